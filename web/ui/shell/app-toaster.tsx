@@ -1,21 +1,10 @@
-import type { ComponentProps } from 'react';
-import { Toaster } from 'sonner';
+import { UiToaster, type UiToasterProps } from '../kit/toaster';
 import { useTheme } from '../kit/use-theme';
 
-export type AppToasterProps = ComponentProps<typeof Toaster>;
+export type AppToasterProps = UiToasterProps;
 
+// The toast host follows the theme, also when another window or the palette changes it.
 export function AppToaster(props: AppToasterProps) {
   const theme = useTheme();
-  return (
-    <Toaster
-      theme={theme}
-      toastOptions={{
-        classNames: {
-          toast: 'bg-popover text-popover-foreground border border-border shadow-lg',
-          description: 'text-muted-foreground',
-        },
-      }}
-      {...props}
-    />
-  );
+  return <UiToaster theme={theme} toastOptions={{ classNames: { description: 'text-muted-foreground', toast: 'shadow-lg' } }} {...props} />;
 }

@@ -1,5 +1,5 @@
 import { useRef, useState, type FormEvent } from 'react';
-import { toast } from 'sonner';
+import { toastError, toastSuccess } from '../kit/toast';
 import { useDatabase, useLiveQuery } from '../../data/org-database';
 import { getUser } from '../../data/session-store';
 import { UiButton } from '../kit/button';
@@ -59,17 +59,17 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
         userId: sessionUserId(),
       });
       if ('error' in built) {
-        toast.error(built.error);
+        toastError(built.error);
         return;
       }
       try {
         await database.execute(built.statement.sql, built.statement.params);
       } catch (error) {
         console.error('quick-create:', error);
-        toast.error('Не удалось создать');
+        toastError('Не удалось создать');
         return;
       }
-      toast.success(`${QUICK_CREATE_TITLES[mode]} — создано`);
+      toastSuccess(`${QUICK_CREATE_TITLES[mode]} — создано`);
       onGoto(QUICK_CREATE_GOTO[mode]);
       onClose();
     } finally {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { toast } from 'sonner';
+import { toastError, toastSuccess } from '../kit/toast';
 import { BackendApi } from '../../data/backend-api';
 import { useSession } from '../../data/session-store';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../kit/select';
@@ -33,9 +33,9 @@ export function WorkspaceSwitcher() {
     try {
       await BackendApi.switchWorkspace(userId);
       const chosen = workspaces.find((entry) => entry.userId === userId)?.organizationName ?? '';
-      toast.success(`Пространство: ${chosen}`);
+      toastSuccess(`Пространство: ${chosen}`);
     } catch (error) {
-      toast.error(switchErrorText(error));
+      toastError(switchErrorText(error));
     } finally {
       setBusy(false);
     }
