@@ -1,24 +1,27 @@
+// @vitest-environment jsdom
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { JSDOM } from 'jsdom';
-import { describe, expect, it } from 'vitest';
+import { resolve } from 'node:path';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 
-const html = readFileSync(fileURLToPath(new URL('../../../index.html', import.meta.url)), 'utf8');
+const html = readFileSync(resolve(process.cwd(), 'index.html'), 'utf8');
 const inlineScripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1]);
 
+// The inline scripts run as classic scripts of this document.
+const runInline = (index: number) => new Function(inlineScripts[index])();
+
 function bootPage() {
-  const dom = new JSDOM('<!doctype html><html><head></head><body><div id="root"></div></body></html>', { runScripts: 'outside-only' });
-  dom.window.eval(inlineScripts[0]);
-  const { window } = dom;
-  const overlay = () => window.document.getElementById('boot-error');
-  const fail = (error: unknown, message = '') => window.dispatchEvent(new window.ErrorEvent('error', { error, message }));
+  const overlay = () => document.getElementById('boot-error');
+  const fail = (error: unknown, message = '') => window.dispatchEvent(new ErrorEvent('error', { error, message }));
   const reject = (reason: unknown) => {
-    const event = new window.Event('unhandledrejection') as Event & { reason?: unknown };
+    const event = new Event('unhandledrejection') as Event & { reason?: unknown };
     event.reason = reason;
     window.dispatchEvent(event);
   };
   return { window, overlay, fail, reject };
 }
+
+beforeAll(() => runInline(0));
+beforeEach(() => document.getElementById('boot-error')?.remove());
 
 const framed = (message: string) => `Ошибка запуска Norvane CRM:\n\n${message}\n\n(сообщите этот текст разработчику)`;
 
@@ -74,10 +77,11 @@ describe('boot page', () => {
 
   it('applies the dark theme before the bundle unless light is stored', () => {
     for (const [stored, dark] of [[null, true], ['light', false], ['Light', true]] as const) {
-      const dom = new JSDOM('<!doctype html><html><head></head><body></body></html>', { runScripts: 'outside-only', url: 'http://app.test/' });
-      if (stored !== null) dom.window.localStorage.setItem('norvane.theme', stored);
-      dom.window.eval(inlineScripts[1]);
-      expect(dom.window.document.documentElement.classList.contains('dark')).toBe(dark);
+      document.documentElement.classList.remove('dark');
+      if (stored === null) localStorage.removeItem('norvane.theme');
+      else localStorage.setItem('norvane.theme', stored);
+      runInline(1);
+      expect(document.documentElement.classList.contains('dark')).toBe(dark);
     }
   });
 });
