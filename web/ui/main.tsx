@@ -1,20 +1,22 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { applyStoredTheme } from './kit/theme';
+import { AppRoot } from './shell/app-root';
+import { AppToaster } from './shell/app-toaster';
 import './index.css';
 
-function Placeholder() {
-  return (
-    <main className="flex h-screen items-center justify-center font-sans text-lg">
-      <h1>Norvane CRM</h1>
-    </main>
-  );
+applyStoredTheme();
+
+if (import.meta.env.VITE_E2E_HOOKS === '1') {
+  void import('../data/e2e-hooks').then((hooks) => hooks.installE2eHooks());
 }
 
 const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <Placeholder />
+      <AppRoot />
+      <AppToaster richColors position="bottom-right" />
     </StrictMode>,
   );
 }

@@ -55,7 +55,7 @@ const TAB_ICONS: Record<TabKey, LucideIcon> = {
 
 // Screens land tab by tab; until then a tab shows its title over an empty area.
 function placeholder(key: TabKey): AppTab['render'] {
-  return () => <PlaceholderScreen tab={key} title={TAB_LABELS[key]} showTitle={key === 'dashboard'} />;
+  return ({ openTarget }) => <PlaceholderScreen tab={key} title={TAB_LABELS[key]} showTitle={key === 'dashboard'} openTarget={openTarget} />;
 }
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
