@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core';
 import { DEMO_OWNER } from './demo';
 import { signIn, type AppPage, type Stack } from './stack';
 
-export type OpenOptions = { timezoneId?: string; account?: { email: string; password: string } };
+export type OpenOptions = { timezoneId?: string; account?: { email: string; password: string }; clock?: boolean };
 
 /** Waits until the shell is shown and the organisation's database has downloaded once. */
 export async function waitForShell(page: Page, timeout = 60_000): Promise<void> {
@@ -21,9 +21,11 @@ export async function waitForShell(page: Page, timeout = 60_000): Promise<void> 
 }
 
 /** A fresh profile (own storage) in a time zone; uncaught page errors are collected. */
-export async function openPage(stack: Stack, timezoneId = 'Europe/Moscow'): Promise<AppPage> {
+export async function openPage(stack: Stack, timezoneId = 'Europe/Moscow', clock = false): Promise<AppPage> {
   const context = await stack.browser.newContext({ timezoneId, locale: 'ru-RU' });
   const page = await context.newPage();
+  // A controllable clock (it runs on its own) lets a test jump over the minute between polls.
+  if (clock) await page.clock.install();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
   await page.goto(stack.appUrl);
@@ -39,11 +41,18 @@ export async function openPage(stack: Stack, timezoneId = 'Europe/Moscow'): Prom
 
 /** A fresh profile signed in as the demo owner (or the given account), shell shown and synced. */
 export async function openSignedIn(stack: Stack, options: OpenOptions = {}): Promise<AppPage> {
-  const app = await openPage(stack, options.timezoneId);
+  const app = await openPage(stack, options.timezoneId, options.clock);
   const account = options.account ?? DEMO_OWNER;
   await signIn(app.page, account.email, account.password);
   await waitForShell(app.page);
   return app;
+}
+
+/** Outside the desktop host the session lives in memory only, so a reload asks for sign-in again. */
+export async function reloadSignedIn(page: Page, account = DEMO_OWNER): Promise<void> {
+  await page.reload();
+  await signIn(page, account.email, account.password);
+  await waitForShell(page);
 }
 
 export async function currentTab(page: Page): Promise<string | null> {
