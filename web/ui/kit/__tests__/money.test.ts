@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatMoney, formatMoneyCompact, sumMoneyByCurrency } from '../money';
+import { formatMoney, formatMoneyCompact, sumMoneyByCurrency, type BudgetRow } from '../money';
 
 const NB = '\u00a0';
 
@@ -21,7 +21,7 @@ describe('formatMoney', () => {
 });
 
 describe('sumMoneyByCurrency', () => {
-  it.each([
+  it.each<{ name: string; deals: BudgetRow[]; expected: string }>([
     {
       name: 'currencies keep the order in which they were first met',
       deals: [
