@@ -15,7 +15,7 @@ function daysInMonth(year: number, month: number): number {
   return [4, 6, 9, 11].includes(month) ? 30 : 31;
 }
 
-function validDate(year: number, month: number, day: number): CalendarDate | null {
+export function validCalendarDate(year: number, month: number, day: number): CalendarDate | null {
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return null;
   return { year, month, day };
 }
@@ -24,7 +24,7 @@ function validDate(year: number, month: number, day: number): CalendarDate | nul
 export function parseDateOnly(text: string | null | undefined): CalendarDate | null {
   const match = DATE_ONLY.exec((text ?? '').trim());
   if (!match) return null;
-  return validDate(Number(match[1]), Number(match[2]), Number(match[3]));
+  return validCalendarDate(Number(match[1]), Number(match[2]), Number(match[3]));
 }
 
 /** Local time of a calendar date; setFullYear keeps years below 100 as they are. */
@@ -54,7 +54,7 @@ export function parseInstant(text: string | null | undefined): Date | null {
   if (dateOnly) return utcMidnight(dateOnly);
   const m = DATE_TIME.exec(trimmed);
   if (!m) return null;
-  const date = validDate(Number(m[1]), Number(m[2]), Number(m[3]));
+  const date = validCalendarDate(Number(m[1]), Number(m[2]), Number(m[3]));
   const hours = Number(m[4]);
   const minutes = Number(m[5]);
   const seconds = m[6] === undefined ? 0 : Number(m[6]);
