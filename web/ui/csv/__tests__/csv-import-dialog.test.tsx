@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { buttonByText, click, render, settle, type Rendered } from '../../kit/__tests__/render';
 import type { CsvRecord } from '../csv-column';
 
@@ -29,11 +29,11 @@ const dialogText = () => document.querySelector('[role="dialog"]')?.textContent 
 
 describe('CsvImportDialog', () => {
   let view: Rendered | null = null;
-  let onOpenChange: ReturnType<typeof vi.fn>;
+  let onOpenChange: Mock<(open: boolean) => void>;
 
   beforeEach(() => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    onOpenChange = vi.fn();
+    onOpenChange = vi.fn<(open: boolean) => void>();
   });
   afterEach(() => {
     view?.unmount();
