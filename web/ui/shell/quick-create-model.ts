@@ -1,4 +1,5 @@
 // Rows written by the quick-create dialog, built without touching the database.
+import { parseUserNumber } from '../kit/numbers';
 import type { QuickCreateMode } from './shortcuts';
 
 export const QUICK_CREATE_TITLES: Record<QuickCreateMode, string> = {
@@ -14,17 +15,6 @@ export const QUICK_CREATE_GOTO: Record<QuickCreateMode, 'tasks' | 'deals' | 'lea
 };
 
 export const NO_DEFAULT_PIPELINE = 'Нет воронки по умолчанию';
-export const BAD_BUDGET = 'Бюджет должен быть числом';
-
-export type BudgetParse = { ok: true; value: number | null } | { ok: false };
-
-// Spaces (also no-break ones) group digits and the first "," is the decimal mark.
-export function parseBudget(text: string): BudgetParse {
-  const compact = text.replace(/\s/g, '');
-  if (compact === '') return { ok: true, value: null };
-  const value = Number(compact.replace(',', '.'));
-  return Number.isFinite(value) ? { ok: true, value } : { ok: false };
-}
 
 export type DefaultPipeline = { pipelineId: string; organizationId: string | null; stageId: string | null };
 
@@ -62,8 +52,9 @@ export function buildQuickCreate(input: QuickCreateInput): { statement: Statemen
   }
   const { pipeline, userId } = input;
   if (!pipeline || !pipeline.stageId || !userId) return { error: NO_DEFAULT_PIPELINE };
-  const budget = parseBudget(input.second);
-  if (!budget.ok) return { error: BAD_BUDGET };
+  // A typed budget that is no number is refused rather than stored as NULL.
+  const budget = parseUserNumber(input.second);
+  if (!budget.ok) return { error: budget.message };
   return {
     statement: {
       sql:

@@ -2,6 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { EARLY_THEME_SCRIPT } from '../../kit/theme';
 
 const html = readFileSync(resolve(process.cwd(), 'index.html'), 'utf8');
 const inlineScripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1]);
@@ -73,6 +74,10 @@ describe('boot page', () => {
     page.fail(undefined, 'ResizeObserver loop completed with undelivered notifications.');
     page.fail(undefined, 'ResizeObserver loop limit exceeded');
     expect(page.overlay()).toBeNull();
+  });
+
+  it('inlines the kit\'s early theme script', () => {
+    expect(inlineScripts[1].trim()).toBe(EARLY_THEME_SCRIPT);
   });
 
   it('applies the dark theme before the bundle unless light is stored', () => {

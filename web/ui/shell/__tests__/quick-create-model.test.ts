@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildQuickCreate, defaultPipelineFromRows, parseBudget, type QuickCreateInput } from '../quick-create-model';
+import { buildQuickCreate, defaultPipelineFromRows, type QuickCreateInput } from '../quick-create-model';
 
 const base: QuickCreateInput = {
   mode: 'task',
@@ -10,21 +10,6 @@ const base: QuickCreateInput = {
   pipeline: { pipelineId: 'p1', organizationId: 'org1', stageId: 's1' },
   userId: 'u1',
 };
-
-describe('parseBudget', () => {
-  it.each([
-    ['1 500,50', { ok: true, value: 1500.5 }],
-    ['1\u00a0500', { ok: true, value: 1500 }],
-    ['', { ok: true, value: null }],
-    ['   ', { ok: true, value: null }],
-    ['1,000,000', { ok: false }],
-    ['12abc', { ok: false }],
-    ['Infinity', { ok: false }],
-    ['-20', { ok: true, value: -20 }],
-  ])('%j', (text, expected) => {
-    expect(parseBudget(text)).toEqual(expected);
-  });
-});
 
 describe('buildQuickCreate', () => {
   it('writes a task with TODO and MEDIUM', () => {
@@ -44,6 +29,15 @@ describe('buildQuickCreate', () => {
     expect('statement' in given && given.statement.params[2]).toBe('a@b.ru');
   });
 
+  it.each([
+    ['', null],
+    ['  ', null],
+    ['1\u00a0500', 1500],
+  ])('stores the budget %j as %s', (second, budget) => {
+    const result = buildQuickCreate({ ...base, mode: 'deal', second });
+    expect('statement' in result && result.statement.params.slice(2, 4)).toEqual([budget, budget]);
+  });
+
   it('writes a deal into the default pipeline and its first stage', () => {
     const result = buildQuickCreate({ ...base, mode: 'deal', second: '1 500,50' });
     expect('statement' in result && result.statement.params).toEqual([
@@ -55,7 +49,8 @@ describe('buildQuickCreate', () => {
     ['no pipeline', { pipeline: null }, 'Нет воронки по умолчанию'],
     ['no stage', { pipeline: { pipelineId: 'p1', organizationId: 'o', stageId: null } }, 'Нет воронки по умолчанию'],
     ['no user', { userId: null }, 'Нет воронки по умолчанию'],
-    ['bad budget', { second: '12abc' }, 'Бюджет должен быть числом'],
+    ['12abc budget', { second: '12abc' }, 'Введите число'],
+    ['1,000,000 budget', { second: '1,000,000' }, 'Введите число'],
   ])('refuses a deal with %s', (_name, change, error) => {
     expect(buildQuickCreate({ ...base, mode: 'deal', ...change })).toEqual({ error });
   });
