@@ -6,4 +6,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/e2e"
 [[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
-npx tsx --test --test-concurrency=1 --test-timeout=300000 tests/shell-frame.test.ts tests/shell-palette-bell.test.ts
+npx tsx --test --test-concurrency=2 --test-timeout=300000 tests/shell-frame.test.ts tests/shell-palette-bell.test.ts
