@@ -50,13 +50,19 @@ Response serve(AssetTable const& table, ServeSettings const& settings, std::stri
 {
     std::string const path = normalise_request_path(request_path(uri, settings.scheme_origin));
 
-    std::string const candidates[] = { key_of(path), key_of(path + ".html"), key_of(path + "/index.html"),
-        key_of("index.html") };
-    for (auto const& candidate : candidates) {
+    // The fallback chain, each candidate keyed only when the one before it names nothing.
+    std::string candidate;
+    for (int step = 0; step < 4; ++step) {
+        switch (step) {
+        case 0: candidate = key_of(path); break;
+        case 1: candidate = key_of(path + ".html"); break;
+        case 2: candidate = key_of(path + "/index.html"); break;
+        default: candidate = "/index.html"; break;
+        }
         std::optional<Bytes> body = table.get(candidate);
         if (!body)
             continue;
-        if (candidate.ends_with(".html")) {
+        if (candidate.ends_with(".html") && !is_valid_utf8(*body)) {
             std::string text = utf8_lossy(*body);
             body->assign(text.begin(), text.end());
         }

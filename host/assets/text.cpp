@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <cstring>
+
 namespace norvane::assets {
 
 namespace {
@@ -65,6 +67,34 @@ std::string utf8_lossy(std::span<uint8_t const> bytes)
         i = j;
     }
     return out;
+}
+
+bool is_valid_utf8(std::span<uint8_t const> bytes)
+{
+    size_t i = 0;
+    // Plain ASCII runs dominate pages; check them eight bytes at a time.
+    while (i < bytes.size()) {
+        if (i + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < bytes.size() && bytes[i] >= 0x80)
+            ++i;
+        auto run = bytes.subspan(start, i - start);
+        std::string checked = utf8_lossy(run);
+        if (checked.size() != run.size() || std::memcmp(checked.data(), run.data(), run.size()) != 0)
+            return false;
+    }
+    return true;
 }
 
 std::string percent_decode(std::string_view text)
