@@ -4,7 +4,7 @@
 #   bench/host/run.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bash "$root/scripts/build.sh" release >/dev/null
+bash "$root/scripts/build.sh" release bench_host_serve norvane-test-host >/dev/null
 "$root/build/release/bench/bench_host_serve"
 xvfb-run -a -s '-screen 0 1600x1000x24' python3 "$root/bench/host/startup.py" \
   "$root/build/release/host/tests/window/norvane-test-host" "$root/web/dist" "${1:-5}"

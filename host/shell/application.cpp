@@ -70,6 +70,8 @@ public:
 
     ~Application()
     {
+        if (m_content)
+            g_signal_handlers_disconnect_by_data(m_content.get(), this);
         for (auto* reply : m_unanswered)
             webkit_script_message_reply_unref(reply);
     }
@@ -126,17 +128,16 @@ private:
         g_signal_connect(m_content.get(), ("script-message-with-reply-received::" + handler).c_str(),
             G_CALLBACK(on_script_message), this);
 
-        WebKitSettings* web_settings = webkit_settings_new();
-        webkit_settings_set_enable_developer_extras(web_settings, settings.devtools.value_or(false));
-        webkit_settings_set_enable_javascript(web_settings, !settings.javascript_disabled);
-        webkit_settings_set_javascript_can_open_windows_automatically(web_settings, false);
-        webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, m_options.console_to_stdout);
+        auto web_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+        webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));
+        webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
+        webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), false);
+        webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(), m_options.console_to_stdout);
         if (settings.user_agent)
-            webkit_settings_set_user_agent(web_settings, settings.user_agent->c_str());
+            webkit_settings_set_user_agent(web_settings.get(), settings.user_agent->c_str());
 
         GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(),
-            "user-content-manager", m_content.get(), "settings", web_settings, nullptr));
-        g_object_unref(web_settings);
+            "user-content-manager", m_content.get(), "settings", web_settings.get(), nullptr));
         if (!view)
             return Error { std::string(SETUP_FAILED), "cannot create the web view" };
         m_view = WEBKIT_WEB_VIEW(view);
@@ -144,10 +145,10 @@ private:
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GdkPixbuf* icon = gdk_pixbuf_new_from_data(m_context.default_window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-            manifest::DEFAULT_ICON_SIZE, manifest::DEFAULT_ICON_SIZE, manifest::DEFAULT_ICON_SIZE * 4, nullptr, nullptr);
-        gtk_window_set_default_icon(icon);
-        g_object_unref(icon);
+        auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(m_context.default_window_icon.data(),
+            GDK_COLORSPACE_RGB, TRUE, 8, manifest::DEFAULT_ICON_SIZE, manifest::DEFAULT_ICON_SIZE,
+            manifest::DEFAULT_ICON_SIZE * 4, nullptr, nullptr));
+        gtk_window_set_default_icon(icon.get());
         gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(window), int(settings.width), int(settings.height));
         GdkGeometry geometry {};
@@ -240,12 +241,11 @@ private:
             webkit_script_message_reply_return_error_message(reply, rejected->message.c_str());
             return TRUE;
         }
-        auto* job = new Job { self, std::move(std::get<bridge::Routed>(decision)), std::nullopt,
-            webkit_script_message_reply_ref(reply), GObjectPtr<JSCContext>::retain(jsc_value_get_context(value)) };
-        GTask* task = g_task_new(nullptr, nullptr, on_job_done, nullptr);
-        g_task_set_task_data(task, job, nullptr);
-        g_task_run_in_thread(task, run_job);
-        g_object_unref(task);
+        auto job = std::make_unique<Job>(Job { self, std::move(std::get<bridge::Routed>(decision)), std::nullopt,
+            webkit_script_message_reply_ref(reply), GObjectPtr<JSCContext>::retain(jsc_value_get_context(value)) });
+        auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, on_job_done, nullptr));
+        g_task_set_task_data(task.get(), job.release(), nullptr); // taken back in on_job_done
+        g_task_run_in_thread(task.get(), run_job);
         return TRUE;
     }
 
@@ -265,9 +265,8 @@ private:
         Result<json> const& answer = *job->result;
         if (answer) {
             std::string text = answer.value().dump();
-            JSCValue* value = jsc_value_new_from_json(job->js.get(), text.c_str());
-            webkit_script_message_reply_return_value(job->reply, value);
-            g_object_unref(value);
+            auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(job->js.get(), text.c_str()));
+            webkit_script_message_reply_return_value(job->reply, value.get());
         } else {
             webkit_script_message_reply_return_error_message(job->reply, answer.error().message.c_str());
         }
