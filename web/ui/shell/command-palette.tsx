@@ -64,6 +64,12 @@ export function CommandPalette({ onNavigate, commands = [] }: CommandPaletteProp
       }),
     [query, commands, records, recents, allowedKinds, organizationId, onNavigate],
   );
+  // A highlight beyond a shrunken list goes back to the first entry, and stays there.
+  const [entryCount, setEntryCount] = useState(entries.length);
+  if (entryCount !== entries.length) {
+    setEntryCount(entries.length);
+    if (highlight >= entries.length) setHighlight(0);
+  }
   const active = highlight < entries.length ? highlight : 0;
 
   function choose(entry: PaletteEntry | undefined) {
