@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from 'react';
+import { act, useEffect } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -13,7 +13,10 @@ import { useNotifications } from '../use-notifications';
 type Hook = ReturnType<typeof useNotifications>;
 let latest: Hook;
 function Probe({ org }: { org: string | null }) {
-  latest = useNotifications(org);
+  const hook = useNotifications(org);
+  useEffect(() => {
+    latest = hook;
+  });
   return null;
 }
 
