@@ -79,6 +79,8 @@ export class DevStack {
   private switches = { failWrites: { status: 0, count: 0 }, token401: false, syncCut: false, backendDown: false, delayMs: 0 };
   /** Calls of the token endpoint, for tests of token renewal. */
   tokenRequests = 0;
+  /** Sync streams opened since start, for tests that no re-download loop happens. */
+  streamsOpened = 0;
 
   constructor(
     private readonly store: Store,
@@ -291,6 +293,7 @@ export class DevStack {
     const stream = new SyncStream(this.store, claims, request, sink, { keepaliveMs: this.options.keepaliveMs, opsPerLine: this.options.opsPerLine });
     const entry = { stream, abort };
     this.streams.add(entry);
+    this.streamsOpened++;
     try {
       await stream.run();
     } finally {
@@ -404,7 +407,12 @@ export class DevStack {
         return sendJson(res, 200, rows);
       }
       case 'GET /__test/stats':
-        return sendJson(res, 200, { tokenRequests: this.tokenRequests, openStreams: this.streams.size, lastOpId: this.store.lastOpId() });
+        return sendJson(res, 200, {
+          tokenRequests: this.tokenRequests,
+          openStreams: this.streams.size,
+          streamsOpened: this.streamsOpened,
+          lastOpId: this.store.lastOpId(),
+        });
       default:
         throw new HttpError(404, { error: 'Not found' });
     }

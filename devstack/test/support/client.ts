@@ -52,11 +52,14 @@ export class TestConnector implements PowerSyncBackendConnector {
   }
 }
 
+let clientCount = 0;
+
 export type TestClient = { db: AbstractPowerSyncDatabase; connector: TestConnector; close(): Promise<void> };
 
 export async function openClient(options: ClientOptions): Promise<TestClient> {
   const dir = mkdtempSync(join(tmpdir(), 'devstack-client-'));
-  const db = new PowerSyncDatabase({ schema: AppSchema, database: { dbFilename: 'client.db', dbLocation: dir } });
+  // The library's locks are keyed by the file name, so every client gets its own.
+  const db = new PowerSyncDatabase({ schema: AppSchema, database: { dbFilename: `client-${++clientCount}.db`, dbLocation: dir } });
   await db.init();
   const connector = new TestConnector(options.base, options.token);
   await db.connect(connector, { connectionMethod: options.connectionMethod ?? SyncStreamConnectionMethod.HTTP });
