@@ -57,7 +57,6 @@ try {
   console.log(`  cold start to the sign-in screen: ${ms(median(toSignIn))} (min ${ms(Math.min(...toSignIn))}, max ${ms(Math.max(...toSignIn))})`);
   console.log(`  sign-in press to the shell's first paint: ${ms(median(toShell))} (min ${ms(Math.min(...toShell))}, max ${ms(Math.max(...toShell))})`);
   console.log(`  bundle: ${mb(raw)} uncompressed, ${mb(gzip)} gzip, ${mb(brotli)} brotli (target: about 3.2 MB compressed)`);
-  console.log('  host window: not measured here (needs the host build)');
 } finally {
   await stack.stop();
 }
