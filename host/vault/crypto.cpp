@@ -9,6 +9,17 @@
 
 namespace norvane::vault {
 
+namespace {
+
+// libsodium declares key pointers non-null even for empty keys.
+std::uint8_t const* key_pointer(std::span<std::uint8_t const> key)
+{
+    static std::uint8_t const empty = 0;
+    return key.empty() ? &empty : key.data();
+}
+
+}
+
 bool sodium_ready()
 {
     static bool const ready = sodium_init() >= 0;
@@ -24,7 +35,7 @@ void random_bytes(std::span<std::uint8_t> out)
 void hmac_sha256(std::span<std::uint8_t const> key, std::span<std::uint8_t const> message, std::span<std::uint8_t, 32> out)
 {
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, key.data(), key.size());
+    crypto_auth_hmacsha256_init(&state, key_pointer(key), key.size());
     crypto_auth_hmacsha256_update(&state, message.data(), message.size());
     crypto_auth_hmacsha256_final(&state, out.data());
     wipe(&state, sizeof state);
@@ -58,7 +69,7 @@ Id24 client_id_of(std::span<std::uint8_t const> name)
 {
     std::array<std::uint8_t, crypto_auth_hmacsha512_BYTES> mac {};
     crypto_auth_hmacsha512_state state;
-    crypto_auth_hmacsha512_init(&state, name.data(), name.size());
+    crypto_auth_hmacsha512_init(&state, key_pointer(name), name.size());
     crypto_auth_hmacsha512_update(&state, name.data(), name.size());
     crypto_auth_hmacsha512_final(&state, mac.data());
     Id24 id {};
@@ -71,7 +82,7 @@ bool scrypt_sodium(std::span<std::uint8_t const> passphrase, std::span<std::uint
 {
     if (log_n < 1 || log_n > 62 || !sodium_ready())
         return false;
-    return crypto_pwhash_scryptsalsa208sha256_ll(passphrase.data(), passphrase.size(), salt.data(), salt.size(),
+    return crypto_pwhash_scryptsalsa208sha256_ll(key_pointer(passphrase), passphrase.size(), key_pointer(salt), salt.size(),
                std::uint64_t { 1 } << log_n, 8, 1, out.data(), out.size())
         == 0;
 }
