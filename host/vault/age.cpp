@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,9 @@ std::optional<std::vector<std::uint8_t>> unbase64(std::string_view text)
 
 std::vector<std::uint8_t> scrypt_salt(std::span<std::uint8_t const> salt)
 {
-    std::vector<std::uint8_t> full(SCRYPT_LABEL.begin(), SCRYPT_LABEL.end());
-    full.insert(full.end(), salt.begin(), salt.end());
+    std::vector<std::uint8_t> full(SCRYPT_LABEL.size() + salt.size());
+    std::memcpy(full.data(), SCRYPT_LABEL.data(), SCRYPT_LABEL.size());
+    std::memcpy(full.data() + SCRYPT_LABEL.size(), salt.data(), salt.size());
     return full;
 }
 
@@ -196,17 +198,17 @@ Result<std::vector<std::uint8_t>> age_encrypt(std::span<std::uint8_t const> pass
         nullptr, zero_nonce.data(), wrap_key.data());
 
     std::string header(VERSION_LINE);
-    header += "\n-> scrypt " + base64(salt) + " " + std::to_string(work_factor) + "\n";
+    header.append("\n-> scrypt ").append(base64(salt)).append(" ").append(std::to_string(work_factor)).append("\n");
     std::string const body_text = base64(body);
     for (std::size_t i = 0; i <= body_text.size(); i += COLUMNS)
-        header += body_text.substr(i, COLUMNS) + "\n";
-    header += "---";
+        header.append(body_text, i, COLUMNS).append("\n");
+    header.append("---");
 
     WipedArray<32> mac_key;
     hkdf_sha256(file_key.bytes, {}, "header", mac_key.bytes);
     std::array<std::uint8_t, 32> mac {};
     hmac_sha256(mac_key.bytes, as_bytes(header), mac);
-    header += " " + base64(mac) + "\n";
+    header.append(" ").append(base64(mac)).append("\n");
 
     std::array<std::uint8_t, NONCE_SIZE> nonce {};
     random_bytes(nonce);

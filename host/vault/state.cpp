@@ -1,5 +1,6 @@
 #include "vault/state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -134,6 +135,16 @@ private:
     Error m_error;
 };
 
+}
+
+bool BytesLess::operator()(PlainBytes const& a, PlainBytes const& b) const
+{
+    std::size_t const common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    }
+    return a.size() < b.size();
 }
 
 PlainBytes serialize_state(SnapshotState const& state)

@@ -32,6 +32,11 @@ struct VaultEntry {
     bool operator==(VaultEntry const&) const = default;
 };
 
+// Byte-wise order for keys held as bytes.
+struct BytesLess {
+    bool operator()(PlainBytes const& a, PlainBytes const& b) const;
+};
+
 struct StoreEntry {
     PlainBytes value;
     std::optional<TimeValue> expiry;
@@ -39,7 +44,7 @@ struct StoreEntry {
 };
 
 struct Store {
-    std::map<PlainBytes, StoreEntry> entries;
+    std::map<PlainBytes, StoreEntry, BytesLess> entries;
     std::optional<TimeValue> scan_interval;
     TimeValue created;
     std::optional<TimeValue> last_scan;
