@@ -142,4 +142,19 @@ int run_vault_probe(std::span<std::string_view const> args, std::istream& in, st
     return usage(err);
 }
 
+namespace {
+
+int run_with_name(std::string_view name, std::span<char const* const> args)
+{
+    std::vector<std::string_view> all { name };
+    all.insert(all.end(), args.begin(), args.end());
+    return run_vault_probe(all, std::cin, std::cout, std::cerr);
+}
+
+}
+
+int vault_probe_command(std::span<char const* const> args) { return run_with_name("vault", args); }
+int age_encrypt_probe_command(std::span<char const* const> args) { return run_with_name("age-encrypt", args); }
+int age_decrypt_probe_command(std::span<char const* const> args) { return run_with_name("age-decrypt", args); }
+
 }

@@ -22,4 +22,9 @@ bool is_vault_probe_command(std::string_view name);
 int run_vault_probe(std::span<std::string_view const> args, std::istream& in, std::ostream& out, std::ostream& err,
     ProbeOptions const& options = {});
 
+// host-probe's table entries: the arguments after the command name, the standard streams.
+int vault_probe_command(std::span<char const* const> args);
+int age_encrypt_probe_command(std::span<char const* const> args);
+int age_decrypt_probe_command(std::span<char const* const> args);
+
 }
