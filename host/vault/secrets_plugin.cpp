@@ -1,5 +1,6 @@
 #include "vault/secrets_plugin.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string>
@@ -10,6 +11,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::array<std::string_view, 7> COMMANDS = { "initialize", "load_client", "create_client", "get_store_record",
+    "save_store_record", "remove_store_record", "save" };
 // Commands of the vault that this application never issues.
 constexpr std::array<std::string_view, 4> UNSUPPORTED = { "save_secret", "remove_secret", "execute_procedure", "destroy" };
 
@@ -135,6 +138,12 @@ public:
     }
 
     std::string_view name() const override { return "secrets"; }
+
+    bool offers(std::string_view command) const override
+    {
+        return std::find(COMMANDS.begin(), COMMANDS.end(), command) != COMMANDS.end()
+            || std::find(UNSUPPORTED.begin(), UNSUPPORTED.end(), command) != UNSUPPORTED.end();
+    }
 
     std::optional<Result<json>> invoke(std::string_view command, json const& args) override
     {
