@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -45,7 +46,21 @@ TEST(CrashSafety, FileAlwaysOpensWithACompleteState)
     testing::TempDir dir;
     auto const path = dir.file("data/norvane-vault.hold");
     std::mt19937 random(std::random_device {}());
-    std::uniform_int_distribution<int> delay_us(2'000, 60'000);
+
+    // How long one start and first save take here (sanitizers and a busy disk slow it a lot), so
+    // that the kills land before, during and after saves alike.
+    auto const started = std::chrono::steady_clock::now();
+    pid_t const first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0)
+        keep_saving(path);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        usleep(1000);
+    auto const first_save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(path)) << "the writer never saved";
+    std::uniform_int_distribution<long> delay_us(0, std::max<long>(5'000, 3 * first_save.count()));
 
     std::uint64_t last = 0;
     int kills = 0;
