@@ -30,14 +30,17 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
   const [second, setSecond] = useState('');
   const [busy, setBusy] = useState(false);
   const running = useRef(false);
-  const [openedMode, setOpenedMode] = useState<QuickCreateMode | null>(null);
+  // The last mode stays on screen while the dialog closes, so its title does not flicker.
+  const [shownMode, setShownMode] = useState<QuickCreateMode>(mode ?? 'task');
+  const [wasOpen, setWasOpen] = useState(false);
   const database = useDatabase();
   const pipeline = defaultPipelineFromRows(useLiveQuery(DEFAULT_PIPELINE_SQL).data);
 
   // Every opening starts from empty fields.
-  if (mode !== openedMode) {
-    setOpenedMode(mode);
+  if (wasOpen !== (mode !== null) || (mode !== null && mode !== shownMode)) {
+    setWasOpen(mode !== null);
     if (mode !== null) {
+      setShownMode(mode);
       setTitle('');
       setSecond('');
     }
@@ -78,7 +81,6 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
     }
   }
 
-  const shownMode = mode ?? openedMode ?? 'task';
   return (
     <UiDialog open={mode !== null} onOpenChange={(open) => !open && onClose()}>
       <UiDialogContent className="max-w-sm">
