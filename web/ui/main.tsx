@@ -71,6 +71,10 @@ function StandInRoot() {
   );
 }
 
+if (import.meta.env.VITE_E2E_HOOKS === '1') {
+  void import('../data/e2e-hooks').then((hooks) => hooks.installE2eHooks());
+}
+
 const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
