@@ -18,6 +18,11 @@ fi
 
 for dir in web devstack e2e; do
   if [[ -f $root/$dir/package.json ]]; then
-    (cd "$root/$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    # Reinstall only when the lock file changed since the last install here.
+    stamp=$root/$dir/node_modules/.norvane-lock.sha256
+    sum=$(sha256sum "$root/$dir/package-lock.json" | cut -d' ' -f1)
+    if [[ ! -f $stamp || $(cat "$stamp") != "$sum" ]]; then
+      (cd "$root/$dir" && npm ci --no-audit --no-fund --loglevel=error) && echo "$sum" > "$stamp"
+    fi
   fi
 done
