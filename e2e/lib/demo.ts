@@ -1,3 +1,4 @@
-// Demo accounts of the devstack's "demo" seed (devstack/README.md).
-export const DEMO_OWNER = { email: 'owner@demo.norvane.test', password: 'demo' };
-export const DEMO_TWO_WORKSPACES = { email: 'owner@demo.norvane.test', password: 'demo' };
+// Accounts of the devstack's "demo" seed (devstack/README.md): the owner also belongs to a second
+// organisation, so one account covers sign-in and the workspace switch.
+export const DEMO_OWNER = { email: 'owner@demo.norvane.test', password: 'demo1234' };
+export const DEMO_TWO_WORKSPACES = DEMO_OWNER;
