@@ -5,6 +5,7 @@ interface ImportMetaEnv {
   readonly VITE_SYNC_SERVICE_URL?: string;
   readonly VITE_VAULT_PASSWORD?: string;
   readonly VITE_E2E_HOOKS?: string;
+  readonly VITE_E2E_AGENT_URL?: string;
 }
 
 interface ImportMeta {

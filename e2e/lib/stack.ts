@@ -30,7 +30,7 @@ export type Stack = {
 };
 
 /** Builds the web application for a backend URL, with the test handles switched on. */
-export async function buildWeb(backendUrl: string, outDir: string): Promise<void> {
+export async function buildWeb(backendUrl: string, outDir: string, extraEnv: NodeJS.ProcessEnv = {}): Promise<void> {
   await run('npx', ['vite', 'build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
     cwd: join(repoRoot, 'web'),
     env: {
@@ -38,6 +38,7 @@ export async function buildWeb(backendUrl: string, outDir: string): Promise<void
       VITE_SYNC_SERVICE_URL: `${backendUrl}/powersync`,
       VITE_VAULT_PASSWORD: 'norvane-e2e-vault-pass-1',
       VITE_E2E_HOOKS: '1',
+      ...extraEnv,
     },
   });
 }
