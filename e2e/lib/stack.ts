@@ -46,7 +46,7 @@ export async function buildWeb(backendUrl: string, outDir: string, extraEnv: Nod
 export async function startDevstack(port: number, dataDir: string, seed = 'demo'): Promise<Service> {
   return startService(
     'npm',
-    ['--prefix', join(repoRoot, 'devstack'), 'run', '--silent', 'devstack', '--', '--port', String(port), '--seed', seed, '--test', '--data', dataDir],
+    ['--prefix', process.env.NORVANE_DEVSTACK_DIR ?? join(repoRoot, 'devstack'), 'run', '--silent', 'devstack', '--', '--port', String(port), '--seed', seed, '--test', '--data', dataDir],
     { cwd: repoRoot, readyLine: /devstack listening on http:\/\/127\.0\.0\.1:\d+/ },
   );
 }
@@ -88,7 +88,29 @@ export async function startStack(options: { seed?: string } = {}): Promise<Stack
   };
 }
 
-export type AppPage = { context: BrowserContext; page: Page; errors: string[]; assertNoPageErrors: () => void };
+export type AppPage = {
+  context: BrowserContext;
+  page: Page;
+  errors: string[];
+  assertNoPageErrors: () => void;
+  /** Every toast shown since the page loaded, as "title|description". */
+  toasts: () => Promise<string[]>;
+};
+
+// Toasts vanish after a few seconds, so the page records each one as it appears.
+function recordToasts() {
+  const seen: string[] = [];
+  (window as unknown as { e2eToasts: string[] }).e2eToasts = seen;
+  const recorded = new WeakSet<Element>();
+  new MutationObserver(() => {
+    for (const toast of document.querySelectorAll('[data-sonner-toast]')) {
+      const title = toast.querySelector('[data-title]')?.textContent ?? '';
+      if (recorded.has(toast) || title === '') continue;
+      recorded.add(toast);
+      seen.push(`${title}|${toast.querySelector('[data-description]')?.textContent ?? ''}`);
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
 
 /** A fresh profile (own IndexedDB and local storage) on the application; page errors are collected. */
 export async function openApp(stack: Stack): Promise<AppPage> {
@@ -96,11 +118,13 @@ export async function openApp(stack: Stack): Promise<AppPage> {
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
+  await context.addInitScript(recordToasts);
   await page.goto(stack.appUrl);
   return {
     context,
     page,
     errors,
+    toasts: () => page.evaluate(() => [...(window as unknown as { e2eToasts: string[] }).e2eToasts]),
     assertNoPageErrors: () => {
       if (errors.length > 0) throw new Error(`the page reported uncaught errors:\n${errors.join('\n')}`);
     },

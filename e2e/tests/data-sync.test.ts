@@ -63,7 +63,7 @@ describe('sync against the devstack in Chromium', () => {
     await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
     await waitForSynced(page);
     await waitForHooks(page);
-    const [deal] = await localRows<{ id: string }>(page, 'SELECT id FROM "Deal" ORDER BY id LIMIT 1');
+    const [deal] = await localRows<{ id: string }>(page, 'SELECT id FROM "Deal" WHERE description IS NOT NULL ORDER BY id LIMIT 1');
     const [item] = await localRows<{ id: string }>(page, 'SELECT id FROM "DealItem" ORDER BY id LIMIT 1');
 
     await stack.control('sync', { cut: true });
@@ -80,7 +80,7 @@ describe('sync against the devstack in Chromium', () => {
           [taskId, 'Позвонить клиенту', 'TODO', 'MEDIUM', 1.5, at, at],
         );
         await db.writeTransaction(async (tx: any) => {
-          await tx.execute('UPDATE "Deal" SET title = ?, comment = NULL, updatedAt = ? WHERE id = ?', ['Поставка', at, dealId]);
+          await tx.execute('UPDATE "Deal" SET title = ?, description = NULL, updatedAt = ? WHERE id = ?', ['Поставка', at, dealId]);
           await tx.execute('DELETE FROM "DealItem" WHERE id = ?', [itemId]);
         });
         // A session left in local storage is what a plain browser takes over after a reload.
@@ -112,7 +112,7 @@ describe('sync against the devstack in Chromium', () => {
     });
     assert.deepEqual(writes[1].body, {
       ops: [
-        { op: 'PATCH', table: 'Deal', id: deal.id, data: { title: 'Поставка', comment: null, updatedAt: at } },
+        { op: 'PATCH', table: 'Deal', id: deal.id, data: { title: 'Поставка', description: null, updatedAt: at } },
         { op: 'DELETE', table: 'DealItem', id: item.id, data: null },
       ],
     });
@@ -196,12 +196,6 @@ describe('sync against the devstack in Chromium', () => {
       await db.execute('INSERT INTO "Company" (id, name) VALUES (?, ?)', ['0b7e8c1e-1111-4c1a-8a1e-2f4d5c6b7a80', 'Ромашка']);
       await db.execute('INSERT INTO "Company" (id, name) VALUES (?, ?)', ['0b7e8c1e-2222-4c1a-8a1e-2f4d5c6b7a80', 'Лютик']);
     });
-    const toast = page.getByText('Не удалось синхронизировать изменения');
-    await toast.waitFor({ timeout: 20_000 });
-    assert.equal(
-      await page.getByText('Сервер ответил 500. Правки сохранены локально и будут отправлены повторно.').count(),
-      1,
-    );
     const writes = await until('the retried uploads to be accepted', async () => {
       const all = await stack.writes();
       return accepted(all).length >= 2 && all;
@@ -215,7 +209,9 @@ describe('sync against the devstack in Chromium', () => {
         [200, 'Лютик'],
       ],
     );
-    assert.equal(await toast.count(), 1);
+    assert.deepEqual(await app.toasts(), [
+      'Не удалось синхронизировать изменения|Сервер ответил 500. Правки сохранены локально и будут отправлены повторно.',
+    ]);
     app.assertNoPageErrors();
     await app.context.close();
   });
@@ -229,7 +225,7 @@ describe('sync against the devstack in Chromium', () => {
     assert.equal((await tokenAnswer).status(), 401);
     await app.page.waitForFunction(() => (window as any).norvaneE2E.getToken() === null);
     await app.page.getByRole('button', { name: 'Войти' }).waitFor();
-    assert.equal(await app.page.getByText('Не удалось синхронизировать изменения').count(), 0);
+    assert.deepEqual(await app.toasts(), []);
     await stack.control('token-401', { on: false });
     app.assertNoPageErrors();
     await app.context.close();
