@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/e2e"
 [[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
-npx tsx ../bench/web-sync/run.ts
+npx tsx ../bench/web-sync/run.mts

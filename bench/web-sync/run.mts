@@ -35,7 +35,7 @@ try {
     await target.writeTransaction(async (tx: any) => {
       for (const { table, columns, rows } of copies) {
         const sql = `INSERT INTO "${table}" (${columns.map((c) => `"${c}"`).join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`;
-        for (const row of rows) await tx.execute(sql, row);
+        if (rows.length > 0) await tx.executeBatch(sql, rows);
       }
     });
     return { rowCount, insertMs: performance.now() - t0 };
@@ -69,7 +69,7 @@ try {
 
   console.log(`rows in the large seed:            ${local.rowCount}`);
   console.log(`download to hasSynced:             ${syncMs} ms`);
-  console.log(`same rows inserted locally:        ${Math.round(local.insertMs)} ms (one transaction)`);
+  console.log(`same rows inserted locally:        ${Math.round(local.insertMs)} ms (one transaction, one batch per table)`);
   console.log(`ratio download / local insert:     ${(syncMs / local.insertMs).toFixed(2)}`);
   console.log(`${EDITS} offline edits written in:    ${Math.round(editMs)} ms`);
   console.log(`reconnect to first upload:         ${firstAt - back} ms`);
