@@ -1,0 +1,147 @@
+import { useRef, useState, type ChangeEvent } from 'react';
+import { UploadIcon } from 'lucide-react';
+import { UiButton } from '../kit/button';
+import {
+  UiDialog,
+  UiDialogClose,
+  UiDialogContent,
+  UiDialogDescription,
+  UiDialogFooter,
+  UiDialogHeader,
+  UiDialogTitle,
+} from '../kit/dialog';
+import { UiInput } from '../kit/input';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../kit/select';
+import { toastError, toastSuccess } from '../kit/toast';
+import type { CsvColumn, CsvRecord, CsvTable } from './csv-column';
+import { UNMAPPED_COLUMN, autoMapCsvColumns, buildCsvRecords, type CsvMapping } from './csv-mapping';
+import { parseCsv } from './parse-csv';
+
+export type CsvImportDialogProps = {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: string;
+  description?: string;
+  /** The fields to fill, in display order. */
+  fields: readonly CsvColumn[];
+  /** Stores the records (in one transaction) and resolves to how many it created. */
+  onImport: (records: CsvRecord[]) => Promise<number>;
+};
+
+type LoadedFile = {
+  name: string;
+  header: string[];
+  rows: CsvTable;
+};
+
+const DEFAULT_DESCRIPTION = 'Выберите CSV-файл. Первая строка — заголовки колонок.';
+
+export function CsvImportDialog({ open, onOpenChange, title, description, fields, onImport }: CsvImportDialogProps) {
+  const [file, setFile] = useState<LoadedFile | null>(null);
+  const [mapping, setMapping] = useState<CsvMapping>({});
+  const [busy, setBusy] = useState(false);
+  // Remounts the file input on reset, so picking the same file again is noticed.
+  const [inputKey, setInputKey] = useState(0);
+  const importing = useRef(false);
+
+  const reset = () => {
+    setFile(null);
+    setMapping({});
+    setInputKey((key) => key + 1);
+  };
+
+  const handleOpenChange = (next: boolean) => {
+    if (!next) reset();
+    onOpenChange(next);
+  };
+
+  const handleFileChange = async (event: ChangeEvent<HTMLInputElement>) => {
+    const chosen = event.target.files?.[0];
+    if (!chosen) return;
+    try {
+      const table = parseCsv(await chosen.text());
+      if (table.length === 0) {
+        toastError('Файл пуст');
+        reset();
+        return;
+      }
+      const header = table[0].map((cell) => cell.trim());
+      setFile({ name: chosen.name, header, rows: table.slice(1) });
+      setMapping(autoMapCsvColumns(header, fields));
+    } catch (error) {
+      console.error('[csv]', error);
+      toastError('Не удалось прочитать файл');
+      reset();
+    }
+  };
+
+  const handleImport = async () => {
+    if (!file || file.rows.length === 0 || importing.current) return;
+    importing.current = true;
+    setBusy(true);
+    try {
+      const created = await onImport(buildCsvRecords(file.rows, fields, mapping));
+      toastSuccess(`Импортировано: ${created}`);
+      reset();
+      onOpenChange(false);
+    } catch (error) {
+      console.error('[csv]', error);
+      toastError('Не удалось импортировать');
+    } finally {
+      importing.current = false;
+      setBusy(false);
+    }
+  };
+
+  return (
+    <UiDialog open={open} onOpenChange={handleOpenChange}>
+      <UiDialogContent data-slot="csv-import-dialog" className="max-w-xl">
+        <UiDialogHeader>
+          <UiDialogTitle>{title}</UiDialogTitle>
+          <UiDialogDescription>{description ?? DEFAULT_DESCRIPTION}</UiDialogDescription>
+        </UiDialogHeader>
+        <UiInput key={inputKey} type="file" accept=".csv,text/csv" onChange={handleFileChange} />
+        {file && (
+          <div className="grid gap-3">
+            <div className="text-sm text-muted-foreground">
+              Файл: {file.name} · строк: {file.rows.length}
+            </div>
+            <div className="text-sm font-medium">Соответствие колонок</div>
+            <div className="grid gap-2">
+              {fields.map((field) => (
+                <div key={field.key} className="grid grid-cols-[8rem_1fr] items-center gap-2">
+                  <span className="truncate text-sm">{field.label}</span>
+                  <UiSelect
+                    value={mapping[field.key] ?? UNMAPPED_COLUMN}
+                    onValueChange={(value) => setMapping((current) => ({ ...current, [field.key]: value }))}
+                  >
+                    <UiSelectTrigger aria-label={field.label}>
+                      <UiSelectValue />
+                    </UiSelectTrigger>
+                    <UiSelectContent>
+                      <UiSelectItem value={UNMAPPED_COLUMN}>— не импортировать —</UiSelectItem>
+                      {file.header.map((cell, index) => (
+                        <UiSelectItem key={index} value={String(index)}>
+                          {cell === '' ? `Колонка ${index + 1}` : cell}
+                        </UiSelectItem>
+                      ))}
+                    </UiSelectContent>
+                  </UiSelect>
+                </div>
+              ))}
+            </div>
+          </div>
+        )}
+        <UiDialogFooter>
+          <UiDialogClose asChild>
+            <UiButton variant="outline">Отмена</UiButton>
+          </UiDialogClose>
+          <UiButton onClick={handleImport} disabled={busy || !file || file.rows.length === 0}>
+            <UploadIcon />
+            Импортировать
+          </UiButton>
+        </UiDialogFooter>
+      </UiDialogContent>
+    </UiDialog>
+  );
+}

@@ -1,0 +1,18 @@
+import type { ComponentProps, ReactNode } from 'react';
+import { UiLabel } from './label';
+import { mergeClasses } from './merge-classes';
+
+export type FormFieldProps = Omit<ComponentProps<'div'>, 'children'> & {
+  label: ReactNode;
+  htmlFor?: string;
+  children: ReactNode;
+};
+
+export function FormField({ label, htmlFor, children, className, ...props }: FormFieldProps) {
+  return (
+    <div data-slot="form-field" className={mergeClasses('grid gap-1.5', className)} {...props}>
+      <UiLabel htmlFor={htmlFor}>{label}</UiLabel>
+      {children}
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+export { mergeClasses, type ClassValue } from './merge-classes';
+export {
+  EARLY_THEME_SCRIPT,
+  THEME_EVENT,
+  THEME_STORAGE_KEY,
+  applyStoredTheme,
+  applyTheme,
+  readTheme,
+  subscribeTheme,
+  toggleTheme,
+  type Theme,
+} from './theme';
+export { useTheme } from './use-theme';
+export { UiButton, buttonVariants, type UiButtonProps } from './button';
+export { UiBadge, badgeVariants, type UiBadgeProps } from './badge';
+export { UiSkeleton, type UiSkeletonProps } from './skeleton';
+export { UiInput, inputClasses, type UiInputProps } from './input';
+export { UiTextarea, type UiTextareaProps } from './textarea';
+export { UiLabel, type UiLabelProps } from './label';
+export { FormField, type FormFieldProps } from './form-field';
+export {
+  UiDialog,
+  UiDialogClose,
+  UiDialogContent,
+  UiDialogDescription,
+  UiDialogFooter,
+  UiDialogHeader,
+  UiDialogOverlay,
+  UiDialogPortal,
+  UiDialogTitle,
+  UiDialogTrigger,
+  type UiDialogContentProps,
+  type UiDialogProps,
+} from './dialog';
+export {
+  UiSelect,
+  UiSelectContent,
+  UiSelectGroup,
+  UiSelectItem,
+  UiSelectLabel,
+  UiSelectScrollDownButton,
+  UiSelectScrollUpButton,
+  UiSelectSeparator,
+  UiSelectTrigger,
+  UiSelectValue,
+} from './select';
+export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';
+export { EmptyState, type EmptyStateProps } from './empty-state';
+export { ConfirmDialog, type ConfirmDialogProps } from './confirm-dialog';
+export { SearchInput, type SearchInputProps } from './search-input';
+export { ProductLogo, type ProductLogoProps } from './product-logo';
+export { UiToaster, type UiToasterProps } from './toaster';
+export { toastError, toastSuccess } from './toast';
+export { SAVE_FAILED_MESSAGE, withToast, type WithToastOptions } from './with-toast';
+export { submitOnCtrlEnter } from './submit-on-ctrl-enter';
+export { NONE_VALUE, fromSelectValue, toSelectValue } from './none-value';
+export * from './money';
+export * from './numbers';
+export * from './roles';
+export * from './task-codes';
+export * from './id-list';
+export * from './durations';
+export * from './dates';

@@ -1,0 +1,11 @@
+import type { ComponentProps } from 'react';
+import { mergeClasses } from './merge-classes';
+
+export const inputClasses =
+  'flex h-9 w-full min-w-0 rounded-md border border-input bg-transparent px-3 py-1 text-sm shadow-sm transition-colors outline-none placeholder:text-muted-foreground focus-visible:ring-1 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50 file:border-0 file:bg-transparent file:text-sm file:font-medium file:text-foreground';
+
+export type UiInputProps = ComponentProps<'input'>;
+
+export function UiInput({ className, type, ...props }: UiInputProps) {
+  return <input data-slot="input" type={type} className={mergeClasses(inputClasses, className)} {...props} />;
+}
