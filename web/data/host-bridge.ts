@@ -1,7 +1,7 @@
 // The desktop host places its bridge object on the window before any page script runs. Only its
 // presence is checked here; the client that talks to it is loaded on first use (bridge-client.ts).
 
-export const HOST_BRIDGE_GLOBAL = '__NORVANE_BRIDGE__';
+export const HOST_BRIDGE_GLOBAL = '__NORVANE__';
 
 export type HostBridge = {
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
