@@ -45,13 +45,13 @@ describe('sync against the devstack in Chromium', () => {
     const orgId = await app.page.evaluate(() => (window as any).norvaneE2E.getUser().organizationId as string);
     for (const table of ['Task', 'Project', 'Deal', 'DealItem', 'Company', 'Contact', 'Pipeline', 'Stage', 'User']) {
       const server = (await stack.rows(table)).filter((row) => row.organizationId === orgId);
-      const local = await localRows<{ id: string }>(app.page, `SELECT id FROM "${table}" ORDER BY id`);
+      const expected = server.map((r) => String(r.id)).sort();
+      const local = await until(`${table} rows`, async () => {
+        const ids = (await localRows<{ id: string }>(app.page, `SELECT id FROM "${table}" ORDER BY id`)).map((r) => r.id);
+        return ids.length === expected.length && ids;
+      }, 15_000).catch(() => null);
       assert.ok(server.length > 0, `the demo seed has ${table} rows`);
-      assert.deepEqual(
-        local.map((r) => r.id),
-        server.map((r) => String(r.id)).sort(),
-        `${table} rows arrived`,
-      );
+      assert.deepEqual(local, expected, `${table} rows arrived`);
     }
     app.assertNoPageErrors();
     await app.context.close();

@@ -4,8 +4,10 @@
 import { BackendApi } from './backend-api';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
+import { AppSchema } from './schema';
 import {
   clearSession,
+  flushSessionPersistence,
   getToken,
   getUser,
   initSessionStorage,
@@ -28,6 +30,26 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return BackendApi.login(command.email ?? '', command.password ?? '');
     case 'signOut':
       clearSession();
+      return null;
+    case 'syncStatus': {
+      const database = getDatabase(getUser()?.organizationId ?? null);
+      const counts: Record<string, number> = {};
+      for (const table of AppSchema.tables) {
+        const row = await database.get<{ n: number }>(`SELECT count(*) AS n FROM "${table.name}"`);
+        counts[table.name] = row.n;
+      }
+      const status = database.currentStatus;
+      const queued = (await database.getUploadQueueStats()).count;
+      return { connected: status.connected, hasSynced: status.hasSynced ?? false, counts, queued };
+    }
+    case 'renameFirstTask': {
+      const database = getDatabase(getUser()?.organizationId ?? null);
+      const task = await database.get<{ id: string }>('SELECT id FROM "Task" ORDER BY id LIMIT 1');
+      await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [command.value ?? '', task.id]);
+      return task.id;
+    }
+    case 'flush':
+      await flushSessionPersistence();
       return null;
     case 'reload':
       setTimeout(() => location.reload(), 0);

@@ -172,6 +172,8 @@ export const getUser = store.getUser;
 export const setSession = store.setSession;
 export const clearSession = store.clearSession;
 export const subscribeSession = store.subscribeSession;
+/** Resolves once every vault write started so far has ended. */
+export const flushSessionPersistence = store.flushPersistence;
 
 export function useSession(): SessionRecord {
   const token = useSyncExternalStore(store.subscribeSession, store.getToken);
