@@ -1,5 +1,7 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { mkdir } from 'node:fs/promises';
+import { cpus } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { run } from './processes';
@@ -7,13 +9,28 @@ import { repoRoot } from './stack';
 
 export const APP_IDENTIFIER = 'ru.norvane.crm';
 
-/** Builds the host embedding a given web build, in its own build folder (incremental after the first). */
-export async function buildHost(webDist: string): Promise<string> {
-  const buildDir = join(repoRoot, 'build', 'e2e-host');
+const releaseDir = join(repoRoot, 'build', 'release');
+
+async function configureAndBuild(buildDir: string, webDist: string): Promise<void> {
   await mkdir(buildDir, { recursive: true });
   await run('cmake', ['-S', repoRoot, '-B', buildDir, '-DCMAKE_BUILD_TYPE=RelWithDebInfo', `-DNORVANE_WEB_DIST=${webDist}`], { cwd: repoRoot });
-  await run('cmake', ['--build', buildDir, '--target', 'norvane-crm', 'x11-window', '-j', String(Math.max(2, (await import('node:os')).cpus().length))], { cwd: repoRoot });
-  return join(buildDir, 'host', 'norvane-crm');
+  await run('cmake', ['--build', buildDir, '-j', String(cpus().length), '--target', 'norvane-crm', '--target', 'x11-window'], { cwd: repoRoot });
+}
+
+/**
+ * Builds the host embedding a given web build. The release build folder of the host suites is
+ * reused when present (only the asset table is rebuilt); `restore` embeds web/dist there again.
+ */
+export async function buildHost(webDist: string): Promise<{ binary: string; restore: () => Promise<void> }> {
+  const reuse = existsSync(join(releaseDir, 'CMakeCache.txt')) && existsSync(join(repoRoot, 'web', 'dist', 'index.html'));
+  const buildDir = reuse ? releaseDir : join(repoRoot, 'build', 'e2e-host');
+  await configureAndBuild(buildDir, webDist);
+  return {
+    binary: join(buildDir, 'host', 'norvane-crm'),
+    restore: async () => {
+      if (reuse) await configureAndBuild(buildDir, join(repoRoot, 'web', 'dist'));
+    },
+  };
 }
 
 const execFileAsync = promisify(execFile);

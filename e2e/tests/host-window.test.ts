@@ -17,6 +17,7 @@ let agent: Agent;
 let devstack: Service;
 let backendUrl: string;
 let binary: string;
+let restoreHostBuild: (() => Promise<void>) | undefined;
 let dataDir: string;
 const homes: string[] = [];
 const dist = join(repoRoot, 'e2e', '.dist', 'host');
@@ -30,10 +31,11 @@ before(async () => {
     startDevstack(backendPort, dataDir),
     buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url }),
   ]);
-  binary = await buildHost(dist);
+  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
 });
 
 after(async () => {
+  await restoreHostBuild?.();
   await agent?.close();
   await devstack?.stop();
   for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
