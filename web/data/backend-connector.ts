@@ -12,6 +12,12 @@ export type BackendConnectorDeps = {
   clearSession: () => void;
   reportUploadFailure: (status: number) => void;
   syncServiceUrl: string;
+  /**
+   * Whether the signed-in session is this database's organisation. During a workspace switch the
+   * old database is still connected for a moment while the session already holds the new
+   * organisation's token; its queue must not be sent, nor its stream fed, under that token.
+   */
+  ownsSession: () => boolean;
 };
 
 const defaultDeps: BackendConnectorDeps = {
@@ -20,6 +26,7 @@ const defaultDeps: BackendConnectorDeps = {
   clearSession,
   reportUploadFailure,
   syncServiceUrl: SYNC_SERVICE_URL,
+  ownsSession: () => true,
 };
 
 type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction'>;
@@ -28,13 +35,14 @@ type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction'>;
 export class BackendConnector implements PowerSyncBackendConnector {
   private readonly deps: BackendConnectorDeps;
 
-  constructor(deps: BackendConnectorDeps = defaultDeps) {
-    this.deps = deps;
+  constructor(deps: Partial<BackendConnectorDeps> = {}) {
+    this.deps = { ...defaultDeps, ...deps };
   }
 
   async fetchCredentials(): Promise<PowerSyncCredentials> {
     const token = this.deps.getToken();
     if (!token) throw new Error('Не авторизован');
+    if (!this.deps.ownsSession()) throw new Error('the session belongs to another organisation');
     const response = await this.deps.api.requestSyncToken(token);
     if (response.status === 401) {
       this.deps.clearSession();
@@ -51,7 +59,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
 
   async uploadData(database: QueueDatabase): Promise<void> {
     const token = this.deps.getToken();
-    if (!token) return;
+    if (!token || !this.deps.ownsSession()) return;
     const transaction = await database.getNextCrudTransaction();
     if (!transaction) return;
     const ops: UploadOperation[] = transaction.crud.map((entry) => ({

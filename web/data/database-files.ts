@@ -28,6 +28,13 @@ export function readDatabaseFileMap(storage: SafeStorage = SafeLocalStorage): Da
  * The database file of an organisation. The first organisation ever recorded keeps the default
  * file, so the single database of a machine from before organisations were told apart stays with it.
  */
+/** The file that an organisation already uses, without recording anything; null when it has none yet. */
+export function knownDatabaseFile(orgId: string | null, storage: SafeStorage = SafeLocalStorage): string | null {
+  if (!orgId) return DEFAULT_DATABASE_FILE;
+  const map = readDatabaseFileMap(storage);
+  return Object.prototype.hasOwnProperty.call(map, orgId) ? map[orgId] : null;
+}
+
 export function resolveDatabaseFile(orgId: string | null, storage: SafeStorage = SafeLocalStorage): string {
   if (!orgId) return DEFAULT_DATABASE_FILE;
   const map = readDatabaseFileMap(storage);

@@ -1,7 +1,8 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
-import { resolveDatabaseFile } from './database-files';
+import { knownDatabaseFile, resolveDatabaseFile } from './database-files';
+import { getUser } from './session-store';
 import { AppSchema } from './schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
@@ -10,6 +11,7 @@ export type LocalDatabase = CommonPowerSyncDatabase;
 // Every database opened on this page, by file name; never closed, so switching back is instant.
 const databases = new Map<string, LocalDatabase>();
 const connected = new Set<LocalDatabase>();
+const fileOf = new WeakMap<LocalDatabase, string>();
 
 function openLocalDatabase(file: string): LocalDatabase {
   return new PowerSyncDatabase({
@@ -30,6 +32,7 @@ export function getDatabase(orgId: string | null): LocalDatabase {
   if (!database) {
     database = openLocalDatabase(file);
     databases.set(file, database);
+    fileOf.set(database, file);
   }
   return database;
 }
@@ -38,7 +41,9 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
-  await database.connect(new BackendConnector(), {
+  const file = fileOf.get(database);
+  const ownsSession = () => knownDatabaseFile(getUser()?.organizationId ?? null) === file;
+  await database.connect(new BackendConnector({ ownsSession }), {
     connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET,
   });
 }

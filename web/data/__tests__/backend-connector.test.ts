@@ -6,7 +6,9 @@ import { BackendConnector } from '../backend-connector';
 import { createUploadFailureReporter } from '../upload-failure';
 import { jsonResponse } from './fakes';
 
-function setup(options: { token?: string | null; tokenAnswer?: Response; writeAnswer?: () => Response } = {}) {
+function setup(
+  options: { token?: string | null; tokenAnswer?: Response; writeAnswer?: () => Response; ownsSession?: boolean } = {},
+) {
   const token = options.token === undefined ? 'tok-1' : options.token;
   const writes: { token: string; ops: UploadOperation[] }[] = [];
   const toasts: { title: string; description: string }[] = [];
@@ -27,6 +29,7 @@ function setup(options: { token?: string | null; tokenAnswer?: Response; writeAn
       () => clock,
     ),
     syncServiceUrl: 'http://backend.test/powersync',
+    ownsSession: () => options.ownsSession ?? true,
   });
   return { connector, writes, toasts, clearSession, advance: (ms: number) => (clock += ms) };
 }
@@ -110,6 +113,15 @@ describe('uploadData', () => {
     await connector.uploadData(db);
     expect(writes).toEqual([]);
     expect(db.pending).toHaveLength(1);
+  });
+
+  it('sends nothing while the session belongs to another organisation (mid-switch)', async () => {
+    const { connector, writes } = setup({ ownsSession: false });
+    const db = queue([insert]);
+    await connector.uploadData(db);
+    expect(writes).toEqual([]);
+    expect(db.pending).toHaveLength(1);
+    await expect(connector.fetchCredentials()).rejects.toThrow('another organisation');
   });
 
   it('does nothing on an empty queue', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { resolveDatabaseFile, sanitizeOrgId } from '../database-files';
+import { knownDatabaseFile, resolveDatabaseFile, sanitizeOrgId } from '../database-files';
 import { memorySafeStorage } from './fakes';
 
 const MAP_KEY = 'norvane.dbfiles';
@@ -59,5 +59,17 @@ describe('resolveDatabaseFile', () => {
   it('an id named like an Object member is an ordinary organisation', () => {
     const storage = memorySafeStorage({ [MAP_KEY]: JSON.stringify({ first: 'norvane-crm.db' }) });
     expect(resolveDatabaseFile('constructor', storage)).toBe('norvane-crm-constructor.db');
+  });
+});
+
+describe('knownDatabaseFile', () => {
+  it('names the file of a recorded organisation, the default without one, and null for a new one', () => {
+    const storage = memorySafeStorage({ [MAP_KEY]: JSON.stringify({ a: 'norvane-crm.db', b: 'norvane-crm-b.db' }) });
+    expect([knownDatabaseFile('b', storage), knownDatabaseFile(null, storage), knownDatabaseFile('c', storage)]).toEqual([
+      'norvane-crm-b.db',
+      'norvane-crm.db',
+      null,
+    ]);
+    expect(JSON.parse(storage.get(MAP_KEY)!)).toEqual({ a: 'norvane-crm.db', b: 'norvane-crm-b.db' });
   });
 });
