@@ -4,6 +4,8 @@
 #include "core/desktop_folders.h"
 #include "core/path_plugin.h"
 #include "shell/shell_version.h"
+#include "vault/password_hash.h"
+#include "vault/secrets_plugin.h"
 
 namespace norvane::app {
 
@@ -11,8 +13,7 @@ std::vector<std::unique_ptr<bridge::Plugin>> host_plugins(opener::UrlLauncher la
 {
     std::vector<std::unique_ptr<bridge::Plugin>> plugins;
     plugins.push_back(std::make_unique<opener::OpenerPlugin>(std::move(launcher)));
-    // The vault slot: the `secrets` plugin, built with hash_vault_password, is pushed here.
-    // Until it exists, its commands pass the gate and answer "not found".
+    plugins.push_back(vault::make_secrets_plugin(vault::hash_vault_password));
     return plugins;
 }
 

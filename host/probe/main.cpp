@@ -2,17 +2,22 @@
 
 #include "probe_command.h"
 
+#include "vault/probe_commands.h"
+
 #include <cstdio>
 #include <string_view>
 
 using namespace norvane::probe;
+namespace vault = norvane::vault;
 
 namespace {
 
 constexpr ProbeCommand COMMANDS[] = {
     { "serve", "serve URI            status, headers in order, body length and SHA-256 of the answer", serve_command },
     { "gate", "gate KEY [WINDOW]    \"allowed\" or the gate's refusal for an IPC key", gate_command },
-    // The vault's subcommands ("vault ...", "age-encrypt", "age-decrypt") are added to this table.
+    { "vault", "vault key|write|read ...  the vault file: key derivation, writing and listing", vault::vault_probe_command },
+    { "age-encrypt", "age-encrypt PASSPHRASE  age v1 with one scrypt stanza, standard input to output", vault::age_encrypt_probe_command },
+    { "age-decrypt", "age-decrypt PASSPHRASE  the reverse", vault::age_decrypt_probe_command },
 };
 
 }

@@ -211,7 +211,7 @@ TEST_F(DispatcherTest, AnswersGateRefusalsAndMissingCommands)
 {
     EXPECT_EQ(rejection(request("plugin:window|set_title")), "Command plugin:window|set_title not allowed by ACL");
     EXPECT_EQ(rejection(request("plugin:opener|open_path")), "Command plugin:opener|open_path not allowed by ACL");
-    EXPECT_EQ(rejection(request("plugin:secrets|initialize")), "Command plugin:secrets|initialize not found");
+    EXPECT_EQ(rejection(request("plugin:menu|new")), "Command plugin:menu|new not found");
     EXPECT_EQ(rejection(request("plugin:window|title")), "Command plugin:window|title not found");
     EXPECT_EQ(rejection(request("plugin:app|bundle_type")), "Command plugin:app|bundle_type not found");
     EXPECT_EQ(dispatcher.verdict("plugin:app|bundle_type", main_window()), "Command plugin:app|bundle_type not found");

@@ -15,6 +15,7 @@ expected_head=$'200\nCross-Origin-Embedder-Policy: require-corp\nCross-Origin-Op
 [[ $("$probe" gate 'plugin:path|join') == allowed ]] || fail "join not allowed"
 [[ $("$probe" gate 'plugin:window|set_title') == 'Command plugin:window|set_title not allowed by ACL' ]] || fail set_title
 [[ $("$probe" gate 'plugin:path|join' settings) == 'Command plugin:path|join not allowed by ACL' ]] || fail "other window"
-[[ $("$probe" gate 'plugin:secrets|save') == 'Command plugin:secrets|save not found' ]] || fail "vault slot"
+[[ $("$probe" gate 'plugin:secrets|save') == allowed ]] || fail "vault slot"
+[[ $("$probe" gate 'plugin:menu|new') == 'Command plugin:menu|new not found' ]] || fail "unhandled command"
 if "$probe" bogus >/dev/null 2>&1; then fail "unknown subcommand accepted"; fi
 echo "probe ok"

@@ -61,7 +61,7 @@
     log('right-key', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
     log('missing-key', await outcome(handler.postMessage({ cmd: 'plugin:app|version', args: {} })));
     log('acl', await outcome(window.__NORVANE__.invoke('plugin:window|set_title', { title: 'x' })));
-    log('not-found', await outcome(window.__NORVANE__.invoke('plugin:secrets|initialize', {})));
+    log('not-found', await outcome(window.__NORVANE__.invoke('plugin:menu|new', {})));
     log('app-dir', await outcome(window.__NORVANE__.invoke('plugin:path|resolve_directory', { directory: 15 })));
     log('scope', await outcome(window.__NORVANE__.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })));
 

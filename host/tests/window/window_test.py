@@ -125,7 +125,7 @@ class TestHostWindow(unittest.TestCase):
         self.assertIn('with a wrong invoke key', "\n".join(self.first.lines))
         self.assertEqual(self.r["missing-key"], 'rejected:missing invoke key: the request carries no "invokeKey"')
         self.assertEqual(self.r["acl"], "rejected:Command plugin:window|set_title not allowed by ACL")
-        self.assertEqual(self.r["not-found"], "rejected:Command plugin:secrets|initialize not found")
+        self.assertEqual(self.r["not-found"], "rejected:Command plugin:menu|new not found")
         self.assertEqual(self.r["app-dir"], 'resolved:"%s/.local/share/ru.norvane.crm"' % self.home)
         self.assertEqual(self.r["scope"], "rejected:Not allowed to open url file:///etc/passwd")
 
