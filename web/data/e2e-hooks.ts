@@ -16,7 +16,49 @@ import {
   subscribeSession,
 } from './session-store';
 
-type AgentCommand = { id: number; name: string; key?: string; value?: string; email?: string; password?: string };
+type AgentCommand = {
+  id: number;
+  name: string;
+  key?: string;
+  value?: string;
+  email?: string;
+  password?: string;
+  count?: number;
+};
+
+const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+
+/** Benchmark: every row of the session's database inserted into a fresh one in one transaction. */
+async function benchLocalCopy(): Promise<{ rowCount: number; insertMs: number }> {
+  const source = sessionDatabase();
+  const target = getDatabase('bench-local-copy');
+  const copies: { sql: string; rows: unknown[][] }[] = [];
+  let rowCount = 0;
+  for (const table of AppSchema.tables) {
+    const columns = ['id', ...table.columns.map((c) => c.name)];
+    const rows = await source.getAll<Record<string, unknown>>(`SELECT * FROM "${table.name}"`);
+    rowCount += rows.length;
+    const sql = `INSERT INTO "${table.name}" (${columns.map((c) => `"${c}"`).join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`;
+    copies.push({ sql, rows: rows.map((row) => columns.map((c) => row[c] ?? null)) });
+  }
+  await target.waitForReady();
+  const started = performance.now();
+  await target.writeTransaction(async (tx) => {
+    for (const { sql, rows } of copies) if (rows.length > 0) await tx.executeBatch(sql, rows);
+  });
+  return { rowCount, insertMs: performance.now() - started };
+}
+
+/** Benchmark: single-row edits, each its own transaction; answers the time taken to write them. */
+async function benchEdits(count: number): Promise<number> {
+  const database = sessionDatabase();
+  const ids = (await database.getAll<{ id: string }>('SELECT id FROM "Task" ORDER BY id LIMIT ?', [count])).map((r) => r.id);
+  const started = performance.now();
+  for (let i = 0; i < count; i++) {
+    await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [`Правка ${i}`, ids[i % ids.length]]);
+  }
+  return performance.now() - started;
+}
 
 async function runCommand(command: AgentCommand): Promise<unknown> {
   switch (command.name) {
@@ -48,6 +90,14 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [command.value ?? '', task.id]);
       return task.id;
     }
+    case 'status': {
+      const status = sessionDatabase().currentStatus;
+      return { connected: status.connected, hasSynced: status.hasSynced ?? false };
+    }
+    case 'benchLocalCopy':
+      return benchLocalCopy();
+    case 'benchEdits':
+      return benchEdits(command.count ?? 0);
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -98,6 +148,8 @@ export function installE2eHooks(): void {
       getUser,
       setSession,
       clearSession,
+      benchLocalCopy,
+      benchEdits,
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
