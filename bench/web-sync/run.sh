@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Prints the web sync figures against the devstack's large seed: headless Chromium, then the desktop
+# host's window under Xvfb. Takes several minutes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root/e2e"
+[[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
+xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx ../bench/web-sync/run.mts

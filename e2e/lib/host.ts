@@ -1,0 +1,76 @@
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import { cpus } from 'node:os';
+import { dirname, join } from 'node:path';
+import { promisify } from 'node:util';
+import { run } from './processes';
+import { repoRoot } from './stack';
+
+export const APP_IDENTIFIER = 'ru.norvane.crm';
+
+const releaseDir = join(repoRoot, 'build', 'release');
+
+async function configureAndBuild(buildDir: string, webDist: string): Promise<void> {
+  await mkdir(buildDir, { recursive: true });
+  await run('cmake', ['-S', repoRoot, '-B', buildDir, '-DCMAKE_BUILD_TYPE=RelWithDebInfo', `-DNORVANE_WEB_DIST=${webDist}`], { cwd: repoRoot });
+  await run('cmake', ['--build', buildDir, '-j', String(cpus().length), '--target', 'norvane-crm', '--target', 'x11-window'], { cwd: repoRoot });
+}
+
+/**
+ * Builds the host embedding a given web build. The release build folder of the host suites is
+ * reused when present (only the asset table is rebuilt); `restore` embeds web/dist there again.
+ */
+export async function buildHost(webDist: string): Promise<{ binary: string; restore: () => Promise<void> }> {
+  const reuse = existsSync(join(releaseDir, 'CMakeCache.txt')) && existsSync(join(repoRoot, 'web', 'dist', 'index.html'));
+  const buildDir = reuse ? releaseDir : join(repoRoot, 'build', 'e2e-host');
+  await configureAndBuild(buildDir, webDist);
+  return {
+    binary: join(buildDir, 'host', 'norvane-crm'),
+    restore: async () => {
+      if (reuse) await configureAndBuild(buildDir, join(repoRoot, 'web', 'dist'));
+    },
+  };
+}
+
+const execFileAsync = promisify(execFile);
+
+/** Asks the host's window to close as a window manager would, so the web view flushes its storage. */
+async function closeWindow(binary: string): Promise<boolean> {
+  const found = await execFileAsync('xdotool', ['search', '--name', '^Norvane CRM$']).catch(() => null);
+  const id = found?.stdout.split(/\s+/).find(Boolean);
+  if (!id) return false;
+  const tool = join(dirname(binary), 'tests', 'window', 'x11-window');
+  return execFileAsync(tool, ['close', id]).then(
+    () => true,
+    () => false,
+  );
+}
+
+export function vaultFile(home: string): string {
+  return join(home, '.local', 'share', APP_IDENTIFIER, 'norvane-vault.hold');
+}
+
+/** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
+export function startHost(binary: string, home: string): { child: ChildProcess; output: () => string; stop: () => Promise<void> } {
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) delete env[name];
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  return {
+    child,
+    output: () => output,
+    stop: async () => {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      const closed = new Promise((resolve) => child.once('close', resolve));
+      const asked = await closeWindow(binary);
+      const term = setTimeout(() => child.kill('SIGTERM'), asked ? 15_000 : 0);
+      const kill = setTimeout(() => child.kill('SIGKILL'), 25_000);
+      await closed;
+      clearTimeout(term);
+      clearTimeout(kill);
+    },
+  };
+}

@@ -1,0 +1,176 @@
+// The data layer inside the desktop host's window (WebKitGTK, the host's scheme, the real vault),
+// against the devstack. Run under an X server: xvfb-run -a.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { startAgent, type Agent } from '../lib/agent';
+import { DEMO_OWNER } from '../lib/demo';
+import { buildHost, startHost, vaultFile } from '../lib/host';
+import { freePort, type Service } from '../lib/processes';
+import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+
+type PageState = { token: string | null; user: { organizationId?: string } | null; desktopHost: boolean; storage: Record<string, string> };
+
+let agent: Agent;
+let devstack: Service;
+let backendUrl: string;
+let binary: string;
+let restoreHostBuild: (() => Promise<void>) | undefined;
+let dataDir: string;
+const homes: string[] = [];
+const dist = join(repoRoot, 'e2e', '.dist', 'host');
+
+before(async () => {
+  const backendPort = await freePort();
+  backendUrl = `http://127.0.0.1:${backendPort}`;
+  agent = await startAgent(await freePort());
+  dataDir = await mkdtemp(join(tmpdir(), 'norvane-host-e2e-'));
+  [devstack] = await Promise.all([
+    startDevstack(backendPort, dataDir),
+    buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url }),
+  ]);
+  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
+});
+
+after(async () => {
+  await restoreHostBuild?.();
+  await agent?.close();
+  await devstack?.stop();
+  for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
+});
+
+async function newHome(): Promise<string> {
+  const home = await mkdtemp(join(tmpdir(), 'norvane-home-'));
+  homes.push(home);
+  return home;
+}
+
+/** Starts the host, waits for the page, runs `body` with it, then ends the host. */
+async function withHost<T>(home: string, body: () => Promise<T>): Promise<T> {
+  const loadedBefore = agent.events.filter((e) => e.name === 'loaded').length;
+  const host = startHost(binary, home);
+  try {
+    await agent.waitForEvent('loaded', loadedBefore + 1, 60_000).catch((error: Error) => {
+      throw new Error(`${error.message}\nhost output:\n${host.output()}`);
+    });
+    return await body();
+  } finally {
+    await host.stop();
+  }
+}
+
+const state = () => agent.send<PageState>('state');
+
+type SyncState = { connected: boolean; hasSynced: boolean; counts: Record<string, number>; queued: number };
+
+async function control<T = unknown>(path: string, body?: unknown): Promise<T> {
+  const response = await fetch(`${backendUrl}/__test/${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await response.text();
+  return (text ? JSON.parse(text) : null) as T;
+}
+
+const rows = (table: string) => control<Record<string, unknown>[]>(`rows?table=${table}`);
+
+async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+async function vaultHeader(home: string): Promise<string> {
+  await stat(vaultFile(home));
+  return (await readFile(vaultFile(home))).subarray(0, 5).toString('latin1');
+}
+
+describe('session in the desktop host', () => {
+  it('keeps the session in the vault across restarts, and sign-out ends it', async () => {
+    const home = await newHome();
+    const token = await withHost(home, async () => {
+      const first = await state();
+      assert.equal(first.desktopHost, true);
+      assert.equal(first.token, null);
+      await agent.send('signIn', DEMO_OWNER);
+      await agent.send('flush');
+      const signedIn = await state();
+      assert.ok(signedIn.token);
+      assert.deepEqual(Object.keys(signedIn.storage).filter((k) => k.startsWith('norvane.desktop.')), []);
+      return signedIn.token;
+    });
+    assert.equal(await vaultHeader(home), 'PARTI');
+
+    await withHost(home, async () => {
+      const restarted = await state();
+      assert.equal(restarted.token, token);
+      assert.ok(restarted.user?.organizationId);
+      await agent.send('signOut');
+      await agent.send('flush');
+    });
+
+    await withHost(home, async () => {
+      assert.equal((await state()).token, null);
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+
+  it('moves a token left in local storage by an earlier start into the vault', async () => {
+    const home = await newHome();
+    const login = (await (
+      await fetch(`${backendUrl}/api/desktop/login`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(DEMO_OWNER),
+      })
+    ).json()) as { token: string; user: unknown };
+
+    await withHost(home, async () => {
+      assert.equal((await state()).token, null);
+      await agent.send('setLocalStorage', { key: 'norvane.desktop.token', value: login.token });
+      await agent.send('setLocalStorage', { key: 'norvane.desktop.user', value: JSON.stringify(login.user) });
+    });
+
+    await withHost(home, async () => {
+      const migrated = await state();
+      assert.equal(migrated.token, login.token);
+      assert.deepEqual(migrated.user, login.user);
+      assert.deepEqual(Object.keys(migrated.storage).filter((k) => k.startsWith('norvane.desktop.')), []);
+    });
+    assert.equal(await vaultHeader(home), 'PARTI');
+
+    await withHost(home, async () => {
+      assert.equal((await state()).token, login.token);
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+
+  it('downloads the organisation data in the web view and uploads an edit', async () => {
+    const home = await newHome();
+    await withHost(home, async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      const orgId = await until('the session user', async () => (await state()).user?.organizationId);
+      const serverTasks = (await rows('Task')).filter((r) => r.organizationId === orgId);
+      assert.ok(serverTasks.length > 0);
+      // hasSynced can turn true a moment before the downloaded rows are readable in the web view.
+      await until('the first download', async () => {
+        const s = await agent.send<SyncState>('syncStatus');
+        return s.hasSynced && s.connected && s.counts.Task === serverTasks.length;
+      });
+      await control('writes/clear', {});
+      const taskId = await agent.send<string>('renameFirstTask', { value: 'Правка из окна' });
+      const write = await until('the edit to be uploaded', async () =>
+        (await control<{ status: number; body: unknown }[]>('writes')).find((w) => w.status === 200),
+      );
+      assert.deepEqual(write.body, { ops: [{ op: 'PATCH', table: 'Task', id: taskId, data: { title: 'Правка из окна' } }] });
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+});

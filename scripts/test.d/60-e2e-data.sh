@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Data layer end to end against the devstack: the web application in headless Chromium, then inside
+# the desktop host's window under Xvfb. The tests build what they need, start the devstack and stop it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root/e2e"
+[[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
+run_tests() { npx tsx --test --test-concurrency=1 --test-timeout=600000 "$@"; }
+
+run_tests tests/data-sync.test.ts
+if [[ -f $root/host/main.cpp ]]; then
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/host-window.test.ts
+else
+  echo "no desktop host in this tree: host-window tests skipped"
+fi

@@ -1,0 +1,178 @@
+// Handles for the end-to-end tests, present only in builds made with VITE_E2E_HOOKS=1. A page that
+// no test tool can script (the desktop host's window) takes its orders from a test agent instead:
+// a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
+import { BackendApi } from './backend-api';
+import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
+import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
+import { AppSchema } from './schema';
+import {
+  clearSession,
+  flushSessionPersistence,
+  getToken,
+  getUser,
+  initSessionStorage,
+  isDesktopHost,
+  setSession,
+  subscribeSession,
+} from './session-store';
+
+type AgentCommand = {
+  id: number;
+  name: string;
+  key?: string;
+  value?: string;
+  email?: string;
+  password?: string;
+  count?: number;
+};
+
+const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+
+/** Benchmark: every row of the session's database inserted into a fresh one in one transaction. */
+async function benchLocalCopy(): Promise<{ rowCount: number; insertMs: number }> {
+  const source = sessionDatabase();
+  const target = getDatabase('bench-local-copy');
+  const copies: { sql: string; rows: unknown[][] }[] = [];
+  let rowCount = 0;
+  for (const table of AppSchema.tables) {
+    const columns = ['id', ...table.columns.map((c) => c.name)];
+    const rows = await source.getAll<Record<string, unknown>>(`SELECT * FROM "${table.name}"`);
+    rowCount += rows.length;
+    const sql = `INSERT INTO "${table.name}" (${columns.map((c) => `"${c}"`).join(', ')}) VALUES (${columns.map(() => '?').join(', ')})`;
+    copies.push({ sql, rows: rows.map((row) => columns.map((c) => row[c] ?? null)) });
+  }
+  await target.waitForReady();
+  const started = performance.now();
+  await target.writeTransaction(async (tx) => {
+    for (const { sql, rows } of copies) if (rows.length > 0) await tx.executeBatch(sql, rows);
+  });
+  return { rowCount, insertMs: performance.now() - started };
+}
+
+/** Benchmark: single-row edits, each its own transaction; answers the time taken to write them. */
+async function benchEdits(count: number): Promise<number> {
+  const database = sessionDatabase();
+  const ids = (await database.getAll<{ id: string }>('SELECT id FROM "Task" ORDER BY id LIMIT ?', [count])).map((r) => r.id);
+  const started = performance.now();
+  for (let i = 0; i < count; i++) {
+    await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [`Правка ${i}`, ids[i % ids.length]]);
+  }
+  return performance.now() - started;
+}
+
+async function runCommand(command: AgentCommand): Promise<unknown> {
+  switch (command.name) {
+    case 'state':
+      await initSessionStorage();
+      return { token: getToken(), user: getUser(), desktopHost: isDesktopHost(), storage: { ...localStorage } };
+    case 'setLocalStorage':
+      localStorage.setItem(command.key ?? '', command.value ?? '');
+      return null;
+    case 'signIn':
+      return BackendApi.login(command.email ?? '', command.password ?? '');
+    case 'dom':
+      return {
+        signInShown: document.getElementById('login-email') !== null,
+        tab: document.querySelector('main[data-tab]')?.getAttribute('data-tab') ?? null,
+        navigation: document.querySelector('nav[aria-label="Разделы"]') !== null,
+        overlay: document.getElementById('boot-error')?.textContent ?? null,
+        theme: document.documentElement.classList.contains('dark') ? 'dark' : 'light',
+      };
+    case 'submitSignIn': {
+      // Types into the real form, as a user would, and submits it.
+      const setValue = (id: string, value: string) => {
+        const input = document.getElementById(id) as HTMLInputElement | null;
+        if (!input) throw new Error(`no field ${id}`);
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(input, value);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      };
+      setValue('login-email', command.email ?? '');
+      setValue('login-password', command.password ?? '');
+      document.querySelector<HTMLFormElement>('form')?.requestSubmit();
+      return null;
+    }
+    case 'signOut':
+      clearSession();
+      return null;
+    case 'syncStatus': {
+      const database = getDatabase(getUser()?.organizationId ?? null);
+      const counts: Record<string, number> = {};
+      for (const table of AppSchema.tables) {
+        const row = await database.get<{ n: number }>(`SELECT count(*) AS n FROM "${table.name}"`);
+        counts[table.name] = row.n;
+      }
+      const status = database.currentStatus;
+      const queued = (await database.getUploadQueueStats()).count;
+      return { connected: status.connected, hasSynced: status.hasSynced ?? false, counts, queued };
+    }
+    case 'renameFirstTask': {
+      const database = getDatabase(getUser()?.organizationId ?? null);
+      const task = await database.get<{ id: string }>('SELECT id FROM "Task" ORDER BY id LIMIT 1');
+      await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [command.value ?? '', task.id]);
+      return task.id;
+    }
+    case 'status': {
+      const status = sessionDatabase().currentStatus;
+      return { connected: status.connected, hasSynced: status.hasSynced ?? false };
+    }
+    case 'benchLocalCopy':
+      return benchLocalCopy();
+    case 'benchEdits':
+      return benchEdits(command.count ?? 0);
+    case 'flush':
+      await flushSessionPersistence();
+      return null;
+    case 'reload':
+      setTimeout(() => location.reload(), 0);
+      return null;
+    default:
+      throw new Error(`unknown agent command ${command.name}`);
+  }
+}
+
+function startAgent(agentUrl: string): void {
+  const post = (path: string, body: unknown) =>
+    fetch(`${agentUrl}/${path}`, { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
+  window.addEventListener('error', (event) => void post('page-error', { message: String(event.message) }));
+  window.addEventListener('unhandledrejection', (event) => void post('page-error', { message: String(event.reason) }));
+  subscribeSession(() => void post('event', { name: 'session', token: getToken() }));
+  const loop = async () => {
+    for (;;) {
+      const response = await fetch(`${agentUrl}/next`).catch(() => null);
+      if (!response || !response.ok) {
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        continue;
+      }
+      if (response.status === 204) continue;
+      const command = (await response.json()) as AgentCommand;
+      try {
+        await post('result', { id: command.id, ok: true, value: await runCommand(command) });
+      } catch (error) {
+        await post('result', { id: command.id, ok: false, error: String(error) });
+      }
+    }
+  };
+  void post('event', { name: 'loaded' }).then(loop);
+}
+
+export function installE2eHooks(): void {
+  Object.assign(window, {
+    norvaneE2E: {
+      BackendApi,
+      getDatabase,
+      connectDatabase,
+      disconnectDatabase,
+      clearDatabase,
+      resolveDatabaseFile,
+      readDatabaseFileMap,
+      getToken,
+      getUser,
+      setSession,
+      clearSession,
+      benchLocalCopy,
+      benchEdits,
+    },
+  });
+  const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
+  if (agentUrl) startAgent(agentUrl);
+}
