@@ -8,7 +8,7 @@ kind=${1:-release}
 : "${NORVANE_BACKEND_URL:=http://127.0.0.1:8787}"
 export VITE_BACKEND_BASE_URL=${VITE_BACKEND_BASE_URL:-$NORVANE_BACKEND_URL}
 export VITE_SYNC_SERVICE_URL=${VITE_SYNC_SERVICE_URL:-$NORVANE_BACKEND_URL/powersync}
-export VITE_VAULT_PASSWORD=${VITE_VAULT_PASSWORD:-norvane-devstack-vault}
+export VITE_VAULT_PASSWORD=${VITE_VAULT_PASSWORD:-norvane-devstack-vault-1}
 
 (cd "$root/web" && npm run --silent build)
 

@@ -22,5 +22,11 @@ export default defineConfig({
     include: ['**/__tests__/**/*.test.ts', '**/__tests__/**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Build-time settings for the tests; the application itself has no defaults.
+    env: {
+      VITE_BACKEND_BASE_URL: 'http://backend.test',
+      VITE_SYNC_SERVICE_URL: 'http://backend.test/powersync//',
+      VITE_VAULT_PASSWORD: 'test-vault-password-0001',
+    },
   },
 });

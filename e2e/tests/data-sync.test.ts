@@ -1,0 +1,233 @@
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, it } from 'node:test';
+import type { Page } from 'playwright-core';
+import { localRows, waitForHooks, waitForSynced } from '../lib/app';
+import { DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
+import { openApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
+
+let stack: Stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+beforeEach(async () => {
+  await stack.control('reset', { seed: 'demo' });
+});
+
+async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+const accepted = (writes: WriteRecord[]) => writes.filter((w) => w.status >= 200 && w.status < 300);
+
+async function count(page: Page, table: string): Promise<number> {
+  const [row] = await localRows<{ n: number }>(page, `SELECT count(*) AS n FROM "${table}"`);
+  return row.n;
+}
+
+describe('sync against the devstack in Chromium', () => {
+  it('signs in and downloads the demo data into the local tables', async () => {
+    const app = await openApp(stack);
+    await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(app.page);
+    await waitForHooks(app.page);
+    const orgId = await app.page.evaluate(() => (window as any).norvaneE2E.getUser().organizationId as string);
+    for (const table of ['Task', 'Project', 'Deal', 'DealItem', 'Company', 'Contact', 'Pipeline', 'Stage', 'User']) {
+      const server = (await stack.rows(table)).filter((row) => row.organizationId === orgId);
+      const local = await localRows<{ id: string }>(app.page, `SELECT id FROM "${table}" ORDER BY id`);
+      assert.ok(server.length > 0, `the demo seed has ${table} rows`);
+      assert.deepEqual(
+        local.map((r) => r.id),
+        server.map((r) => String(r.id)).sort(),
+        `${table} rows arrived`,
+      );
+    }
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('uploads two offline transactions in order after a reload, with exact operations', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const [deal] = await localRows<{ id: string }>(page, 'SELECT id FROM "Deal" WHERE description IS NOT NULL ORDER BY id LIMIT 1');
+    const [item] = await localRows<{ id: string }>(page, 'SELECT id FROM "DealItem" ORDER BY id LIMIT 1');
+
+    await stack.control('sync', { cut: true });
+    await stack.control('backend', { down: true });
+    await stack.control('writes/clear', {});
+    const taskId = '5f0c6a52-4d1e-4b7a-9a51-0c1f7e3a9b10';
+    const at = '2025-03-04T09:10:11.123Z';
+    await page.evaluate(
+      async ({ taskId, at, dealId, itemId }) => {
+        const hooks = (window as any).norvaneE2E;
+        const db = hooks.getDatabase(hooks.getUser().organizationId);
+        await db.execute(
+          'INSERT INTO "Task" (id, title, status, priority, estimateHours, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?)',
+          [taskId, 'Позвонить клиенту', 'TODO', 'MEDIUM', 1.5, at, at],
+        );
+        await db.writeTransaction(async (tx: any) => {
+          await tx.execute('UPDATE "Deal" SET title = ?, description = NULL, updatedAt = ? WHERE id = ?', ['Поставка', at, dealId]);
+          await tx.execute('DELETE FROM "DealItem" WHERE id = ?', [itemId]);
+        });
+        // A session left in local storage is what a plain browser takes over after a reload.
+        localStorage.setItem('norvane.desktop.token', hooks.getToken());
+        localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
+      },
+      { taskId, at, dealId: deal.id, itemId: item.id },
+    );
+
+    await page.reload();
+    await page.getByTestId('queued').filter({ hasText: /^3$/ }).waitFor({ timeout: 30_000 });
+    await stack.control('backend', { down: false });
+    await stack.control('sync', { cut: false });
+
+    const writes = await until('both transactions to be accepted', async () => {
+      const ok = accepted(await stack.writes());
+      return ok.length >= 2 && ok;
+    });
+    assert.equal(writes.length, 2);
+    assert.deepEqual(writes[0].body, {
+      ops: [
+        {
+          op: 'PUT',
+          table: 'Task',
+          id: taskId,
+          data: { title: 'Позвонить клиенту', status: 'TODO', priority: 'MEDIUM', estimateHours: 1.5, createdAt: at, updatedAt: at },
+        },
+      ],
+    });
+    assert.deepEqual(writes[1].body, {
+      ops: [
+        { op: 'PATCH', table: 'Deal', id: deal.id, data: { title: 'Поставка', description: null, updatedAt: at } },
+        { op: 'DELETE', table: 'DealItem', id: item.id, data: null },
+      ],
+    });
+    assert.ok(writes[0].seq < writes[1].seq);
+    await page.getByTestId('queued').filter({ hasText: /^0$/ }).waitFor({ timeout: 30_000 });
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('reuses the first database after switching organisation and back; sign-out keeps the files', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_TWO_WORKSPACES.email, DEMO_TWO_WORKSPACES.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const first = await page.evaluate(async () => {
+      const hooks = (window as any).norvaneE2E;
+      const user = hooks.getUser();
+      (window as any).firstDatabase = hooks.getDatabase(user.organizationId);
+      return { orgId: user.organizationId as string, userId: user.id as string };
+    });
+    const firstTasks = await count(page, 'Task');
+
+    const switchTo = (predicate: 'other' | string) =>
+      page.evaluate(async (target) => {
+        const hooks = (window as any).norvaneE2E;
+        const current = hooks.getUser().id;
+        const workspaces = await hooks.BackendApi.listWorkspaces();
+        const next = workspaces.find((w: any) => (target === 'other' ? w.userId !== current : w.userId === target));
+        await hooks.BackendApi.switchWorkspace(next.userId);
+        return hooks.getUser().organizationId as string;
+      }, predicate);
+
+    const secondOrg = await switchTo('other');
+    assert.notEqual(secondOrg, first.orgId);
+    await waitForSynced(page);
+    await switchTo(first.userId);
+    await waitForSynced(page);
+
+    const state = await page.evaluate(
+      ({ a, b }) => {
+        const hooks = (window as any).norvaneE2E;
+        const db = hooks.getDatabase(a);
+        return {
+          reused: db === (window as any).firstDatabase,
+          connected: db.connected,
+          secondConnected: hooks.getDatabase(b).connected,
+          map: hooks.readDatabaseFileMap(),
+        };
+      },
+      { a: first.orgId, b: secondOrg },
+    );
+    assert.deepEqual(state, {
+      reused: true,
+      connected: true,
+      secondConnected: false,
+      map: { [first.orgId]: 'norvane-crm.db', [secondOrg]: `norvane-crm-${secondOrg.replace(/[^A-Za-z0-9-]/g, '').slice(0, 40)}.db` },
+    });
+
+    await page.getByRole('button', { name: 'Выйти' }).click();
+    await page.getByRole('button', { name: 'Войти' }).waitFor();
+    const files = await page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name).sort());
+    assert.ok(files.includes('norvane-crm.db') && files.includes(state.map[secondOrg]), `files kept: ${files.join(', ')}`);
+    const kept = await localRows<{ n: number }>(page, 'SELECT count(*) AS n FROM "Task"', [], first.orgId);
+    assert.equal(kept[0].n, firstTasks);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('keeps a refused upload first in the queue and tells the user once per 15 s', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    await stack.control('writes/clear', {});
+    await stack.control('fail-writes', { status: 500, count: 2 });
+    await page.evaluate(async () => {
+      const hooks = (window as any).norvaneE2E;
+      const db = hooks.getDatabase(hooks.getUser().organizationId);
+      await db.execute('INSERT INTO "Company" (id, name) VALUES (?, ?)', ['0b7e8c1e-1111-4c1a-8a1e-2f4d5c6b7a80', 'Ромашка']);
+      await db.execute('INSERT INTO "Company" (id, name) VALUES (?, ?)', ['0b7e8c1e-2222-4c1a-8a1e-2f4d5c6b7a80', 'Лютик']);
+    });
+    const writes = await until('the retried uploads to be accepted', async () => {
+      const all = await stack.writes();
+      return accepted(all).length >= 2 && all;
+    });
+    assert.deepEqual(
+      writes.map((w) => [w.status, (w.body as any).ops[0].data.name]),
+      [
+        [500, 'Ромашка'],
+        [500, 'Ромашка'],
+        [200, 'Ромашка'],
+        [200, 'Лютик'],
+      ],
+    );
+    assert.deepEqual(await app.toasts(), [
+      'Не удалось синхронизировать изменения|Сервер ответил 500. Правки сохранены локально и будут отправлены повторно.',
+    ]);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('signs out when the token endpoint answers 401, without a toast', async () => {
+    await stack.control('token-401', { on: true });
+    const app = await openApp(stack);
+    await waitForHooks(app.page);
+    const tokenAnswer = app.page.waitForResponse((r) => r.url().endsWith('/api/powersync/token'));
+    await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
+    assert.equal((await tokenAnswer).status(), 401);
+    await app.page.waitForFunction(() => (window as any).norvaneE2E.getToken() === null);
+    await app.page.getByRole('button', { name: 'Войти' }).waitFor();
+    assert.deepEqual(await app.toasts(), []);
+    await stack.control('token-401', { on: false });
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});

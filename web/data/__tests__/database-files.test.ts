@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { resolveDatabaseFile, sanitizeOrgId } from '../database-files';
+import { memorySafeStorage } from './fakes';
+
+const MAP_KEY = 'norvane.dbfiles';
+const long = 'a'.repeat(40);
+
+describe('sanitizeOrgId', () => {
+  it.each([
+    ['org-1', 'org-1'],
+    ['org:1/a b', 'org1ab'],
+    ['орг_42', '42'],
+    [`${long}XYZ`, long],
+    ['', ''],
+  ])('%s → %s', (input, expected) => {
+    expect(sanitizeOrgId(input)).toBe(expected);
+  });
+});
+
+describe('resolveDatabaseFile', () => {
+  it('gives the default file to the first organisation and a named file to the second, and keeps both', () => {
+    const storage = memorySafeStorage();
+    expect(resolveDatabaseFile('org-a', storage)).toBe('norvane-crm.db');
+    expect(resolveDatabaseFile('org-b', storage)).toBe('norvane-crm-org-b.db');
+    expect(resolveDatabaseFile('org-a', storage)).toBe('norvane-crm.db');
+    expect(resolveDatabaseFile('org-b', storage)).toBe('norvane-crm-org-b.db');
+    expect(JSON.parse(storage.get(MAP_KEY)!)).toEqual({ 'org-a': 'norvane-crm.db', 'org-b': 'norvane-crm-org-b.db' });
+  });
+
+  it.each([[null], ['']])('without an organisation (%j) gives the default file and records nothing', (orgId) => {
+    const storage = memorySafeStorage();
+    expect(resolveDatabaseFile(orgId, storage)).toBe('norvane-crm.db');
+    expect(storage.get(MAP_KEY)).toBeNull();
+  });
+
+  it.each([
+    ['":" and "/" are dropped', 'org:1/x', 'norvane-crm-org1x.db'],
+    ['ids cut at 40 kept characters', `${long}-tail`, `norvane-crm-${long}.db`],
+  ])('%s', (_name, orgId, file) => {
+    const storage = memorySafeStorage({ [MAP_KEY]: JSON.stringify({ first: 'norvane-crm.db' }) });
+    expect(resolveDatabaseFile(orgId, storage)).toBe(file);
+  });
+
+  it('shares one file between ids that differ only in removed characters or after the 40th', () => {
+    const storage = memorySafeStorage({ [MAP_KEY]: JSON.stringify({ first: 'norvane-crm.db' }) });
+    expect(resolveDatabaseFile('org:1', storage)).toBe(resolveDatabaseFile('org/1', storage));
+    expect(resolveDatabaseFile(`${long}1`, storage)).toBe(resolveDatabaseFile(`${long}2`, storage));
+  });
+
+  it.each([['[1,2]'], ['null'], ['"text"'], ['not json'], ['42']])(
+    'a map stored as %s reads as empty and is overwritten',
+    (stored) => {
+      const storage = memorySafeStorage({ [MAP_KEY]: stored });
+      expect(resolveDatabaseFile('org-c', storage)).toBe('norvane-crm.db');
+      expect(JSON.parse(storage.get(MAP_KEY)!)).toEqual({ 'org-c': 'norvane-crm.db' });
+    },
+  );
+
+  it('an id named like an Object member is an ordinary organisation', () => {
+    const storage = memorySafeStorage({ [MAP_KEY]: JSON.stringify({ first: 'norvane-crm.db' }) });
+    expect(resolveDatabaseFile('constructor', storage)).toBe('norvane-crm-constructor.db');
+  });
+});

@@ -1,0 +1,114 @@
+// @vitest-environment jsdom
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+type FakeDb = {
+  name: string;
+  currentStatus: { connected: boolean; hasSynced: boolean; dataFlowStatus: { uploading: boolean } };
+  listeners: Set<(status: unknown) => void>;
+  registerListener: (l: { statusChanged?: (s: unknown) => void }) => () => void;
+  getUploadQueueStats: () => Promise<{ count: number }>;
+};
+
+const log: string[] = [];
+const fakes = new Map<string, FakeDb>();
+
+function fakeDb(name: string): FakeDb {
+  const db: FakeDb = {
+    name,
+    currentStatus: { connected: false, hasSynced: false, dataFlowStatus: { uploading: false } },
+    listeners: new Set(),
+    registerListener: (l) => {
+      const fn = (s: unknown) => l.statusChanged?.(s);
+      db.listeners.add(fn);
+      return () => db.listeners.delete(fn);
+    },
+    getUploadQueueStats: async () => ({ count: 0 }),
+  };
+  return db;
+}
+
+vi.mock('../database-registry', () => ({
+  getDatabase: (orgId: string | null) => {
+    const key = orgId ?? 'default';
+    if (!fakes.has(key)) fakes.set(key, fakeDb(key));
+    return fakes.get(key);
+  },
+  connectDatabase: async (db: FakeDb) => void log.push(`connect ${db.name}`),
+  disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
+}));
+
+const { OrgDatabaseProvider, useUploadQueueCount } = await import('../org-database');
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let container: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  log.length = 0;
+  fakes.clear();
+  container = document.createElement('div');
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  vi.useRealTimers();
+});
+
+const render = (node: ReactNode) => act(() => root.render(node));
+
+function Count() {
+  return <span>{useUploadQueueCount()}</span>;
+}
+
+describe('OrgDatabaseProvider', () => {
+  it('connects the organisation database, switches on a new organisation and disconnects on unmount', async () => {
+    await render(<OrgDatabaseProvider orgId="a">x</OrgDatabaseProvider>);
+    await render(<OrgDatabaseProvider orgId="b">x</OrgDatabaseProvider>);
+    await render(<OrgDatabaseProvider orgId="a">x</OrgDatabaseProvider>);
+    await render(null);
+    expect(log).toEqual(['connect a', 'disconnect a', 'connect b', 'disconnect b', 'connect a', 'disconnect a']);
+  });
+});
+
+describe('useUploadQueueCount', () => {
+  it('reads at once, then every 3 s; a failed read keeps the last count', async () => {
+    vi.useFakeTimers();
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Count />
+      </OrgDatabaseProvider>,
+    );
+    const db = fakes.get('a')!;
+    expect(container.textContent).toBe('0');
+    db.getUploadQueueStats = async () => ({ count: 4 });
+    await act(async () => void (await vi.advanceTimersByTimeAsync(3_000)));
+    expect(container.textContent).toBe('4');
+    db.getUploadQueueStats = async () => {
+      throw new Error('database closed');
+    };
+    await act(async () => void (await vi.advanceTimersByTimeAsync(3_000)));
+    expect(container.textContent).toBe('4');
+  });
+
+  it('reads again at once when the upload state changes', async () => {
+    vi.useFakeTimers();
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Count />
+      </OrgDatabaseProvider>,
+    );
+    const db = fakes.get('a')!;
+    db.getUploadQueueStats = async () => ({ count: 2 });
+    db.currentStatus = { ...db.currentStatus, dataFlowStatus: { uploading: true } };
+    await act(async () => {
+      for (const l of db.listeners) l(db.currentStatus);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(container.textContent).toBe('2');
+
+  });
+});

@@ -1,0 +1,15 @@
+// The desktop host places its bridge object on the window before any page script runs. Only its
+// presence is checked here; the client that talks to it is loaded on first use (bridge-client.ts).
+
+export const HOST_BRIDGE_GLOBAL = '__NORVANE__';
+
+export type HostBridge = {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+};
+
+export function findHostBridge(): HostBridge | null {
+  if (typeof window === 'undefined') return null;
+  const candidate = (window as unknown as Record<string, unknown>)[HOST_BRIDGE_GLOBAL];
+  if (typeof candidate !== 'object' || candidate === null) return null;
+  return typeof (candidate as { invoke?: unknown }).invoke === 'function' ? (candidate as HostBridge) : null;
+}

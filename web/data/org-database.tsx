@@ -1,0 +1,108 @@
+import type { SyncStatus } from '@powersync/common';
+import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
+
+export type { SyncStatus } from '@powersync/common';
+
+const DatabaseContext = createContext<LocalDatabase | null>(null);
+
+export type OrgDatabaseProviderProps = { orgId: string | null; children: ReactNode };
+
+/** Gives the organisation's database to the screens and keeps it connected while mounted. */
+export function OrgDatabaseProvider({ orgId, children }: OrgDatabaseProviderProps) {
+  const database = useMemo(() => getDatabase(orgId), [orgId]);
+  useEffect(() => {
+    connectDatabase(database).catch((error: unknown) => console.error('connect:', error));
+    return () => {
+      disconnectDatabase(database).catch(() => undefined);
+    };
+  }, [database]);
+  return <DatabaseContext.Provider value={database}>{children}</DatabaseContext.Provider>;
+}
+
+export function useDatabase(): LocalDatabase {
+  const database = useContext(DatabaseContext);
+  if (!database) throw new Error('useDatabase: no OrgDatabaseProvider above this component');
+  return database;
+}
+
+export type LiveQueryResult<Row> = { data: Row[]; isLoading: boolean; error: Error | null };
+
+type LiveQueryState<Row> = LiveQueryResult<Row> & { key: string };
+
+/**
+ * Rows of a query, delivered again whenever a table it reads changes (a local write or a download).
+ * Parameters are compared by value, so a new array with the same values does not re-run it.
+ */
+export function useLiveQuery<Row = Record<string, unknown>>(sql: string, parameters: unknown[] = []): LiveQueryResult<Row> {
+  const database = useDatabase();
+  const parametersKey = JSON.stringify(parameters);
+  const key = `${sql}\u0000${parametersKey}`;
+  const [state, setState] = useState<LiveQueryState<Row>>({ key, data: [], isLoading: true, error: null });
+
+  useEffect(() => {
+    const controller = new AbortController();
+    const values = JSON.parse(parametersKey) as unknown[];
+    database.watch(
+      sql,
+      values,
+      {
+        onResult: (result) => {
+          if (controller.signal.aborted) return;
+          setState({ key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
+        },
+        onError: (error) => {
+          if (controller.signal.aborted) return;
+          setState((previous) => ({ key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
+        },
+      },
+      { signal: controller.signal },
+    );
+    return () => controller.abort();
+  }, [database, sql, parametersKey, key]);
+
+  // Until the new query's first result arrives, the previous query's rows are not this query's rows.
+  if (state.key !== key) return { data: [], isLoading: true, error: null };
+  return { data: state.data, isLoading: state.isLoading, error: state.error };
+}
+
+/** The sync status of the database in context: connected, hasSynced, dataFlowStatus.uploading… */
+export function useSyncStatus(): SyncStatus {
+  const database = useDatabase();
+  const subscribe = useMemo(
+    () => (onChange: () => void) => database.registerListener({ statusChanged: onChange }),
+    [database],
+  );
+  return useSyncExternalStore(subscribe, () => database.currentStatus);
+}
+
+const QUEUE_POLL_MS = 3_000;
+
+/** Number of queued changes (entries, not transactions) not yet uploaded. */
+export function useUploadQueueCount(): number {
+  const database = useDatabase();
+  const status = useSyncStatus();
+  const [count, setCount] = useState(0);
+  const { connected, hasSynced } = status;
+  const uploading = status.dataFlowStatus.uploading;
+
+  useEffect(() => {
+    let live = true;
+    const read = () => {
+      database.getUploadQueueStats().then(
+        (stats) => {
+          if (live) setCount(stats.count ?? 0);
+        },
+        () => undefined,
+      );
+    };
+    read();
+    const timer = setInterval(read, QUEUE_POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [database, connected, hasSynced, uploading]);
+
+  return count;
+}
