@@ -2,6 +2,7 @@
 // time entries and reminders. SQL lives here only; screens call these functions
 // and hooks. Every timestamp an action writes is the one `now` its caller took.
 import { serializeIdList, parseIdList } from '../ui/kit/id-list';
+import { useDatabase, useLiveQuery } from './org-database';
 import { executeInChunks } from './sql-chunks';
 
 export type TaskTransaction = {
@@ -284,4 +285,55 @@ export async function deleteTaskReminder(db: TaskTransaction, id: string): Promi
 
 export async function setTaskReminderRepeat(db: TaskTransaction, id: string, repeatEvery: string | null): Promise<void> {
   await db.execute(`UPDATE "TaskReminder" SET repeatEvery = ? WHERE id = ?`, [repeatEvery, id]);
+}
+
+// ---- Live queries ----------------------------------------------------------
+
+/** The organisation's database in the shape the task writes need. */
+export function useTaskDatabase(): TaskDatabase {
+  return useDatabase();
+}
+
+export function useTasksList(): { tasks: TaskListRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<TaskListRow>(TASKS_LIST_SQL);
+  return { tasks: data, isLoading };
+}
+
+export function useProjectOptions(): { projects: ProjectOption[] } {
+  return { projects: useLiveQuery<ProjectOption>(PROJECT_OPTIONS_SQL).data };
+}
+
+export function useActiveUsers(): { users: ActiveUserRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<ActiveUserRow>(ACTIVE_USERS_SQL);
+  return { users: data, isLoading };
+}
+
+export function useTaskEditRow(taskId: string | null): { task: TaskEditRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<TaskEditRow>(TASK_EDIT_SQL, [taskId ?? '']);
+  return { task: data[0] ?? null, isLoading };
+}
+
+export function useTaskCardRow(taskId: string): { task: TaskCardRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<TaskCardRow>(TASK_CARD_SQL, [taskId]);
+  return { task: data[0] ?? null, isLoading };
+}
+
+export function useSubtasks(taskId: string): { subtasks: SubtaskRow[] } {
+  return { subtasks: useLiveQuery<SubtaskRow>(SUBTASKS_SQL, [taskId]).data };
+}
+
+export function useChecklist(taskId: string): { items: ChecklistRow[] } {
+  return { items: useLiveQuery<ChecklistRow>(CHECKLIST_SQL, [taskId]).data };
+}
+
+export function useTaskComments(taskId: string): { comments: CommentRow[] } {
+  return { comments: useLiveQuery<CommentRow>(COMMENTS_SQL, [taskId]).data };
+}
+
+export function useTaskTimeLogs(taskId: string): { logs: TimeLogRow[] } {
+  return { logs: useLiveQuery<TimeLogRow>(TIME_LOGS_SQL, [taskId]).data };
+}
+
+export function useTaskReminders(taskId: string): { reminders: ReminderRow[] } {
+  return { reminders: useLiveQuery<ReminderRow>(REMINDERS_SQL, [taskId]).data };
 }
