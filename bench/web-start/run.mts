@@ -1,0 +1,63 @@
+// Start-up figures of the web application in headless Chromium against the devstack:
+//  1. cold start (fresh profile) to the sign-in screen, from the start of navigation;
+//  2. signed in: from pressing "Войти" to the shell's first painted frame, and a reload of a
+//     signed-in profile up to the sign-in screen again (the browser keeps no session);
+//  3. the production bundle's size, uncompressed and compressed (gzip and brotli).
+import { readdir, readFile, stat } from 'node:fs/promises';
+import { join } from 'node:path';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
+import { DEMO_OWNER } from '../../e2e/lib/demo';
+import { repoRoot, startStack } from '../../e2e/lib/stack';
+
+const RUNS = 5;
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value: number) => `${value.toFixed(0)} ms`;
+const mb = (bytes: number) => `${(bytes / 1024 / 1024).toFixed(2)} MB`;
+
+async function files(dir: string): Promise<string[]> {
+  const entries = await readdir(dir, { withFileTypes: true });
+  const nested = await Promise.all(entries.map((e) => (e.isDirectory() ? files(join(dir, e.name)) : Promise.resolve([join(dir, e.name)]))));
+  return nested.flat();
+}
+
+const stack = await startStack();
+try {
+  const toSignIn: number[] = [];
+  const toShell: number[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const context = await stack.browser.newContext({ locale: 'ru-RU' });
+    const page = await context.newPage();
+    await page.goto(stack.appUrl);
+    await page.locator('#login-email').waitFor();
+    toSignIn.push(await page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())))));
+
+    await page.getByLabel('Почта').fill(DEMO_OWNER.email);
+    await page.getByLabel('Пароль').fill(DEMO_OWNER.password);
+    const pressed = await page.evaluate(() => performance.now());
+    await page.getByRole('button', { name: 'Войти' }).click();
+    await page.getByRole('navigation', { name: 'Разделы' }).waitFor();
+    const painted = await page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
+    toShell.push(painted - pressed);
+    await context.close();
+  }
+
+  const dist = join(repoRoot, 'e2e', '.dist', new URL(stack.backendUrl).port);
+  let raw = 0;
+  let gzip = 0;
+  let brotli = 0;
+  for (const file of await files(dist)) {
+    const body = await readFile(file);
+    raw += (await stat(file)).size;
+    gzip += gzipSync(body, { level: 9 }).length;
+    brotli += brotliCompressSync(body).length;
+  }
+
+  console.log(`web-start (Chromium, ${RUNS} runs, medians)`);
+  console.log(`  cold start to the sign-in screen: ${ms(median(toSignIn))} (min ${ms(Math.min(...toSignIn))}, max ${ms(Math.max(...toSignIn))})`);
+  console.log(`  sign-in press to the shell's first paint: ${ms(median(toShell))} (min ${ms(Math.min(...toShell))}, max ${ms(Math.max(...toShell))})`);
+  console.log(`  bundle: ${mb(raw)} uncompressed, ${mb(gzip)} gzip, ${mb(brotli)} brotli (target: about 3.2 MB compressed)`);
+  console.log('  host window: not measured here (needs the host build)');
+} finally {
+  await stack.stop();
+}

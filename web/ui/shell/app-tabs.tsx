@@ -1,0 +1,70 @@
+// The nineteen tabs of the main window, in the order of the sidebar data and the palette.
+import type { ReactNode } from 'react';
+import {
+  Building2,
+  CalendarDays,
+  ChartColumn,
+  ClipboardList,
+  Clock,
+  Contact,
+  FolderKanban,
+  Gauge,
+  GitBranch,
+  Handshake,
+  Inbox,
+  LayoutDashboard,
+  ListTodo,
+  Package,
+  Receipt,
+  Settings,
+  Sun,
+  Users,
+  Zap,
+  type LucideIcon,
+} from 'lucide-react';
+import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
+import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
+
+export type OpenTarget = { id: string; n: number };
+export type NavigateFn = (tab: string, id?: string | null) => void;
+export type TabRenderProps = { onNavigate: NavigateFn; openTarget: OpenTarget | null };
+
+export type AppTab = { key: TabKey; label: string; icon: LucideIcon; render: (props: TabRenderProps) => ReactNode };
+
+const TAB_ICONS: Record<TabKey, LucideIcon> = {
+  dashboard: LayoutDashboard,
+  myday: Sun,
+  analytics: ChartColumn,
+  tasks: ListTodo,
+  projects: FolderKanban,
+  calendar: CalendarDays,
+  timesheets: Clock,
+  workload: Gauge,
+  templates: ClipboardList,
+  deals: Handshake,
+  leads: Inbox,
+  pipelines: GitBranch,
+  catalog: Package,
+  invoices: Receipt,
+  automations: Zap,
+  companies: Building2,
+  contacts: Contact,
+  team: Users,
+  settings: Settings,
+};
+
+// Screens land tab by tab; until then a tab shows its title over an empty area.
+function placeholder(key: TabKey): AppTab['render'] {
+  return ({ openTarget }) => <PlaceholderScreen tab={key} title={TAB_LABELS[key]} showTitle={key === 'dashboard'} openTarget={openTarget} />;
+}
+
+export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
+  key,
+  label: TAB_LABELS[key],
+  icon: TAB_ICONS[key],
+  render: placeholder(key),
+}));
+
+export function appTab(key: TabKey): AppTab {
+  return APP_TABS.find((tab) => tab.key === key) ?? APP_TABS[0];
+}

@@ -1,0 +1,128 @@
+import { useRef, useState, type FormEvent } from 'react';
+import { toastError, toastSuccess } from '../kit/toast';
+import { useDatabase, useLiveQuery } from '../../data/org-database';
+import { getUser } from '../../data/session-store';
+import { UiButton } from '../kit/button';
+import { UiDialog, UiDialogClose, UiDialogContent, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../kit/dialog';
+import { UiInput } from '../kit/input';
+import {
+  DEFAULT_PIPELINE_SQL,
+  QUICK_CREATE_GOTO,
+  QUICK_CREATE_TITLES,
+  buildQuickCreate,
+  defaultPipelineFromRows,
+} from './quick-create-model';
+import type { QuickCreateMode } from './shortcuts';
+
+export type QuickCreateDialogProps = {
+  mode: QuickCreateMode | null;
+  onClose: () => void;
+  onGoto: (tab: string) => void;
+};
+
+function sessionUserId(): string | null {
+  const id = getUser()?.id;
+  return typeof id === 'string' && id !== '' ? id : null;
+}
+
+export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogProps) {
+  const [title, setTitle] = useState('');
+  const [second, setSecond] = useState('');
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+  const [openedMode, setOpenedMode] = useState<QuickCreateMode | null>(null);
+  const database = useDatabase();
+  const pipeline = defaultPipelineFromRows(useLiveQuery(DEFAULT_PIPELINE_SQL).data);
+
+  // Every opening starts from empty fields.
+  if (mode !== openedMode) {
+    setOpenedMode(mode);
+    if (mode !== null) {
+      setTitle('');
+      setSecond('');
+    }
+  }
+
+  async function handleSubmit(event: FormEvent<HTMLFormElement>) {
+    event.preventDefault();
+    if (mode === null || title.trim() === '' || running.current) return;
+    running.current = true;
+    setBusy(true);
+    try {
+      const built = buildQuickCreate({
+        mode,
+        title,
+        second,
+        id: crypto.randomUUID(),
+        now: new Date().toISOString(),
+        pipeline,
+        userId: sessionUserId(),
+      });
+      if ('error' in built) {
+        toastError(built.error);
+        return;
+      }
+      try {
+        await database.execute(built.statement.sql, built.statement.params);
+      } catch (error) {
+        console.error('quick-create:', error);
+        toastError('Не удалось создать');
+        return;
+      }
+      toastSuccess(`${QUICK_CREATE_TITLES[mode]} — создано`);
+      onGoto(QUICK_CREATE_GOTO[mode]);
+      onClose();
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  }
+
+  const shownMode = mode ?? openedMode ?? 'task';
+  return (
+    <UiDialog open={mode !== null} onOpenChange={(open) => !open && onClose()}>
+      <UiDialogContent className="max-w-sm">
+        <UiDialogHeader>
+          <UiDialogTitle>{QUICK_CREATE_TITLES[shownMode]}</UiDialogTitle>
+        </UiDialogHeader>
+        <form className="flex flex-col gap-3" onSubmit={handleSubmit}>
+          <UiInput
+            autoFocus
+            aria-label={shownMode === 'lead' ? 'Имя лида' : 'Название'}
+            placeholder={shownMode === 'lead' ? 'Имя лида' : 'Название'}
+            value={title}
+            onChange={(event) => setTitle(event.target.value)}
+          />
+          {shownMode === 'deal' && (
+            <UiInput
+              aria-label="Бюджет"
+              inputMode="decimal"
+              placeholder="Бюджет, ₽ (необязательно)"
+              value={second}
+              onChange={(event) => setSecond(event.target.value)}
+            />
+          )}
+          {shownMode === 'lead' && (
+            <UiInput
+              aria-label="Email"
+              type="email"
+              placeholder="Email (необязательно)"
+              value={second}
+              onChange={(event) => setSecond(event.target.value)}
+            />
+          )}
+          <UiDialogFooter>
+            <UiDialogClose asChild>
+              <UiButton type="button" variant="outline">
+                Отмена
+              </UiButton>
+            </UiDialogClose>
+            <UiButton type="submit" disabled={busy || title.trim() === ''}>
+              Создать
+            </UiButton>
+          </UiDialogFooter>
+        </form>
+      </UiDialogContent>
+    </UiDialog>
+  );
+}

@@ -1,0 +1,44 @@
+import { useState } from 'react';
+import { LogOut } from 'lucide-react';
+import { clearSession } from '../../data/session-store';
+import { UiButton } from '../kit/button';
+import {
+  UiDialog,
+  UiDialogClose,
+  UiDialogContent,
+  UiDialogDescription,
+  UiDialogFooter,
+  UiDialogHeader,
+  UiDialogTitle,
+} from '../kit/dialog';
+
+export type SignOutButtonProps = { email: string | null };
+
+const SECOND_SENTENCE = 'Локальные данные останутся на устройстве, но синхронизация остановится до следующего входа.';
+
+export function SignOutButton({ email }: SignOutButtonProps) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <UiButton variant="ghost" size="icon" title="Выйти" aria-label="Выйти" onClick={() => setOpen(true)}>
+        <LogOut />
+      </UiButton>
+      <UiDialog open={open} onOpenChange={setOpen}>
+        <UiDialogContent className="max-w-sm">
+          <UiDialogHeader>
+            <UiDialogTitle>Выйти из аккаунта?</UiDialogTitle>
+            <UiDialogDescription>{email ? `${email}. ${SECOND_SENTENCE}` : SECOND_SENTENCE}</UiDialogDescription>
+          </UiDialogHeader>
+          <UiDialogFooter>
+            <UiDialogClose asChild>
+              <UiButton variant="outline">Отмена</UiButton>
+            </UiDialogClose>
+            <UiButton variant="destructive" onClick={() => clearSession()}>
+              Выйти
+            </UiButton>
+          </UiDialogFooter>
+        </UiDialogContent>
+      </UiDialog>
+    </>
+  );
+}
