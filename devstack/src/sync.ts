@@ -1,0 +1,205 @@
+import { verifySyncToken, type SyncClaims } from './auth.js';
+import { bucketsOf, type ChangeEvent, type OplogEntry, type Store } from './store.js';
+
+/** One line of the sync stream, as an object; the transport encodes it as JSON text or BSON. */
+export type SyncLine = Record<string, unknown>;
+
+/** Where the lines go: send resolves when the transport can take more; closed tells that the peer left. */
+export type LineSink = {
+  send(line: SyncLine): Promise<void>;
+  readonly closed: boolean;
+  onClose(listener: () => void): void;
+};
+
+export type StreamRequest = { buckets?: { name?: unknown; after?: unknown }[] };
+
+export class SyncRefused extends Error {
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+  ) {
+    super(`[${code}] ${message}`);
+  }
+}
+
+export type SyncOptions = { keepaliveMs: number; opsPerLine: number };
+
+export function checkSyncToken(store: Store, token: string | null): SyncClaims {
+  if (!token) throw new SyncRefused(401, 'PSYNC_S2106', 'Authentication required');
+  const result = verifySyncToken(store.syncSecret, token);
+  if (!result.ok) throw new SyncRefused(401, 'PSYNC_S2101', `Could not verify token: ${result.reason}`);
+  return result.claims;
+}
+
+function parseOpId(value: unknown): number {
+  if (typeof value === 'string' && /^\d{1,15}$/.test(value)) return Number(value);
+  if (typeof value === 'number' && Number.isSafeInteger(value) && value >= 0) return value;
+  return 0;
+}
+
+function encodeOp(entry: OplogEntry): SyncLine {
+  const op: SyncLine = { op_id: String(entry.op_id), op: entry.op, checksum: entry.checksum };
+  if (entry.object_type !== null) op.object_type = entry.object_type;
+  if (entry.object_id !== null) op.object_id = entry.object_id;
+  if (entry.data !== null) op.data = entry.data;
+  return op;
+}
+
+/**
+ * One client's sync stream: a full checkpoint with the data the client lacks, then a checkpoint_diff whenever a
+ * bucket of its organisation changes or its user gets a new write checkpoint, and a token_expires_in line as
+ * keep-alive. Ends when the token expires, the sink closes or stop() is called.
+ */
+export class SyncStream {
+  private readonly buckets: { name: string; priority: number }[];
+  private readonly sent = new Map<string, number>();
+  private readonly known = new Map<string, { checksum: number; count: number }>();
+  private sentWriteCheckpoint: number | null = null;
+  private dirty = new Set<string>();
+  private writeCheckpointDirty = false;
+  private wake: (() => void) | null = null;
+  private stopped = false;
+
+  constructor(
+    private readonly store: Store,
+    private readonly claims: SyncClaims,
+    request: StreamRequest,
+    private readonly sink: LineSink,
+    private readonly options: SyncOptions,
+  ) {
+    this.buckets = bucketsOf(claims.org);
+    const names = new Set(this.buckets.map((b) => b.name));
+    for (const entry of Array.isArray(request.buckets) ? request.buckets : []) {
+      if (typeof entry?.name === 'string' && names.has(entry.name)) this.sent.set(entry.name, parseOpId(entry.after));
+    }
+  }
+
+  get userId(): string {
+    return this.claims.sub;
+  }
+
+  stop(): void {
+    this.stopped = true;
+    this.wake?.();
+  }
+
+  async run(): Promise<void> {
+    const onChange = (change: ChangeEvent) => {
+      let relevant = false;
+      for (const bucket of this.buckets) {
+        if (change.buckets.has(bucket.name)) {
+          this.dirty.add(bucket.name);
+          relevant = true;
+        }
+      }
+      if (change.writeCheckpointUsers.has(this.claims.sub)) {
+        this.writeCheckpointDirty = true;
+        relevant = true;
+      }
+      if (relevant) this.wake?.();
+    };
+    this.store.on('change', onChange);
+    this.sink.onClose(() => this.stop());
+    try {
+      await this.sendCheckpoint(true);
+      while (!this.isDone()) {
+        const woke = await this.waitForChange();
+        if (this.isDone()) break;
+        if (woke) {
+          await this.sendCheckpoint(false);
+        } else {
+          const expiresIn = this.claims.exp - Math.floor(Date.now() / 1000);
+          await this.sink.send({ token_expires_in: Math.max(expiresIn, 0) });
+          if (expiresIn <= 0) break;
+        }
+      }
+    } finally {
+      this.store.off('change', onChange);
+    }
+  }
+
+  private isDone(): boolean {
+    return this.stopped || this.sink.closed;
+  }
+
+  /** Resolves true on a relevant change, false when the keep-alive interval passed without one. */
+  private waitForChange(): Promise<boolean> {
+    if (this.dirty.size || this.writeCheckpointDirty) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        this.wake = null;
+        resolve(false);
+      }, this.options.keepaliveMs);
+      this.wake = () => {
+        clearTimeout(timer);
+        this.wake = null;
+        resolve(true);
+      };
+    });
+  }
+
+  private async sendCheckpoint(full: boolean): Promise<void> {
+    // better-sqlite3 is synchronous, so these reads see one consistent state of the log.
+    const lastOpId = this.store.lastOpId();
+    const states = this.store.bucketStates(this.buckets.map((b) => b.name));
+    const writeCheckpoint = this.store.writeCheckpoint(this.claims.sub);
+    this.dirty.clear();
+    this.writeCheckpointDirty = false;
+
+    const describe = (i: number) => ({
+      bucket: states[i]!.name,
+      checksum: states[i]!.checksum,
+      count: states[i]!.count,
+      priority: this.buckets[i]!.priority,
+    });
+    const changed = states
+      .map((state, i) => ({ state, i }))
+      .filter(({ state }) => {
+        const known = this.known.get(state.name);
+        return !known || known.checksum !== state.checksum || known.count !== state.count;
+      });
+    if (!full && changed.length === 0 && writeCheckpoint === this.sentWriteCheckpoint) return;
+
+    const header: SyncLine = { last_op_id: String(lastOpId) };
+    if (writeCheckpoint !== null) header.write_checkpoint = String(writeCheckpoint);
+    if (full) {
+      await this.sink.send({ checkpoint: { ...header, buckets: states.map((_, i) => describe(i)) } });
+    } else {
+      await this.sink.send({
+        checkpoint_diff: { ...header, updated_buckets: changed.map(({ i }) => describe(i)), removed_buckets: [] },
+      });
+    }
+    this.sentWriteCheckpoint = writeCheckpoint;
+    for (const state of states) this.known.set(state.name, { checksum: state.checksum, count: state.count });
+
+    const priorities = [...new Set(this.buckets.map((b) => b.priority))].sort((a, b) => a - b);
+    for (const priority of priorities) {
+      for (const bucket of this.buckets.filter((b) => b.priority === priority)) {
+        if (!(await this.sendBucketData(bucket.name, lastOpId))) return;
+      }
+      const last = priority === priorities[priorities.length - 1];
+      if (!last) await this.sink.send({ partial_checkpoint_complete: { last_op_id: String(lastOpId), priority } });
+    }
+    await this.sink.send({ checkpoint_complete: { last_op_id: String(lastOpId) } });
+  }
+
+  private async sendBucketData(bucket: string, upTo: number): Promise<boolean> {
+    let after = this.sent.get(bucket) ?? 0;
+    while (after < upTo) {
+      if (this.isDone()) return false;
+      const ops = this.store.opsAfter(bucket, after, upTo, this.options.opsPerLine);
+      if (ops.length === 0) break;
+      const nextAfter = ops[ops.length - 1]!.op_id;
+      const hasMore = ops.length === this.options.opsPerLine;
+      await this.sink.send({
+        data: { bucket, after: String(after), next_after: String(nextAfter), has_more: hasMore, data: ops.map(encodeOp) },
+      });
+      after = nextAfter;
+      this.sent.set(bucket, after);
+      if (!hasMore) break;
+    }
+    this.sent.set(bucket, Math.max(after, this.sent.get(bucket) ?? 0));
+    return true;
+  }
+}

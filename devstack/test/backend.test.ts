@@ -1,0 +1,168 @@
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, test } from 'node:test';
+import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
+
+const OWNER = 'owner@demo.norvane.test';
+let stack: RunningDevStack;
+
+before(async () => {
+  stack = await startDevStack(['--seed', 'demo']);
+});
+after(async () => {
+  await stack.stop();
+});
+
+describe('sign-in and workspaces', () => {
+  test('login answers the session user; wrong passwords and unknown people are refused alike', async () => {
+    const ok = await stack.call('POST', '/api/desktop/login', { email: OWNER, password: 'demo1234' });
+    assert.equal(ok.status, 200);
+    assert.equal(ok.body.ok, true);
+    assert.match(ok.body.token, /^[A-Za-z0-9_-]{40,}$/);
+    assert.deepEqual(Object.keys(ok.body.user).sort(), ['email', 'id', 'name', 'organizationId', 'organizationName', 'role']);
+    assert.equal(ok.body.user.role, 'OWNER');
+    assert.equal(ok.body.user.organizationName, 'ООО «Вектор»');
+
+    for (const body of [
+      { email: OWNER, password: 'wrong' },
+      { email: 'nobody@demo.norvane.test', password: 'demo1234' },
+      { email: OWNER },
+      {},
+    ]) {
+      const refused = await stack.call('POST', '/api/desktop/login', body);
+      assert.equal(refused.body.ok, false, JSON.stringify(body));
+      assert.equal(refused.body.error, 'Invalid credentials');
+      assert.equal(refused.body.token, undefined);
+    }
+  });
+
+  test('the e-mail address is matched without regard to case and surrounding spaces', async () => {
+    const ok = await stack.call('POST', '/api/desktop/login', { email: ' Owner@Demo.Norvane.Test ', password: 'demo1234' });
+    assert.equal(ok.body.ok, true);
+  });
+
+  test('one person in two organisations: workspaces list both, switch gives the other id, a foreign id is not linked', async () => {
+    const { token, user } = await login(stack, OWNER);
+    const list = await stack.call('GET', '/api/desktop/workspaces', undefined, token);
+    assert.equal(list.status, 200);
+    assert.deepEqual(
+      list.body.workspaces.map((w: { organizationName: string }) => w.organizationName),
+      ['ООО «Вектор»', 'Студия «Лист»'],
+    );
+    const other = list.body.workspaces.find((w: { userId: string }) => w.userId !== user.id);
+
+    const switched = await stack.call('POST', '/api/desktop/switch', { userId: other.userId }, token);
+    assert.equal(switched.body.ok, true);
+    assert.equal(switched.body.user.id, other.userId);
+    assert.equal(switched.body.user.organizationName, 'Студия «Лист»');
+    assert.equal(switched.body.user.role, 'ADMIN');
+    assert.notEqual(switched.body.token, token);
+
+    const stranger = await login(stack, 'pavel@list.norvane.test');
+    const foreign = await stack.call('POST', '/api/desktop/switch', { userId: user.id }, stranger.token);
+    assert.equal(foreign.body.ok, false);
+    assert.equal(foreign.body.error, 'Not linked');
+  });
+
+  test('every endpoint but login wants a live bearer token', async () => {
+    for (const [method, path] of [
+      ['GET', '/api/desktop/workspaces'],
+      ['POST', '/api/desktop/switch'],
+      ['GET', '/api/desktop/notifications'],
+      ['POST', '/api/desktop/notifications'],
+      ['GET', '/api/powersync/token'],
+      ['POST', '/api/powersync/write'],
+    ] as const) {
+      for (const token of [undefined, 'not-a-session']) {
+        const res = await stack.call(method, path, method === 'POST' ? {} : undefined, token);
+        assert.equal(res.status, 401, `${method} ${path} with ${token}`);
+      }
+    }
+  });
+});
+
+describe('notifications', () => {
+  test('lists the user’s own notifications with links; {id} marks one read, {} all', async () => {
+    const { token } = await login(stack, 'manager@demo.norvane.test');
+    const first = await stack.call('GET', '/api/desktop/notifications', undefined, token);
+    assert.equal(first.status, 200);
+    assert.equal(first.body.unread, 3);
+    assert.equal(first.body.items.length, 4);
+    const linked = first.body.items.find((n: { link?: string }) => n.link?.startsWith('/deals/'));
+    assert.ok(linked, 'a notification links to a deal');
+    assert.equal(typeof first.body.items[0].isRead, 'boolean');
+
+    await stack.call('POST', '/api/desktop/notifications', { id: linked.id }, token);
+    assert.equal((await stack.call('GET', '/api/desktop/notifications', undefined, token)).body.unread, 2);
+    await stack.call('POST', '/api/desktop/notifications', {}, token);
+    assert.equal((await stack.call('GET', '/api/desktop/notifications', undefined, token)).body.unread, 0);
+
+    const other = await login(stack, 'executor@demo.norvane.test');
+    assert.equal((await stack.call('GET', '/api/desktop/notifications', undefined, other.token)).body.unread, 3);
+  });
+});
+
+describe('sync token', () => {
+  beforeEach(async () => {
+    await stack.call('POST', '/__test/reset', { seed: 'demo' });
+  });
+
+  test('is a signed token for the session’s user and organisation', async () => {
+    const { token, user } = await login(stack, OWNER);
+    const res = await stack.call('GET', '/api/powersync/token', undefined, token);
+    assert.equal(res.status, 200);
+    const [, payload] = res.body.token.split('.');
+    const claims = JSON.parse(Buffer.from(payload, 'base64url').toString());
+    assert.equal(claims.sub, user.id);
+    assert.equal(claims.org, user.organizationId);
+    assert.ok(claims.exp > claims.iat);
+  });
+
+  test('the test switch makes it answer 401 until switched off', async () => {
+    const { token } = await login(stack, OWNER);
+    await stack.call('POST', '/__test/token-401', { on: true });
+    assert.equal((await stack.call('GET', '/api/powersync/token', undefined, token)).status, 401);
+    await stack.call('POST', '/__test/token-401', { on: false });
+    assert.equal((await stack.call('GET', '/api/powersync/token', undefined, token)).status, 200);
+  });
+});
+
+describe('CORS', () => {
+  test('reflects loopback and application-scheme origins, ignores others, answers preflights', async () => {
+    for (const [origin, allowed] of [
+      ['http://127.0.0.1:5173', true],
+      ['http://localhost:4173', true],
+      ['norvane://localhost', true],
+      ['tauri+x://localhost', true],
+      ['https://evil.example', false],
+      ['http://127.0.0.1.evil.example', false],
+      ['norvane://localhost.evil', false],
+    ] as const) {
+      const res = await fetch(`${stack.base}/api/desktop/login`, {
+        method: 'OPTIONS',
+        headers: { origin, 'access-control-request-method': 'POST', 'access-control-request-headers': 'content-type, authorization, x-user-agent' },
+      });
+      assert.equal(res.status, 204);
+      assert.equal(res.headers.get('access-control-allow-origin'), allowed ? origin : null, origin);
+      if (allowed) {
+        assert.match(res.headers.get('access-control-allow-headers')!, /authorization, content-type, x-user-agent/);
+      }
+    }
+  });
+});
+
+describe('test controls', () => {
+  test('backend down destroys /api/ connections; the health check comes back when restored', async () => {
+    await stack.call('POST', '/__test/backend', { down: true });
+    await assert.rejects(fetch(`${stack.base}/api/health`));
+    await stack.call('POST', '/__test/backend', { down: false });
+    assert.equal((await stack.call('GET', '/api/health')).status, 200);
+  });
+
+  test('delay holds answers back', async () => {
+    await stack.call('POST', '/__test/delay', { ms: 300 });
+    const start = Date.now();
+    await stack.call('GET', '/api/health');
+    assert.ok(Date.now() - start >= 280);
+    await stack.call('POST', '/__test/delay', { ms: 0 });
+  });
+});

@@ -1,0 +1,193 @@
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { after, before, beforeEach, describe, test } from 'node:test';
+import { SyncStreamConnectionMethod } from '@powersync/common';
+import { TABLES } from '../src/tables.js';
+import { openClient, type TestClient } from './support/client.js';
+import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
+
+let stack: RunningDevStack;
+const clients: TestClient[] = [];
+
+before(async () => {
+  stack = await startDevStack(['--seed', 'demo', '--keepalive-ms', '1000']);
+});
+after(async () => {
+  await Promise.all(clients.splice(0).map((c) => c.close()));
+  await stack.stop();
+});
+beforeEach(async () => {
+  await Promise.all(clients.splice(0).map((c) => c.close()));
+  await stack.call('POST', '/__test/reset', { seed: 'demo' });
+});
+
+async function connect(email: string, connectionMethod = SyncStreamConnectionMethod.HTTP): Promise<TestClient & { user: { id: string; organizationId: string } }> {
+  const { token, user } = await login(stack, email);
+  const client = await openClient({ base: stack.base, token, connectionMethod });
+  clients.push(client);
+  await waitFor('first complete download', async () => client.db.currentStatus.hasSynced === true, 20000);
+  return Object.assign(client, { user });
+}
+
+const serverRows = async (table: string, org: string) =>
+  (await stack.call('GET', `/__test/rows?table=${table}&organizationId=${org}`)).body as Record<string, unknown>[];
+const localRow = (client: TestClient, table: string, id: string) => client.db.getOptional<Record<string, unknown>>(`SELECT * FROM "${table}" WHERE id = ?`, [id]);
+const stats = async () => (await stack.call('GET', '/__test/stats')).body as { openStreams: number; streamsOpened: number; tokenRequests: number };
+const idle = (client: TestClient) => waitFor('upload queue drained', async () => (await client.db.getUploadQueueStats()).count === 0);
+
+for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMethod.WEB_SOCKET]) {
+  describe(`download over ${method}`, () => {
+    test('a fresh client receives every row of its organisation and nothing of another', async () => {
+      const client = await connect('owner@demo.norvane.test', method);
+      for (const def of TABLES) {
+        const expected = (await serverRows(def.name, client.user.organizationId)).map((r) => r.id).sort();
+        const local = (await client.db.getAll<{ id: string }>(`SELECT id FROM "${def.name}" ORDER BY id`)).map((r) => r.id);
+        assert.deepEqual(local, expected, def.name);
+      }
+      const deal = (await serverRows('Deal', client.user.organizationId)).find((d) => d.customFields);
+      const localDeal = await localRow(client, 'Deal', deal!.id as string);
+      assert.equal(localDeal?.title, deal!.title);
+      assert.equal(localDeal?.customFields, deal!.customFields);
+      assert.equal(localDeal?.budget, deal!.budget);
+    });
+
+    test('a row written by another device reaches the open client; checksums hold, no second download', async () => {
+      const client = await connect('owner@demo.norvane.test', method);
+      const opened = (await stats()).streamsOpened;
+      const id = randomUUID();
+      await stack.call('POST', '/__test/rows', { table: 'Company', rows: [{ id, name: 'Новая компания', organizationId: client.user.organizationId }] });
+      await waitFor('the new company', () => localRow(client, 'Company', id));
+      await stack.call('POST', '/__test/rows', { table: 'Company', rows: [{ id, name: 'Переименована', organizationId: client.user.organizationId }] });
+      await waitFor('the renamed company', async () => (await localRow(client, 'Company', id))?.name === 'Переименована');
+      // Keep-alives run every second here; a checksum failure would have made the client reconnect and download again.
+      await new Promise((resolve) => setTimeout(resolve, 2500));
+      assert.equal((await stats()).streamsOpened, opened);
+      assert.equal(client.db.currentStatus.dataFlowStatus.downloadError, undefined);
+      assert.equal(client.db.currentStatus.connected, true);
+    });
+  });
+}
+
+describe('upload', () => {
+  test('insert, update and delete are uploaded in order as PUT, PATCH, DELETE and come back down', async () => {
+    const client = await connect('manager@demo.norvane.test');
+    await stack.call('POST', '/__test/writes/clear');
+    const id = randomUUID();
+    const now = new Date().toISOString();
+    await client.db.execute('INSERT INTO "Task" (id, title, status, priority, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)', [id, 'Позвонить клиенту', 'TODO', 'MEDIUM', now, now]);
+    await client.db.execute('UPDATE "Task" SET status = ? WHERE id = ?', ['DONE', id]);
+    await idle(client);
+    const stored = (await serverRows('Task', client.user.organizationId)).find((t) => t.id === id);
+    assert.equal(stored?.status, 'DONE');
+    assert.equal(stored?.organizationId, client.user.organizationId);
+    // The backend filled organizationId; the row coming back down carries it into the local row.
+    await waitFor('the row as the backend stored it', async () => (await localRow(client, 'Task', id))?.organizationId === client.user.organizationId);
+
+    await client.db.execute('DELETE FROM "Task" WHERE id = ?', [id]);
+    await idle(client);
+    assert.equal((await serverRows('Task', client.user.organizationId)).find((t) => t.id === id), undefined);
+
+    const writes = (await stack.call('GET', '/__test/writes')).body as { status: number; body: { ops: { op: string; id: string; data: unknown }[] } }[];
+    const ops = writes.flatMap((w) => w.body.ops.map((o) => ({ op: o.op, id: o.id, status: w.status })));
+    assert.deepEqual(ops, [
+      { op: 'PUT', id, status: 200 },
+      { op: 'PATCH', id, status: 200 },
+      { op: 'DELETE', id, status: 200 },
+    ]);
+    assert.deepEqual(writes[1]!.body.ops[0]!.data, { status: 'DONE' });
+  });
+
+  test("the backend's cascade comes back down: deleting a project removes its tasks on the client", async () => {
+    const client = await connect('owner@demo.norvane.test');
+    const projects = await serverRows('Project', client.user.organizationId);
+    const tasks = await serverRows('Task', client.user.organizationId);
+    const project = projects.find((p) => tasks.some((t) => t.projectId === p.id))!;
+    const taskIds = tasks.filter((t) => t.projectId === project.id).map((t) => t.id as string);
+    await client.db.execute('DELETE FROM "Project" WHERE id = ?', [project.id]);
+    await idle(client);
+    await waitFor('the project’s tasks gone on the client', async () => {
+      const left = await client.db.getAll(`SELECT id FROM "Task" WHERE id IN (${taskIds.map(() => '?').join(', ')})`, taskIds);
+      return left.length === 0;
+    });
+  });
+
+  test('a change made on one client reaches another client of the organisation', async () => {
+    const first = await connect('owner@demo.norvane.test');
+    const second = await connect('admin@demo.norvane.test', SyncStreamConnectionMethod.WEB_SOCKET);
+    const id = randomUUID();
+    await second.db.execute('INSERT INTO "Lead" (id, name, source, status) VALUES (?, ?, ?, ?)', [id, 'Лид со второго устройства', 'PHONE', 'NEW']);
+    await waitFor('the lead on the first client', () => localRow(first, 'Lead', id));
+    await first.db.execute('UPDATE "Lead" SET status = ? WHERE id = ?', ['QUALIFIED', id]);
+    await waitFor('the update on the second client', async () => (await localRow(second, 'Lead', id))?.status === 'QUALIFIED');
+  });
+
+  test('a refused upload stays queued and goes through once the backend accepts it', async () => {
+    const client = await connect('owner@demo.norvane.test');
+    await stack.call('POST', '/__test/fail-writes', { status: 500, count: 1 });
+    const id = randomUUID();
+    await client.db.execute('INSERT INTO "Company" (id, name) VALUES (?, ?)', [id, 'После отказа']);
+    await waitFor('the refusal', async () => client.connector.uploads.includes(500));
+    assert.equal((await client.db.getUploadQueueStats()).count, 1);
+    await idle(client);
+    assert.ok((await serverRows('Company', client.user.organizationId)).some((c) => c.id === id));
+  });
+});
+
+describe('connection', () => {
+  test('after the stream is cut the client reconnects and catches up, local edits included', async () => {
+    const client = await connect('owner@demo.norvane.test', SyncStreamConnectionMethod.WEB_SOCKET);
+    await stack.call('POST', '/__test/sync', { cut: true });
+    await waitFor('disconnected', async () => client.db.currentStatus.connected === false);
+    const remote = randomUUID();
+    const local = randomUUID();
+    await stack.call('POST', '/__test/rows', { table: 'Contact', rows: [{ id: remote, firstName: 'Пока', lastName: 'Оффлайн', organizationId: client.user.organizationId }] });
+    await client.db.execute('INSERT INTO "Contact" (id, firstName) VALUES (?, ?)', [local, 'Локальный']);
+    await stack.call('POST', '/__test/sync', { cut: false });
+    await waitFor('reconnected with the remote row', () => localRow(client, 'Contact', remote), 20000);
+    await idle(client);
+    assert.ok((await serverRows('Contact', client.user.organizationId)).some((c) => c.id === local));
+  });
+
+  test('a reset empties open clients through CLEAR operations', async () => {
+    const client = await connect('owner@demo.norvane.test');
+    assert.ok(((await client.db.get<{ n: number }>('SELECT count(*) AS n FROM "Task"')).n) > 0);
+    await stack.call('POST', '/__test/reset', { seed: 'empty' });
+    await waitFor('no tasks left', async () => (await client.db.get<{ n: number }>('SELECT count(*) AS n FROM "Task"')).n === 0);
+    assert.ok(((await client.db.get<{ n: number }>('SELECT count(*) AS n FROM "User"')).n) > 0);
+  });
+
+  test('invalid sync credentials are refused over HTTP and WebSocket', async () => {
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, { method: 'POST', headers: { authorization: 'Token forged.token.here', 'content-type': 'application/json' }, body: '{}' });
+    assert.equal(res.status, 401);
+    assert.match(JSON.stringify(await res.json()), /PSYNC_S2101/);
+    const cp = await fetch(`${stack.base}/powersync/write-checkpoint2.json?client_id=x`);
+    assert.equal(cp.status, 401);
+  });
+});
+
+describe('short-lived sync tokens', () => {
+  let shortLived: RunningDevStack;
+  before(async () => {
+    shortLived = await startDevStack(['--seed', 'demo', '--token-ttl', '8', '--keepalive-ms', '1000']);
+  });
+  after(async () => {
+    await shortLived.stop();
+  });
+
+  test('the client renews its token before it expires and keeps syncing; a 401 from the token endpoint stops it', async () => {
+    const { token, user } = await login(shortLived, 'owner@demo.norvane.test');
+    const client = await openClient({ base: shortLived.base, token });
+    clients.push(client);
+    await waitFor('first download', async () => client.db.currentStatus.hasSynced === true, 20000);
+    await waitFor('a renewed token', async () => client.connector.tokenStatuses.filter((s) => s === 200).length >= 2, 20000);
+    const id = randomUUID();
+    await shortLived.call('POST', '/__test/rows', { table: 'Company', rows: [{ id, name: 'После продления', organizationId: user.organizationId }] });
+    await waitFor('a row after the renewal', () => localRow(client, 'Company', id), 20000);
+
+    await shortLived.call('POST', '/__test/token-401', { on: true });
+    await waitFor('a 401 from the token endpoint', async () => client.connector.tokenStatuses.includes(401), 20000);
+    await waitFor('disconnected once the token ran out', async () => client.db.currentStatus.connected === false, 20000);
+    await shortLived.call('POST', '/__test/token-401', { on: false });
+    await waitFor('connected again', async () => client.db.currentStatus.connected === true, 30000);
+  });
+});

@@ -1,0 +1,193 @@
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { after, before, beforeEach, describe, test } from 'node:test';
+import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
+
+let stack: RunningDevStack;
+let owner: Awaited<ReturnType<typeof login>>;
+let foreignTaskId: string;
+
+before(async () => {
+  stack = await startDevStack(['--seed', 'demo']);
+});
+after(async () => {
+  await stack.stop();
+});
+beforeEach(async () => {
+  await stack.call('POST', '/__test/reset', { seed: 'demo' });
+  owner = await login(stack, 'owner@demo.norvane.test');
+  const pavel = await login(stack, 'pavel@list.norvane.test');
+  const tasks = await stack.call('GET', `/__test/rows?table=Task&organizationId=${pavel.user.organizationId}`);
+  foreignTaskId = tasks.body[0].id;
+});
+
+const write = (ops: unknown, token = owner.token) => stack.call('POST', '/api/powersync/write', { ops }, token);
+const rows = async (table: string) => (await stack.call('GET', `/__test/rows?table=${table}`)).body as Record<string, unknown>[];
+const row = async (table: string, id: string) => (await rows(table)).find((r) => r.id === id);
+
+describe('write endpoint validation', () => {
+  const cases: [string, (good: object) => unknown[]][] = [
+    ['unknown table', (good) => [good, { op: 'PUT', table: 'Invoices', id: randomUUID(), data: { number: '1' } }]],
+    ['table name that tries SQL', (good) => [good, { op: 'PUT', table: 'Task"; DROP TABLE "Task', id: randomUUID(), data: {} }]],
+    ['internal table', (good) => [good, { op: 'PUT', table: 'sessions', id: randomUUID(), data: {} }]],
+    ['unknown column', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { title: 'x', secret: 1 } }]],
+    ['column name that tries SQL', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { 'title" = 1; --': 'x' } }]],
+    ['inherited property name as column', (good) => [good, { op: 'PATCH', table: 'Task', id: randomUUID(), data: { constructor: 'x' } }]],
+    ['object value', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { title: { nested: true } } }]],
+    ['array value', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { assigneeIds: ['a'] } }]],
+    ['boolean value', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { isVisibleToClient: true } }]],
+    ['missing id', (good) => [good, { op: 'PUT', table: 'Task', data: { title: 'x' } }]],
+    ['numeric id', (good) => [good, { op: 'PUT', table: 'Task', id: 7, data: { title: 'x' } }]],
+    ['empty id', (good) => [good, { op: 'DELETE', table: 'Task', id: '' }]],
+    ['unknown op', (good) => [good, { op: 'UPSERT', table: 'Task', id: randomUUID(), data: {} }]],
+    ['data that is not an object', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: 'title=x' }]],
+    ['data.id differing from id', (good) => [good, { op: 'PUT', table: 'Task', id: randomUUID(), data: { id: 'other' } }]],
+  ];
+
+  for (const [name, build] of cases) {
+    test(`${name}: 400 and nothing of the request applied`, async () => {
+      const goodId = randomUUID();
+      const good = { op: 'PUT', table: 'Company', id: goodId, data: { name: 'Применилась бы' } };
+      const res = await write(build(good));
+      assert.equal(res.status, 400, JSON.stringify(res.body));
+      assert.equal(await row('Company', goodId), undefined);
+    });
+  }
+
+  test('a body without ops is refused', async () => {
+    for (const body of [{}, { ops: {} }, [], 'text']) {
+      const res = await stack.call('POST', '/api/powersync/write', body, owner.token);
+      assert.equal(res.status, 400, JSON.stringify(body));
+    }
+  });
+
+  test("a foreign organisation's row can be neither replaced, changed nor deleted: 403, nothing applied", async () => {
+    const before = await row('Task', foreignTaskId);
+    for (const op of [
+      { op: 'PUT', table: 'Task', id: foreignTaskId, data: { title: 'Захвачено' } },
+      { op: 'PATCH', table: 'Task', id: foreignTaskId, data: { title: 'Захвачено' } },
+      { op: 'DELETE', table: 'Task', id: foreignTaskId, data: null },
+    ]) {
+      const goodId = randomUUID();
+      const res = await write([{ op: 'PUT', table: 'Company', id: goodId, data: { name: 'x' } }, op]);
+      assert.equal(res.status, 403, op.op);
+      assert.equal(await row('Company', goodId), undefined);
+    }
+    assert.deepEqual(await row('Task', foreignTaskId), before);
+  });
+
+  test('an insert that names another organisation is refused', async () => {
+    const id = randomUUID();
+    const res = await write([{ op: 'PUT', table: 'Company', id, data: { name: 'x', organizationId: 'someone-else' } }]);
+    assert.equal(res.status, 403);
+    assert.equal(await row('Company', id), undefined);
+  });
+
+  test('people are not created or deleted through the write endpoint', async () => {
+    assert.equal((await write([{ op: 'PUT', table: 'User', id: randomUUID(), data: { name: 'Самозванец', role: 'OWNER' } }])).status, 403);
+    assert.equal((await write([{ op: 'DELETE', table: 'User', id: owner.user.id, data: null }])).status, 403);
+    assert.equal((await write([{ op: 'PATCH', table: 'User', id: owner.user.id, data: { jobTitle: 'Директор' } }])).status, 200);
+  });
+});
+
+describe('write endpoint applies', () => {
+  test('PUT fills organizationId, PATCH changes only what it names, DELETE removes; all in order', async () => {
+    const id = randomUUID();
+    const res = await write([
+      { op: 'PUT', table: 'Task', id, data: { title: 'Новая', status: 'TODO', estimateHours: 1.5 } },
+      { op: 'PATCH', table: 'Task', id, data: { status: 'DONE', description: null } },
+    ]);
+    assert.equal(res.status, 200);
+    const task = await row('Task', id);
+    assert.equal(task?.organizationId, owner.user.organizationId);
+    assert.equal(task?.title, 'Новая');
+    assert.equal(task?.status, 'DONE');
+    assert.equal(task?.estimateHours, 1.5);
+
+    assert.equal((await write([{ op: 'DELETE', table: 'Task', id, data: null }])).status, 200);
+    assert.equal(await row('Task', id), undefined);
+  });
+
+  test('a change to a row deleted meanwhile, or a second delete, is accepted without effect', async () => {
+    const id = randomUUID();
+    assert.equal((await write([{ op: 'PATCH', table: 'Deal', id, data: { title: 'x' } }])).status, 200);
+    assert.equal((await write([{ op: 'DELETE', table: 'Deal', id, data: null }])).status, 200);
+    assert.equal(await row('Deal', id), undefined);
+  });
+
+  test('deleting a project takes its tasks and their subtasks, checklists, comments, reminders and time entries', async () => {
+    const projectId = randomUUID();
+    const taskId = randomUUID();
+    const subtaskId = randomUUID();
+    const otherTask = randomUUID();
+    const parts = ['ChecklistItem', 'TaskComment', 'TaskReminder', 'TimeLog'];
+    const ops = [
+      { op: 'PUT', table: 'Project', id: projectId, data: { name: 'Каскад' } },
+      { op: 'PUT', table: 'Task', id: taskId, data: { title: 'Задача', projectId } },
+      { op: 'PUT', table: 'Task', id: subtaskId, data: { title: 'Подзадача', parentId: taskId } },
+      { op: 'PUT', table: 'Task', id: otherTask, data: { title: 'Чужая' } },
+      ...parts.flatMap((table) => [
+        { op: 'PUT', table, id: `${table}-1`, data: { taskId } },
+        { op: 'PUT', table, id: `${table}-2`, data: { taskId: subtaskId } },
+        { op: 'PUT', table, id: `${table}-3`, data: { taskId: otherTask } },
+      ]),
+    ];
+    assert.equal((await write(ops)).status, 200);
+    assert.equal((await write([{ op: 'DELETE', table: 'Project', id: projectId, data: null }])).status, 200);
+    for (const id of [projectId, taskId, subtaskId]) assert.equal(await row(id === projectId ? 'Project' : 'Task', id), undefined);
+    assert.ok(await row('Task', otherTask));
+    for (const table of parts) {
+      const left = (await rows(table)).map((r) => r.id).filter((id) => String(id).startsWith(table));
+      assert.deepEqual(left, [`${table}-3`], table);
+    }
+  });
+
+  test("deleting a deal takes its feed and estimate lines; a pipeline its stages; a company's contacts lose it", async () => {
+    const [dealId, pipelineId, companyId, contactId] = [randomUUID(), randomUUID(), randomUUID(), randomUUID()];
+    assert.equal(
+      (
+        await write([
+          { op: 'PUT', table: 'Deal', id: dealId, data: { title: 'Сделка' } },
+          { op: 'PUT', table: 'DealActivity', id: 'act-1', data: { dealId, type: 'NOTE' } },
+          { op: 'PUT', table: 'DealItem', id: 'item-1', data: { dealId, name: 'Строка' } },
+          { op: 'PUT', table: 'Pipeline', id: pipelineId, data: { name: 'Воронка' } },
+          { op: 'PUT', table: 'Stage', id: 'stage-1', data: { pipelineId, name: 'Стадия' } },
+          { op: 'PUT', table: 'Company', id: companyId, data: { name: 'Компания' } },
+          { op: 'PUT', table: 'Contact', id: contactId, data: { firstName: 'Ирина', companyId } },
+        ])
+      ).status,
+      200,
+    );
+    const res = await write([
+      { op: 'DELETE', table: 'Deal', id: dealId, data: null },
+      { op: 'DELETE', table: 'Pipeline', id: pipelineId, data: null },
+      { op: 'DELETE', table: 'Company', id: companyId, data: null },
+    ]);
+    assert.equal(res.status, 200);
+    assert.equal(await row('DealActivity', 'act-1'), undefined);
+    assert.equal(await row('DealItem', 'item-1'), undefined);
+    assert.equal(await row('Stage', 'stage-1'), undefined);
+    const contact = await row('Contact', contactId);
+    assert.equal(contact?.firstName, 'Ирина');
+    assert.equal(contact?.companyId, null);
+  });
+
+  test('the test log keeps every request in order; fail-writes refuses the next ones without applying them', async () => {
+    await stack.call('POST', '/__test/writes/clear');
+    await stack.call('POST', '/__test/fail-writes', { status: 503, count: 1 });
+    const id = randomUUID();
+    const ops = [{ op: 'PUT', table: 'Company', id, data: { name: 'Повтор' } }];
+    assert.equal((await write(ops)).status, 503);
+    assert.equal(await row('Company', id), undefined);
+    assert.equal((await write(ops)).status, 200);
+    const log = (await stack.call('GET', '/__test/writes')).body;
+    assert.deepEqual(
+      log.map((w: { seq: number; status: number }) => w.status),
+      [503, 200],
+    );
+    assert.ok(log[0].seq < log[1].seq);
+    assert.equal(log[1].userId, owner.user.id);
+    assert.equal(log[1].organizationId, owner.user.organizationId);
+    assert.deepEqual(log[1].body, { ops });
+  });
+});
