@@ -106,7 +106,12 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
   const hasTasks = tasks.length > 0;
 
   return (
-    <section data-screen="tasks" aria-label="Задачи" className={layout === 'list' ? 'mx-auto grid w-full max-w-3xl gap-3' : 'grid w-full gap-3'}>
+    <section
+      data-screen="tasks"
+      data-open-id={openTarget?.id}
+      data-open-n={openTarget?.n}
+      aria-label="Задачи"
+      className={layout === 'list' ? 'mx-auto grid w-full max-w-3xl gap-3' : 'grid w-full gap-3'}>
       <div data-slot="task-quick-add" className="flex gap-2">
         <UiInput
           value={title}
