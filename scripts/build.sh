@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web application and the host that embeds it.
-#   scripts/build.sh [release|asan]   (default: release, into build/<kind>)
+#   scripts/build.sh [release|asan] [TARGET...]   (default: release, everything, into build/<kind>)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -18,4 +18,6 @@ case $kind in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$kind" "${flags[@]}" -DNORVANE_WEB_DIST="$root/web/dist" >/dev/null
-cmake --build "$root/build/$kind" -j"$(nproc)"
+targets=()
+for t in "${@:2}"; do targets+=(--target "$t"); done
+cmake --build "$root/build/$kind" -j"$(nproc)" "${targets[@]}"

@@ -16,6 +16,9 @@ if ((${#missing[@]})); then
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Native npm modules build from source against Debian's Node headers (no prebuilt downloads here).
+[[ -f /usr/include/node/node.h ]] && export npm_config_nodedir=/usr
+
 for dir in web devstack e2e; do
   if [[ -f $root/$dir/package.json ]]; then
     # Reinstall only when the lock file changed since the last install here.

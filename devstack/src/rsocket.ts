@@ -244,6 +244,8 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
         return;
     }
   });
+  // A peer that breaks the WebSocket protocol loses its connection, never the process.
+  socket.on('error', () => socket.terminate());
   socket.on('close', () => {
     for (const stream of [...streams.values()]) stream.markClosed();
   });

@@ -302,6 +302,7 @@ export class DevStack {
   }
 
   private upgrade(req: IncomingMessage, socket: Duplex, head: Buffer): void {
+    socket.on('error', () => socket.destroy());
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const origin = req.headers.origin;
     const refuse = (status: number, text: string) => {

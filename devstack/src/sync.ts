@@ -23,6 +23,8 @@ export class SyncRefused extends Error {
   }
 }
 
+const COALESCE_MS = 30;
+
 export type SyncOptions = { keepaliveMs: number; opsPerLine: number };
 
 export function checkSyncToken(store: Store, token: string | null): SyncClaims {
@@ -107,6 +109,9 @@ export class SyncStream {
         const woke = await this.waitForChange();
         if (this.isDone()) break;
         if (woke) {
+          // A burst of writes (a queue being drained) becomes one checkpoint instead of one per write.
+          await new Promise((resolve) => setTimeout(resolve, COALESCE_MS));
+          if (this.isDone()) break;
           await this.sendCheckpoint(false);
         } else {
           const expiresIn = this.claims.exp - Math.floor(Date.now() / 1000);

@@ -156,6 +156,42 @@ describe('connection', () => {
     assert.ok(((await client.db.get<{ n: number }>('SELECT count(*) AS n FROM "User"')).n) > 0);
   });
 
+  test('ndjson stream: each bucket checksum is the wrapping 32-bit sum of its operations, priorities complete in order', async () => {
+    const { token } = await login(stack, 'owner@demo.norvane.test');
+    const sync = (await stack.call('GET', '/api/powersync/token', undefined, token)).body.token as string;
+    const abort = new AbortController();
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, {
+      method: 'POST',
+      headers: { authorization: `Token ${sync}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+      body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+      signal: abort.signal,
+    });
+    assert.equal(res.headers.get('content-type'), 'application/x-ndjson');
+    const lines: Record<string, any>[] = [];
+    const reader = res.body!.getReader();
+    let text = '';
+    while (!lines.some((l) => l.checkpoint_complete)) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      text += Buffer.from(value).toString('utf8');
+      const parts = text.split('\n');
+      text = parts.pop()!;
+      for (const part of parts) if (part) lines.push(JSON.parse(part));
+    }
+    abort.abort();
+    const checkpoint = lines[0]!.checkpoint;
+    assert.ok(checkpoint, 'the first line is a checkpoint');
+    const sums = new Map<string, number>();
+    for (const line of lines.filter((l) => l.data)) {
+      for (const op of line.data.data) sums.set(line.data.bucket, ((sums.get(line.data.bucket) ?? 0) + op.checksum) >>> 0);
+      for (const op of line.data.data) if (op.op === 'PUT') assert.equal(typeof op.data, 'string');
+    }
+    for (const bucket of checkpoint.buckets) assert.equal(sums.get(bucket.bucket), bucket.checksum, bucket.bucket);
+    const kinds = lines.map((l) => Object.keys(l)[0]);
+    assert.deepEqual([kinds.indexOf('partial_checkpoint_complete') < kinds.lastIndexOf('data'), kinds.at(-1)], [true, 'checkpoint_complete']);
+    assert.equal(lines.find((l) => l.partial_checkpoint_complete)?.partial_checkpoint_complete.priority, 1);
+  });
+
   test('invalid sync credentials are refused over HTTP and WebSocket', async () => {
     const res = await fetch(`${stack.base}/powersync/sync/stream`, { method: 'POST', headers: { authorization: 'Token forged.token.here', 'content-type': 'application/json' }, body: '{}' });
     assert.equal(res.status, 401);

@@ -21,6 +21,13 @@ public:
     // std::nullopt: the plugin has no such command (the bridge answers "Command <key> not found").
     // An Error becomes the request's rejection with the error's message as its text.
     virtual std::optional<Result<nlohmann::json>> invoke(std::string_view command, nlohmann::json const& args) = 0;
+
+    // Whether invoke() knows the command; lets tools report "not found" without running anything.
+    virtual bool offers(std::string_view /*command*/) const { return true; }
+
+    // The plugin's global scope from the capability ({"allow": [...], "deny": [...]}), given once on
+    // the UI thread before any page exists.
+    virtual void set_global_scope(nlohmann::json const& /*scope*/) { }
 };
 
 }

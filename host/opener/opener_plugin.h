@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bridge/plugin.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace norvane::opener {
+
+// Hands a URL to the desktop's default handler for it.
+using UrlLauncher = std::function<Status(std::string const& url)>;
+
+// The production launcher: GIO's default handler for the URI's scheme, no shell involved.
+UrlLauncher desktop_launcher();
+
+// "url" patterns of the opener's scope: "*" matches the rest of the URL.
+bool url_matches(std::string_view pattern, std::string_view url);
+
+// The link opener: open_url within the capability's URL scope.
+class OpenerPlugin final : public bridge::Plugin {
+public:
+    explicit OpenerPlugin(UrlLauncher launcher);
+
+    std::string_view name() const override { return "opener"; }
+    std::optional<Result<nlohmann::json>> invoke(std::string_view command, nlohmann::json const& args) override;
+    bool offers(std::string_view command) const override { return command == "open_url"; }
+    void set_global_scope(nlohmann::json const& scope) override;
+
+    // Opens the URL when the scope allows it; the window's navigation rules use this too.
+    Status open_url(std::string const& url) const;
+
+private:
+    UrlLauncher m_launcher;
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_allow;
+    std::vector<std::string> m_deny;
+};
+
+}

@@ -1,0 +1,329 @@
+#include "application.h"
+
+#include "app/host_plugins.h"
+#include "assets/asset_server.h"
+#include "core/desktop_folders.h"
+#include "core/directories.h"
+#include "glib/gobject_ptr.h"
+#include "opener/opener_plugin.h"
+#include "origin.h"
+#include "page_scripts.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace norvane::shell {
+
+namespace {
+
+using glib::GObjectPtr;
+using nlohmann::json;
+
+bool is_own_page(std::string_view uri)
+{
+    return uri == ORIGIN || (uri.starts_with(ORIGIN) && uri[ORIGIN.size()] == '/');
+}
+
+// Resources of the application's own pages that are not served by the scheme itself.
+bool is_own_resource(std::string_view uri)
+{
+    return is_own_page(uri) || (uri.starts_with("blob:") && is_own_page(uri.substr(5))) || uri == "about:blank"
+        || uri == "about:srcdoc";
+}
+
+json scope_json(manifest::GlobalScope const& scope)
+{
+    json allow = json::array(), deny = json::array();
+    for (auto const& s : scope.allow)
+        allow.push_back({ { "url", s.url } });
+    for (auto const& s : scope.deny)
+        deny.push_back({ { "url", s.url } });
+    return { { "allow", allow }, { "deny", deny } };
+}
+
+class Application;
+
+// One bridge request running on a worker thread.
+struct Job {
+    Application* app;
+    bridge::Routed routed;
+    std::optional<Result<json>> result;
+    WebKitScriptMessageReply* reply;
+    GObjectPtr<JSCContext> js;
+};
+
+class Application {
+public:
+    Application(Builder builder, app::ApplicationContext context, RunOptions options)
+        : m_context(std::move(context))
+        , m_options(std::move(options))
+        , m_invoke_key(builder.invoke_key())
+        , m_plugins(std::move(builder.plugins()))
+        , m_gate(m_context.capability)
+        , m_dispatcher(m_invoke_key, m_gate, m_plugins)
+        , m_serve(serve_settings(m_context.config.security))
+    {
+    }
+
+    ~Application()
+    {
+        if (m_content)
+            g_signal_handlers_disconnect_by_data(m_content.get(), this);
+        for (auto* reply : m_unanswered)
+            webkit_script_message_reply_unref(reply);
+    }
+
+    Status run()
+    {
+        if (!gtk_init_check(nullptr, nullptr))
+            return Error { std::string(SETUP_FAILED), "cannot open the display" };
+
+        // The shell's own plugins come after the registered ones, as the shell adds them when it runs.
+        for (auto& plugin : app::core_plugins(m_context))
+            m_plugins.add(std::move(plugin));
+        for (auto const& plugin : m_plugins.all()) {
+            auto scope = m_context.capability.global_scopes.find(std::string(plugin->name()));
+            if (scope != m_context.capability.global_scopes.end())
+                plugin->set_global_scope(scope_json(scope->second));
+        }
+        m_opener = dynamic_cast<opener::OpenerPlugin*>(m_plugins.find("opener"));
+
+        if (m_context.config.windows.empty())
+            return Error { std::string(SETUP_FAILED), "the manifest names no window" };
+        if (Status created = create_window(m_context.config.windows.front()); !created)
+            return created;
+        gtk_main();
+        return success();
+    }
+
+private:
+    Status create_window(manifest::WindowSettings const& settings)
+    {
+        core::Directories directories(core::desktop_user_folders(), m_context.config.identifier);
+        std::string data_dir = directories.app_local_data() + "/webview";
+        std::string cache_dir = directories.app_cache() + "/webview";
+        m_data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+            "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+        m_web_context = GObjectPtr<WebKitWebContext>::adopt(
+            webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
+        std::string scheme(SCHEME);
+        webkit_web_context_register_uri_scheme(m_web_context.get(), scheme.c_str(), on_scheme_request, this, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+        m_content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+        add_script(bridge_script(m_invoke_key));
+        add_script(LINK_INTERCEPTION_SCRIPT);
+        for (auto const& script : m_context.plugin_scripts)
+            add_script(script);
+        for (auto const& script : m_options.extra_scripts)
+            add_script(script);
+        std::string handler(MESSAGE_HANDLER);
+        if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler.c_str(), nullptr))
+            return Error { std::string(SETUP_FAILED), "cannot register the bridge's message handler" };
+        g_signal_connect(m_content.get(), ("script-message-with-reply-received::" + handler).c_str(),
+            G_CALLBACK(on_script_message), this);
+
+        auto web_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+        webkit_settings_set_enable_developer_extras(web_settings.get(), settings.devtools.value_or(false));
+        webkit_settings_set_enable_javascript(web_settings.get(), !settings.javascript_disabled);
+        webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), false);
+        webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(), m_options.console_to_stdout);
+        if (settings.user_agent)
+            webkit_settings_set_user_agent(web_settings.get(), settings.user_agent->c_str());
+
+        GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(),
+            "user-content-manager", m_content.get(), "settings", web_settings.get(), nullptr));
+        if (!view)
+            return Error { std::string(SETUP_FAILED), "cannot create the web view" };
+        m_view = WEBKIT_WEB_VIEW(view);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(m_context.default_window_icon.data(),
+            GDK_COLORSPACE_RGB, TRUE, 8, manifest::DEFAULT_ICON_SIZE, manifest::DEFAULT_ICON_SIZE,
+            manifest::DEFAULT_ICON_SIZE * 4, nullptr, nullptr));
+        gtk_window_set_default_icon(icon.get());
+        gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window), int(settings.width), int(settings.height));
+        GdkGeometry geometry {};
+        int hints = 0;
+        if (settings.min_width && settings.min_height) {
+            geometry.min_width = int(*settings.min_width);
+            geometry.min_height = int(*settings.min_height);
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (settings.max_width && settings.max_height) {
+            geometry.max_width = int(*settings.max_width);
+            geometry.max_height = int(*settings.max_height);
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+        if (hints)
+            gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GdkWindowHints(hints));
+        gtk_window_set_resizable(GTK_WINDOW(window), settings.resizable);
+        gtk_window_set_decorated(GTK_WINDOW(window), settings.decorations);
+        gtk_window_set_position(GTK_WINDOW(window), settings.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), settings.skip_taskbar);
+        gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
+        gtk_window_set_accept_focus(GTK_WINDOW(window), settings.focusable);
+        gtk_container_add(GTK_CONTAINER(window), view);
+        g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+        std::string start = std::string(ORIGIN) + "/" + settings.url;
+        webkit_web_view_load_uri(m_view, start.c_str());
+        if (settings.visible)
+            gtk_widget_show_all(window);
+        if (settings.maximized)
+            gtk_window_maximize(GTK_WINDOW(window));
+        if (settings.focus)
+            gtk_window_present(GTK_WINDOW(window));
+        m_window_label = settings.label;
+        return success();
+    }
+
+    void add_script(std::string const& source)
+    {
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(m_content.get(), script);
+        webkit_user_script_unref(script);
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        assets::Response response = assets::serve(*self->m_context.assets, self->m_serve, webkit_uri_scheme_request_get_uri(request));
+
+        GBytes* body = g_bytes_new(response.body.data(), response.body.size());
+        GObjectPtr<GInputStream> stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
+        g_bytes_unref(body);
+        GObjectPtr<WebKitURISchemeResponse> answer = GObjectPtr<WebKitURISchemeResponse>::adopt(
+            webkit_uri_scheme_response_new(stream.get(), gint64(response.body.size())));
+        webkit_uri_scheme_response_set_status(answer.get(), guint(response.status), nullptr);
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (auto const& [name, value] : response.headers) {
+            if (name == "Content-Type")
+                webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(request, answer.get());
+    }
+
+    bridge::Caller caller() const
+    {
+        char const* uri = webkit_web_view_get_uri(m_view);
+        return bridge::Caller { m_window_label, m_window_label, uri && is_own_page(uri) };
+    }
+
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+        gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        json message;
+        if (jsc_value_is_object(value)) {
+            glib::CharPtr text(jsc_value_to_json(value, 0));
+            message = json::parse(text.str(), nullptr, false);
+        }
+        bridge::Decision decision = self->m_dispatcher.decide(message, self->caller());
+        if (auto* dropped = std::get_if<bridge::Dropped>(&decision)) {
+            // No answer: the page's promise stays pending, so the reply is kept until the end.
+            std::fprintf(stderr, "%s\n", dropped->diagnostic.c_str());
+            self->m_unanswered.push_back(webkit_script_message_reply_ref(reply));
+            return TRUE;
+        }
+        if (auto* rejected = std::get_if<bridge::Rejected>(&decision)) {
+            webkit_script_message_reply_return_error_message(reply, rejected->message.c_str());
+            return TRUE;
+        }
+        auto job = std::make_unique<Job>(Job { self, std::move(std::get<bridge::Routed>(decision)), std::nullopt,
+            webkit_script_message_reply_ref(reply), GObjectPtr<JSCContext>::retain(jsc_value_get_context(value)) });
+        auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, on_job_done, nullptr));
+        g_task_set_task_data(task.get(), job.release(), nullptr); // taken back in on_job_done
+        g_task_run_in_thread(task.get(), run_job);
+        return TRUE;
+    }
+
+    static void run_job(GTask*, gpointer, gpointer job_ptr, GCancellable*)
+    {
+        auto* job = static_cast<Job*>(job_ptr);
+        try {
+            job->result = bridge::Dispatcher::execute(job->routed);
+        } catch (std::exception const& e) {
+            job->result = Result<json>(Error { "internal", e.what() });
+        }
+    }
+
+    static void on_job_done(GObject*, GAsyncResult* result, gpointer)
+    {
+        std::unique_ptr<Job> job(static_cast<Job*>(g_task_get_task_data(G_TASK(result))));
+        Result<json> const& answer = *job->result;
+        if (answer) {
+            std::string text = answer.value().dump();
+            auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(job->js.get(), text.c_str()));
+            webkit_script_message_reply_return_value(job->reply, value.get());
+        } else {
+            webkit_script_message_reply_return_error_message(job->reply, answer.error().message.c_str());
+        }
+        webkit_script_message_reply_unref(job->reply);
+    }
+
+    // The window stays on the application's own pages: link clicks, new windows and redirects to
+    // outside addresses go to the link opener (within its scope); any other navigation away is refused.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+        gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action
+            = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        if (is_own_resource(uri) && !new_window)
+            return FALSE;
+        webkit_policy_decision_ignore(decision);
+        bool hand_over = new_window || webkit_navigation_action_is_redirect(action)
+            || webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        if (hand_over && !is_own_resource(uri) && self->m_opener) {
+            if (Status opened = self->m_opener->open_url(uri); !opened)
+                std::fprintf(stderr, "opener: %s\n", opened.error().message.c_str());
+        }
+        return TRUE;
+    }
+
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
+    {
+        return nullptr; // one window only; new-window requests were handled by the policy above
+    }
+
+    app::ApplicationContext m_context;
+    RunOptions m_options;
+    std::string m_invoke_key;
+    bridge::PluginRegistry m_plugins;
+    bridge::CommandGate m_gate;
+    bridge::Dispatcher m_dispatcher;
+    assets::ServeSettings m_serve;
+    opener::OpenerPlugin* m_opener = nullptr;
+    std::string m_window_label;
+    GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
+    GObjectPtr<WebKitWebContext> m_web_context;
+    GObjectPtr<WebKitUserContentManager> m_content;
+    WebKitWebView* m_view = nullptr;
+    std::vector<WebKitScriptMessageReply*> m_unanswered;
+};
+
+}
+
+Status run(Builder builder, app::ApplicationContext context, RunOptions options)
+{
+    Application application(std::move(builder), std::move(context), std::move(options));
+    return application.run();
+}
+
+}

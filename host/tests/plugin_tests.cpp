@@ -1,0 +1,101 @@
+#include "core/path_plugin.h"
+#include "opener/opener_plugin.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvane;
+using nlohmann::json;
+
+namespace {
+
+core::Directories directories()
+{
+    core::UserFolders f;
+    f.home = "/home/u";
+    f.data = "/home/u/.local/share";
+    f.config = "/home/u/.config";
+    f.cache = "/home/u/.cache";
+    f.temp = "/tmp";
+    f.executable_dir = "/opt/norvane";
+    f.special[core::BaseDirectory::Download] = "/home/u/Downloads";
+    return core::Directories(f, "ru.norvane.crm");
+}
+
+}
+
+TEST(PathPlugin, ResolvesDirectoryCodes)
+{
+    struct Case {
+        int code;
+        std::string path;
+    };
+    Case const cases[] = {
+        { 13, "/home/u/.config/ru.norvane.crm" },
+        { 14, "/home/u/.local/share/ru.norvane.crm" },
+        { 15, "/home/u/.local/share/ru.norvane.crm" },
+        { 16, "/home/u/.cache/ru.norvane.crm" },
+        { 17, "/home/u/.local/share/ru.norvane.crm/logs" },
+        { 7, "/home/u/Downloads" },
+        { 21, "/home/u" },
+    };
+    core::PathPlugin plugin(directories());
+    for (auto const& c : cases)
+        EXPECT_EQ(plugin.invoke("resolve_directory", { { "directory", c.code } })->value(), c.path) << c.code;
+    EXPECT_FALSE(*plugin.invoke("resolve_directory", { { "directory", 99 } }));
+    EXPECT_FALSE(*plugin.invoke("resolve_directory", { { "directory", 6 } })); // no documents folder named
+    EXPECT_FALSE(*plugin.invoke("resolve_directory", { { "directory", "15" } }));
+}
+
+TEST(PathPlugin, JoinsAndTakesPathsApart)
+{
+    core::PathPlugin plugin(directories());
+    auto call = [&](std::string_view command, json args) { return plugin.invoke(command, args)->value(); };
+    EXPECT_EQ(call("join", { { "paths", { "/a", "b", "c.txt" } } }), "/a/b/c.txt");
+    EXPECT_EQ(call("join", { { "paths", { "/a", "/b" } } }), "/b");
+    EXPECT_EQ(call("dirname", { { "path", "/a/b/c.txt" } }), "/a/b");
+    EXPECT_EQ(call("basename", { { "path", "/a/b/c.txt" } }), "c.txt");
+    EXPECT_EQ(call("basename", { { "path", "/a/b/c.txt" }, { "ext", ".txt" } }), "c");
+    EXPECT_EQ(call("extname", { { "path", "/a/b/c.txt" } }), "txt");
+    EXPECT_EQ(call("normalize", { { "path", "/a/./b/../c/" } }), "/a/c");
+    EXPECT_EQ(call("is_absolute", { { "path", "a/b" } }), false);
+    EXPECT_FALSE(*plugin.invoke("join", { { "paths", "oops" } }));
+    EXPECT_FALSE(plugin.invoke("unknown", json::object()));
+}
+
+TEST(Opener, OpensOnlyInsideItsScope)
+{
+    std::vector<std::string> launched;
+    opener::OpenerPlugin plugin([&](std::string const& url) {
+        launched.push_back(url);
+        return success();
+    });
+    json scope = { { "allow", json::array({ { { "url", "mailto:*" } }, { { "url", "tel:*" } }, { { "url", "http://*" } },
+                                  { { "url", "https://*" } } }) } };
+    plugin.set_global_scope(scope);
+    struct Case {
+        std::string url;
+        bool opens;
+    };
+    Case const cases[] = { { "https://example.com/a?b#c", true }, { "http://x", true }, { "mailto:a@b.c", true },
+        { "tel:+7 900", true }, { "file:///etc/passwd", false }, { "javascript:alert(1)", false },
+        { "ftp://example.com", false }, { "HTTPS://example.com", false }, { "https:/x", false }, { "", false } };
+    for (auto const& c : cases) {
+        auto answer = plugin.invoke("open_url", { { "url", c.url } });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->ok(), c.opens) << c.url;
+        if (!c.opens) {
+            EXPECT_EQ(answer->error().message, "Not allowed to open url " + c.url);
+        }
+    }
+    EXPECT_EQ(launched.size(), 4u);
+    EXPECT_FALSE(plugin.invoke("open_path", { { "path", "/" } }));
+}
+
+TEST(Opener, LauncherFailureBecomesTheAnswer)
+{
+    opener::OpenerPlugin plugin([](std::string const&) { return Status(Error { "launch_failed", "no handler" }); });
+    plugin.set_global_scope({ { "allow", json::array({ { { "url", "https://*" } } }) } });
+    auto answer = plugin.invoke("open_url", { { "url", "https://example.com" } });
+    ASSERT_FALSE(answer->ok());
+    EXPECT_EQ(answer->error().message, "no handler");
+}

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Real-window tests of the host under an X server (run inside xvfb-run).
+
+    window_test.py BUILD_HOST_DIR DRIVER_SCRIPT
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HOST_DIR = DRIVER = None
+TITLE = "Norvane CRM"
+
+
+class Running:
+    """One host process with its output collected line by line."""
+
+    def __init__(self, argv, home):
+        env = dict(os.environ, HOME=home)
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"):
+            env.pop(name, None)
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = []
+        self.lock = threading.Lock()
+        for stream in (self.proc.stdout, self.proc.stderr):
+            threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self.lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def wait_for(self, predicate, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            with self.lock:
+                if any(predicate(line) for line in self.lines):
+                    return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
+
+    def reports(self):
+        found = {}
+        with self.lock:
+            for line in self.lines:
+                m = re.search(r"TEST (\S+) (.*)$", line)
+                if m:
+                    found.setdefault(m.group(1), json.loads(m.group(2)))
+        return found
+
+    def opened(self):
+        with self.lock:
+            return [l[len("OPENED "):] for l in self.lines if l.startswith("OPENED ")]
+
+    def window(self, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            out = subprocess.run(["xdotool", "search", "--name", "^" + TITLE + "$"], capture_output=True, text=True)
+            ids = out.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise AssertionError("no window titled " + TITLE)
+
+    def close(self, window, timeout=20):
+        subprocess.run([os.path.join(HOST_DIR, "tests/window/x11-window"), "close", window], check=True)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def geometry(window):
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Width: (\d+)", info).group(1)), int(re.search(r"Height: (\d+)", info).group(1))
+
+
+def size_hints(window):
+    return subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True, check=True).stdout
+
+
+class TestHostWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="norvane-window-")
+        cls.first = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER], cls.home)
+        try:
+            assert cls.first.wait_for(lambda l: "TEST done" in l), "the driver did not finish:\n" + "\n".join(cls.first.lines)
+            cls.win = cls.first.window()
+            cls.size = geometry(cls.win)
+            cls.hints = size_hints(cls.win)
+            cls.status = cls.first.close(cls.win)
+        finally:
+            cls.first.stop()
+        cls.r = cls.first.reports()
+
+    def test_window_opens_at_its_size_with_its_minimum(self):
+        self.assertEqual(self.size, (1280, 820))
+        self.assertIn("program specified minimum size: 900 by 600", self.hints)
+        self.assertNotIn("maximum size", self.hints)
+        self.assertEqual(self.r["title"], TITLE)
+
+    def test_page_comes_from_the_embedded_table_with_security_headers(self):
+        self.assertEqual(self.r["loaded"], "norvane://localhost/index.html")
+        self.assertTrue(self.r["secure"])
+        for key in ("headers-start", "headers-fallback"):
+            self.assertEqual(self.r[key], [200, "require-corp", "same-origin", "text/html"], key)
+
+    def test_bridge_checks_the_invoke_key_then_the_gate(self):
+        self.assertEqual(self.r["wrong-key"], "pending")
+        self.assertEqual(self.r["right-key"], 'resolved:"0.5.7"')
+        self.assertIn('with a wrong invoke key', "\n".join(self.first.lines))
+        self.assertEqual(self.r["missing-key"], 'rejected:missing invoke key: the request carries no "invokeKey"')
+        self.assertEqual(self.r["acl"], "rejected:Command plugin:window|set_title not allowed by ACL")
+        self.assertEqual(self.r["not-found"], "rejected:Command plugin:secrets|initialize not found")
+        self.assertEqual(self.r["app-dir"], 'resolved:"%s/.local/share/ru.norvane.crm"' % self.home)
+        self.assertEqual(self.r["scope"], "rejected:Not allowed to open url file:///etc/passwd")
+
+    def test_link_rules_reach_the_opener_or_leave_the_page_alone(self):
+        self.assertTrue(self.r["link-blank"])
+        self.assertFalse(self.r["link-alt"])
+        self.assertTrue(self.r["link-ctrl-mailto"])
+        self.assertFalse(self.r["link-unknown"])
+        self.assertTrue(self.r["link-cancelled"])  # cancelled by the page, not by the interception
+        self.assertEqual(self.first.opened(),
+                         ["https://example.com/blank", "mailto:someone@example.com", "mailto:plain@example.com"])
+        self.assertEqual(self.r["still-here"], "norvane://localhost/index.html")
+
+    def test_closing_the_window_ends_with_status_zero(self):
+        self.assertEqual(self.status, 0)
+
+    def test_storage_survives_a_restart(self):
+        self.assertEqual(self.r["stored-before"], [None, None])
+        second = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER], self.home)
+        try:
+            self.assertTrue(second.wait_for(lambda l: "TEST stored-before" in l))
+            self.assertEqual(second.reports()["stored-before"], ["stored", "stored"])
+            self.assertEqual(second.close(second.window()), 0)
+        finally:
+            second.stop()
+
+
+class TestProductHost(unittest.TestCase):
+    def test_arguments_are_ignored_and_closing_gives_zero(self):
+        home = tempfile.mkdtemp(prefix="norvane-product-")
+        host = Running([os.path.join(HOST_DIR, "norvane-crm"), "--version", "index.html", "-x"], home)
+        try:
+            win = host.window()
+            self.assertEqual(geometry(win), (1280, 820))
+            time.sleep(1)
+            self.assertEqual(host.close(win), 0)
+        finally:
+            host.stop()
+
+    def test_without_a_display_start_up_fails_with_101(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["HOME"] = tempfile.mkdtemp(prefix="norvane-nodisplay-")
+        out = subprocess.run([os.path.join(HOST_DIR, "norvane-crm")], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(out.returncode, 101)
+        self.assertIn("Failed to setup app: cannot open the display", out.stderr)
+
+
+if __name__ == "__main__":
+    HOST_DIR, DRIVER = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2, warnings="ignore")
