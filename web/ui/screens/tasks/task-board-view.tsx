@@ -1,12 +1,14 @@
-import { useCallback } from 'react';
+import { memo, useCallback } from 'react';
 import { mergeClasses } from '../../kit/merge-classes';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
-import { useBoardDrag } from '../../kit/list/use-board-drag';
+import { inputClasses } from '../../kit/input';
+import { useBoardDrag, type BoardCardDragProps } from '../../kit/list/use-board-drag';
+import { useProgressiveCount } from '../../kit/list/use-progressive-count';
 import type { TaskStatus } from '../../kit/task-codes';
 import type { TaskListRow } from '../../../data/tasks';
 import { columnCountText, isOverLimit, visibleBoardColumns, type BoardColumn } from './board-columns';
 import { DueDateShiftMenu } from './due-date-shift-menu';
 import { groupTasksByColumn } from './task-filters';
+import { samePropsWithTask } from './task-row-equality';
 import { PriorityBadge, SubtaskBadge, TaskDeadline, TaskRowActions } from './task-row-parts';
 
 export type TaskBoardViewProps = {
@@ -30,6 +32,8 @@ export function TaskBoardView({ tasks, allTasks, columns, today, onStatusChange,
   );
   const drag = useBoardDrag<TaskStatus>({ onDrop: handleDrop });
   const groups = groupTasksByColumn(tasks, columns);
+  const longest = Math.max(0, ...[...groups.values()].map((group) => group.length));
+  const shown = useProgressiveCount(longest, 40, 100);
 
   return (
     <div data-slot="task-board" className="flex gap-3 overflow-x-auto pb-2">
@@ -62,41 +66,18 @@ export function TaskBoardView({ tasks, allTasks, columns, today, onStatusChange,
                 {columnCountText(column, cards.length)}
               </span>
             </div>
-            {cards.map((task) => (
-              <div
+            {cards.slice(0, shown).map((task) => (
+              <BoardCard
                 key={task.id}
-                data-slot="board-card"
-                data-task-id={task.id}
-                className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm', drag.draggedId === task.id && 'opacity-50')}
-                {...drag.cardProps(task.id)}
-              >
-                <div className="flex items-start gap-1">
-                  <span className="flex-1 font-bold break-words">{task.title ?? ''}</span>
-                  <DueDateShiftMenu taskId={task.id} />
-                  <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
-                </div>
-                <div className="flex flex-wrap items-center gap-1.5">
-                  <PriorityBadge task={task} />
-                  <SubtaskBadge task={task} />
-                  <TaskDeadline task={task} today={today} />
-                </div>
-                {task.description && task.description.trim() !== '' && (
-                  <div className="line-clamp-2 text-xs whitespace-pre-line text-muted-foreground">{task.description}</div>
-                )}
-                {task.projectName && <div className="truncate text-xs text-muted-foreground">{task.projectName}</div>}
-                <UiSelect value={task.status ?? ''} onValueChange={(status) => onStatusChange(task, status)}>
-                  <UiSelectTrigger aria-label="Статус задачи" className="h-7 text-xs">
-                    <UiSelectValue />
-                  </UiSelectTrigger>
-                  <UiSelectContent>
-                    {columns.map((option) => (
-                      <UiSelectItem key={option.code} value={option.code}>
-                        → {option.label}
-                      </UiSelectItem>
-                    ))}
-                  </UiSelectContent>
-                </UiSelect>
-              </div>
+                task={task}
+                columns={columns}
+                today={today}
+                dragged={drag.draggedId === task.id}
+                cardProps={drag.cardProps}
+                onStatusChange={onStatusChange}
+                onEdit={onEdit}
+                onDelete={onDelete}
+              />
             ))}
           </div>
         );
@@ -104,3 +85,55 @@ export function TaskBoardView({ tasks, allTasks, columns, today, onStatusChange,
     </div>
   );
 }
+
+type BoardCardProps = {
+  task: TaskListRow;
+  columns: readonly BoardColumn[];
+  today: string;
+  dragged: boolean;
+  cardProps: (id: string) => BoardCardDragProps;
+  onStatusChange: (task: TaskListRow, status: string) => void;
+  onEdit: (id: string) => void;
+  onDelete: (id: string) => void;
+};
+
+// Memoised, with a native select: a board of thousands of cards redraws only the card that moved.
+const BoardCard = memo(function BoardCard({ task, columns, today, dragged, cardProps, onStatusChange, onEdit, onDelete }: BoardCardProps) {
+  const known = columns.some((column) => column.code === task.status);
+  return (
+    <div
+      data-slot="board-card"
+      data-task-id={task.id}
+      className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm', dragged && 'opacity-50')}
+      {...cardProps(task.id)}
+    >
+      <div className="flex items-start gap-1">
+        <span className="flex-1 font-bold break-words">{task.title ?? ''}</span>
+        <DueDateShiftMenu taskId={task.id} />
+        <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
+      </div>
+      <div className="flex flex-wrap items-center gap-1.5">
+        <PriorityBadge task={task} />
+        <SubtaskBadge task={task} />
+        <TaskDeadline task={task} today={today} />
+      </div>
+      {task.description && task.description.trim() !== '' && (
+        <div className="line-clamp-2 text-xs whitespace-pre-line text-muted-foreground">{task.description}</div>
+      )}
+      {task.projectName && <div className="truncate text-xs text-muted-foreground">{task.projectName}</div>}
+      <select
+        aria-label="Статус задачи"
+        value={task.status ?? ''}
+        onChange={(event) => onStatusChange(task, event.target.value)}
+        className={mergeClasses(inputClasses, 'h-7 cursor-pointer py-0 text-xs')}
+      >
+        {!known && <option value={task.status ?? ''}>{task.status ?? '—'}</option>}
+        {columns.map((option) => (
+          <option key={option.code} value={option.code}>
+            → {option.label}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}, samePropsWithTask);

@@ -83,6 +83,8 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
     [db, columns],
   );
 
+  const handleToggleDone = useCallback((task: TaskListRow) => void toggleTaskDone(db, task), [db]);
+
   const handleBulkStatus = async (status: string) => {
     const ids = selection.ids();
     if (ids.length === 0) return;
@@ -181,7 +183,7 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
           expandedId={expandedId}
           today={today}
           onExpand={setExpandedId}
-          onToggleDone={(task) => void toggleTaskDone(db, task)}
+          onToggleDone={handleToggleDone}
           onEdit={setEditId}
           onDelete={setDeleteId}
           onBulkStatus={(status) => void handleBulkStatus(status)}
