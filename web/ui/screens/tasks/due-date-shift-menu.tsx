@@ -1,4 +1,5 @@
-import { useState, type MouseEvent } from 'react';
+import { useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { createPortal } from 'react-dom';
 import { CalendarClock } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { useTaskDatabase } from '../../../data/tasks';
@@ -9,11 +10,18 @@ export type DueDateShiftMenuProps = { taskId: string };
 
 export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
   const db = useTaskDatabase();
-  const [open, setOpen] = useState(false);
+  // Where the menu opens: drawn over the page (rows and cards clip their own content).
+  const [position, setPosition] = useState<CSSProperties | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const open = position !== null;
+  const setOpen = (next: boolean) => {
+    const rect = button.current?.getBoundingClientRect();
+    setPosition(next && rect ? { position: 'fixed', top: rect.bottom + 4, right: window.innerWidth - rect.right } : null);
+  };
 
   const handleToggle = (event: MouseEvent) => {
     event.stopPropagation();
-    setOpen((current) => !current);
+    setOpen(!open);
   };
   const handleOutside = (event: MouseEvent) => {
     event.stopPropagation();
@@ -29,6 +37,7 @@ export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
   return (
     <div data-slot="due-date-shift-menu" className="relative" onPointerDown={(event) => event.stopPropagation()}>
       <UiButton
+        ref={button}
         variant="ghost"
         size="icon"
         className="size-7"
@@ -39,10 +48,11 @@ export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
       >
         <CalendarClock />
       </UiButton>
-      {open && (
+      {position &&
+        createPortal(
         <>
           <div data-slot="due-date-shift-backdrop" className="fixed inset-0 z-40" onClick={handleOutside} />
-          <div role="menu" className="absolute top-full right-0 z-50 mt-1 min-w-32 rounded-md border bg-popover p-1 text-popover-foreground shadow-md">
+          <div role="menu" style={position} className="z-50 min-w-32 rounded-md border bg-popover p-1 text-popover-foreground shadow-md">
             {DUE_DATE_SHIFTS.map((shift) => (
               <button
                 key={shift.days}
@@ -55,7 +65,8 @@ export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
               </button>
             ))}
           </div>
-        </>
+        </>,
+        document.body,
       )}
     </div>
   );

@@ -104,7 +104,7 @@ const BoardCard = memo(function BoardCard({ task, columns, today, dragged, cardP
     <div
       data-slot="board-card"
       data-task-id={task.id}
-      className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm', dragged && 'opacity-50')}
+      className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm [contain-intrinsic-size:auto_8rem] [content-visibility:auto]', dragged && 'opacity-50')}
       {...cardProps(task.id)}
     >
       <div className="flex items-start gap-1">

@@ -110,7 +110,11 @@ const TaskListRowView = memo(function TaskListRowView({
 }: TaskListRowViewProps) {
   const done = task.status === 'DONE';
   return (
-    <div data-slot="task-row" data-task-id={task.id}>
+    <div
+      data-slot="task-row"
+      data-task-id={task.id}
+      className={expanded ? undefined : '[contain-intrinsic-size:auto_2.75rem] [content-visibility:auto]'}
+    >
       <div className="group flex items-center gap-2 px-3 py-2">
         <input
           type="checkbox"
