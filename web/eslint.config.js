@@ -31,7 +31,8 @@ export default tseslint.config(
   {
     files: ['ui/screens/**/*.{ts,tsx}'],
     rules: {
-      'no-restricted-imports': ['error', { patterns: ['**/shell/**', '../../screens/**', '../*/**'] }],
+      // '../*/**' is a sibling screen; the kit and data two levels up stay allowed.
+      'no-restricted-imports': ['error', { patterns: ['../*/**', '!../../**', '**/shell/**', '../../screens/**'] }],
     },
   },
 );

@@ -23,6 +23,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
+import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -58,11 +59,15 @@ function placeholder(key: TabKey): AppTab['render'] {
   return ({ openTarget }) => <PlaceholderScreen tab={key} title={TAB_LABELS[key]} showTitle={key === 'dashboard'} openTarget={openTarget} />;
 }
 
+const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
+  tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
+};
+
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
   key,
   label: TAB_LABELS[key],
   icon: TAB_ICONS[key],
-  render: placeholder(key),
+  render: TAB_SCREENS[key] ?? placeholder(key),
 }));
 
 export function appTab(key: TabKey): AppTab {

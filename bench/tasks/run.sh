@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Prints the tasks tab's figures (Chromium against the devstack, demo organisation with 5,000 tasks).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root/e2e"
+[[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
+npx tsx ../bench/tasks/run.mts

@@ -1,0 +1,106 @@
+// A real SQLite (the WebAssembly build the app ships) in memory, with plain
+// tables for the columns the task queries use, behind the database interface
+// of the query modules. Records every statement for assertions.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
+import * as SQLite from '@journeyapps/wa-sqlite';
+import type { TaskDatabase, TaskTransaction } from '../tasks';
+
+const TABLES: Record<string, string[]> = {
+  Task: ['title', 'description', 'status', 'priority', 'dueDate', 'completedAt', 'createdAt', 'updatedAt', 'organizationId',
+    'projectId', 'parentId', 'estimateHours', 'assigneeIds'],
+  TaskReminder: ['leadMinutes', 'remindAt', 'notified', 'repeatEvery', 'organizationId', 'taskId', 'createdAt'],
+  Project: ['name', 'organizationId', 'createdAt', 'updatedAt'],
+  User: ['name', 'email', 'role', 'isActive'],
+  ChecklistItem: ['text', 'isDone', 'order', 'organizationId', 'taskId', 'createdAt'],
+  TaskComment: ['body', 'authorId', 'authorName', 'organizationId', 'taskId', 'createdAt'],
+  TimeLog: ['description', 'durationSeconds', 'startedAt', 'endedAt', 'isManual', 'organizationId', 'taskId', 'userId',
+    'createdAt', 'updatedAt'],
+};
+
+export type Statement = { sql: string; parameters: unknown[]; inTransaction: boolean };
+
+export type MemoryDatabase = TaskDatabase & {
+  getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+  statements: Statement[];
+  transactions: number;
+  /** Makes the next statement whose text contains `fragment` fail. */
+  failNext: (fragment: string) => void;
+};
+
+const require = createRequire(import.meta.url);
+
+export async function openMemoryDatabase(): Promise<MemoryDatabase> {
+  const root = dirname(require.resolve('@journeyapps/wa-sqlite/package.json'));
+  const module = await SQLiteESMFactory({ wasmBinary: readFileSync(join(root, 'dist', 'wa-sqlite.wasm')) });
+  const sqlite3 = SQLite.Factory(module);
+  const handle = await sqlite3.open_v2(':memory:');
+  for (const [table, columns] of Object.entries(TABLES)) {
+    await sqlite3.exec(handle, `CREATE TABLE "${table}" (id TEXT PRIMARY KEY NOT NULL, ${columns.map((c) => `"${c}"`).join(', ')})`);
+  }
+
+  let inTransaction = false;
+  let failing: string | null = null;
+  const statements: Statement[] = [];
+  // One statement at a time, as the sync client's lock does.
+  let queue: Promise<unknown> = Promise.resolve();
+
+  const run = async <Row>(sql: string, parameters: unknown[] = []): Promise<Row[]> => {
+    if (failing !== null && sql.includes(failing)) {
+      failing = null;
+      throw new Error('injected failure');
+    }
+    const rows: Row[] = [];
+    for await (const statement of sqlite3.statements(handle, sql)) {
+      if (parameters.length > 0) sqlite3.bind_collection(statement, parameters as SQLiteCompatibleType[]);
+      const names = sqlite3.column_names(statement);
+      while ((await sqlite3.step(statement)) === SQLite.SQLITE_ROW) {
+        const values = sqlite3.row(statement);
+        rows.push(Object.fromEntries(names.map((name, i) => [name, values[i]])) as Row);
+      }
+    }
+    return rows;
+  };
+
+  const recorded = async <Row>(sql: string, parameters: unknown[] = []) => {
+    statements.push({ sql, parameters, inTransaction });
+    return run<Row>(sql, parameters);
+  };
+
+  const context: TaskTransaction = {
+    execute: (sql, parameters) => recorded(sql, parameters),
+    getOptional: async <Row>(sql: string, parameters?: unknown[]) => (await recorded<Row>(sql, parameters))[0] ?? null,
+  };
+
+  const database: MemoryDatabase = {
+    ...context,
+    getAll: (sql, parameters) => run(sql, parameters),
+    statements,
+    transactions: 0,
+    failNext: (fragment) => {
+      failing = fragment;
+    },
+    writeTransaction: <Result>(callback: (tx: TaskTransaction) => Promise<Result>) => {
+      const next = queue.then(async () => {
+        database.transactions += 1;
+        await run('BEGIN');
+        inTransaction = true;
+        try {
+          const result = await callback(context);
+          await run('COMMIT');
+          return result;
+        } catch (error) {
+          await run('ROLLBACK');
+          throw error;
+        } finally {
+          inTransaction = false;
+        }
+      });
+      queue = next.catch(() => undefined);
+      return next;
+    },
+  };
+  return database;
+}

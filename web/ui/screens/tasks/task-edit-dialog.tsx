@@ -1,0 +1,182 @@
+import { useRef, useState } from 'react';
+import { UiButton } from '../../kit/button';
+import {
+  UiDialog,
+  UiDialogContent,
+  UiDialogDescription,
+  UiDialogFooter,
+  UiDialogHeader,
+  UiDialogTitle,
+} from '../../kit/dialog';
+import { FormField } from '../../kit/form-field';
+import { UiInput } from '../../kit/input';
+import { NONE_VALUE } from '../../kit/none-value';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
+import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
+import { UiTextarea } from '../../kit/textarea';
+import { toastError } from '../../kit/toast';
+import { withToast } from '../../kit/with-toast';
+import {
+  updateTaskFields,
+  useActiveUsers,
+  useProjectOptions,
+  useTaskDatabase,
+  useTaskEditRow,
+  type TaskEditRow,
+} from '../../../data/tasks';
+import { AssigneeChips } from './assignee-chips';
+import { EMPTY_TASK_FORM, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
+
+export type TaskEditDialogProps = {
+  taskId: string | null;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+};
+
+export const TASK_VANISHED_MESSAGE = 'Задача удалена — изменения не сохранены';
+
+type FillKey = { taskId: string | null; open: boolean; filled: boolean };
+
+export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogProps) {
+  const db = useTaskDatabase();
+  const { task, isLoading } = useTaskEditRow(taskId);
+  const { projects } = useProjectOptions();
+  const { users } = useActiveUsers();
+  const [form, setForm] = useState<TaskEditForm>(EMPTY_TASK_FORM);
+  // The row the form was filled from: its stored deadline is written back unchanged.
+  const [filledFrom, setFilledFrom] = useState<TaskEditRow | null>(null);
+  const [fillKey, setFillKey] = useState<FillKey>({ taskId: null, open: false, filled: false });
+  const [saving, setSaving] = useState(false);
+  // Set synchronously, so a second Ctrl+Enter before the next render is ignored.
+  const busy = useRef(false);
+
+  // Fill on the first arrival of the row and again on a new id or an opening; never while it stays open.
+  if (fillKey.taskId !== taskId || fillKey.open !== open || (!fillKey.filled && task)) {
+    setFillKey({ taskId, open, filled: task !== null });
+    if (task) {
+      setForm(taskFormFromRow(task));
+      setFilledFrom(task);
+    }
+  }
+
+  const vanished = open && !isLoading && task === null && filledFrom !== null;
+  const canSave = !saving && form.title.trim() !== '' && !vanished;
+  const set = (change: Partial<TaskEditForm>) => setForm((current) => ({ ...current, ...change }));
+
+  const handleSave = async () => {
+    if (!taskId || !canSave || busy.current) return;
+    const result = taskFormValues(form, filledFrom?.dueDate);
+    if (!result.ok) {
+      toastError(result.message);
+      return;
+    }
+    busy.current = true;
+    setSaving(true);
+    const written = await withToast(() => updateTaskFields(db, taskId, result.values, new Date().toISOString()));
+    busy.current = false;
+    setSaving(false);
+    if (written === null) return;
+    if (!written) {
+      toastError(TASK_VANISHED_MESSAGE);
+      return;
+    }
+    onOpenChange(false);
+  };
+
+  return (
+    <UiDialog open={open} onOpenChange={onOpenChange}>
+      <UiDialogContent data-slot="task-edit-dialog" className="max-w-lg" onKeyDown={(event) => submitOnCtrlEnter(handleSave, !canSave)(event)}>
+        <UiDialogHeader>
+          <UiDialogTitle>Редактировать задачу</UiDialogTitle>
+          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
+            {vanished ? 'Задача удалена на другом устройстве: сохранить изменения нельзя.' : 'Основные поля задачи'}
+          </UiDialogDescription>
+        </UiDialogHeader>
+        <div className="grid gap-3">
+          <FormField label="Название" htmlFor="task-title">
+            <UiInput id="task-title" value={form.title} onChange={(event) => set({ title: event.target.value })} />
+          </FormField>
+          <FormField label="Описание" htmlFor="task-desc">
+            <UiTextarea id="task-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
+          </FormField>
+          <div className="grid grid-cols-2 gap-3">
+            <FormField label="Статус">
+              <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
+                <UiSelectTrigger aria-label="Статус">
+                  <UiSelectValue />
+                </UiSelectTrigger>
+                <UiSelectContent>
+                  {Object.entries(TASK_STATUS_LABELS).map(([code, label]) => (
+                    <UiSelectItem key={code} value={code}>
+                      {label}
+                    </UiSelectItem>
+                  ))}
+                  {!(form.status in TASK_STATUS_LABELS) && <UiSelectItem value={form.status}>{form.status}</UiSelectItem>}
+                </UiSelectContent>
+              </UiSelect>
+            </FormField>
+            <FormField label="Приоритет">
+              <UiSelect value={form.priority} onValueChange={(priority) => set({ priority })}>
+                <UiSelectTrigger aria-label="Приоритет">
+                  <UiSelectValue />
+                </UiSelectTrigger>
+                <UiSelectContent>
+                  {Object.entries(TASK_PRIORITY_LABELS).map(([code, label]) => (
+                    <UiSelectItem key={code} value={code}>
+                      {label}
+                    </UiSelectItem>
+                  ))}
+                  {!(form.priority in TASK_PRIORITY_LABELS) && <UiSelectItem value={form.priority}>{form.priority}</UiSelectItem>}
+                </UiSelectContent>
+              </UiSelect>
+            </FormField>
+          </div>
+          <FormField label="Дедлайн" htmlFor="task-due">
+            <UiInput id="task-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+          </FormField>
+          <FormField label="Оценка, ч" htmlFor="task-est">
+            <UiInput
+              id="task-est"
+              type="number"
+              min={0}
+              step="0.5"
+              placeholder="напр. 4"
+              value={form.estimate}
+              onChange={(event) => set({ estimate: event.target.value })}
+            />
+          </FormField>
+          <FormField label="Исполнители">
+            <AssigneeChips users={users} selected={form.assignees} onToggle={(id) => set({ assignees: toggleAssigneeInList(form.assignees, id) })} />
+          </FormField>
+          <FormField label="Проект">
+            <UiSelect value={form.project} onValueChange={(project) => set({ project })}>
+              <UiSelectTrigger aria-label="Проект">
+                <UiSelectValue />
+              </UiSelectTrigger>
+              <UiSelectContent>
+                <UiSelectItem value={NONE_VALUE}>— без проекта —</UiSelectItem>
+                {projects.map((project) => (
+                  <UiSelectItem key={project.id} value={project.id}>
+                    {project.name ?? 'Без названия'}
+                  </UiSelectItem>
+                ))}
+                {form.project !== NONE_VALUE && !projects.some((project) => project.id === form.project) && (
+                  <UiSelectItem value={form.project}>{form.project}</UiSelectItem>
+                )}
+              </UiSelectContent>
+            </UiSelect>
+          </FormField>
+        </div>
+        <UiDialogFooter>
+          <UiButton variant="outline" onClick={() => onOpenChange(false)}>
+            Отмена
+          </UiButton>
+          <UiButton onClick={handleSave} disabled={!canSave}>
+            Сохранить
+          </UiButton>
+        </UiDialogFooter>
+      </UiDialogContent>
+    </UiDialog>
+  );
+}

@@ -1,0 +1,109 @@
+import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
+import { dateInputValue, localMidnightIso } from '../../kit/dates';
+import { parseIdList, serializeIdList } from '../../kit/id-list';
+import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
+import { estimateText, parseEstimateHours } from './task-numbers';
+
+export type TaskEditForm = {
+  title: string;
+  description: string;
+  status: string;
+  priority: string;
+  deadline: string;
+  project: string;
+  estimate: string;
+  assignees: string[];
+};
+
+export const EMPTY_TASK_FORM: TaskEditForm = {
+  title: '',
+  description: '',
+  status: DEFAULT_TASK_STATUS,
+  priority: DEFAULT_TASK_PRIORITY,
+  deadline: '',
+  project: NONE_VALUE,
+  estimate: '',
+  assignees: [],
+};
+
+type StoredTask = {
+  title: string | null;
+  description: string | null;
+  status: string | null;
+  priority: string | null;
+  dueDate: string | null;
+  projectId: string | null;
+  estimateHours: number | null;
+  assigneeIds: string | null;
+};
+
+export function taskFormFromRow(task: StoredTask): TaskEditForm {
+  return {
+    title: task.title ?? '',
+    description: task.description ?? '',
+    status: task.status || DEFAULT_TASK_STATUS,
+    priority: task.priority || DEFAULT_TASK_PRIORITY,
+    deadline: dateInputValue(task.dueDate),
+    project: toSelectValue(task.projectId),
+    estimate: estimateText(task.estimateHours),
+    assignees: parseIdList(task.assigneeIds),
+  };
+}
+
+/**
+ * The deadline to store: the stored text itself while the field still shows its
+ * date (no rewrite of a value another client stored in another form), else local
+ * midnight of the chosen date, or NULL for an empty field.
+ */
+export function dueDateToStore(deadline: string, storedDueDate: string | null | undefined): string | null {
+  if (deadline === '') return null;
+  if (storedDueDate && dateInputValue(storedDueDate) === deadline) return storedDueDate;
+  return localMidnightIso(deadline);
+}
+
+export type TaskFormValues =
+  | {
+      ok: true;
+      values: {
+        title: string;
+        description: string | null;
+        status: string;
+        priority: string;
+        dueDate: string | null;
+        projectId: string | null;
+        estimateHours: number | null;
+        assigneeIds: string;
+      };
+    }
+  | { ok: false; message: string };
+
+/** The row values of a filled form; the trimmed title must not be empty and the estimate must be valid. */
+export function taskFormValues(form: TaskEditForm, storedDueDate: string | null | undefined): TaskFormValues {
+  const title = form.title.trim();
+  if (title === '') return { ok: false, message: 'Введите название' };
+  const estimate = parseEstimateHours(form.estimate);
+  if (!estimate.ok) return { ok: false, message: estimate.message };
+  const description = form.description.trim();
+  return {
+    ok: true,
+    values: {
+      title,
+      description: description === '' ? null : description,
+      status: form.status,
+      priority: form.priority,
+      dueDate: dueDateToStore(form.deadline, storedDueDate),
+      projectId: fromSelectValue(form.project),
+      estimateHours: estimate.value,
+      assigneeIds: serializeIdList(form.assignees),
+    },
+  };
+}
+
+export function toggleAssigneeInList(ids: readonly string[], id: string): string[] {
+  return ids.includes(id) ? ids.filter((entry) => entry !== id) : [...ids, id];
+}
+
+/** A user chip's label: name, else e-mail, else "Без имени". */
+export function userLabel(user: { name: string | null; email: string | null }): string {
+  return user.name?.trim() || user.email?.trim() || 'Без имени';
+}

@@ -1,0 +1,101 @@
+import { CalendarClock, Columns3, LayoutGrid, List, UserCheck } from 'lucide-react';
+import { UiButton } from '../../kit/button';
+import { SearchInput } from '../../kit/search-input';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import type { ListLayout } from '../../kit/list/device-storage';
+import type { ProjectOption } from '../../../data/tasks';
+import type { BoardColumn } from './board-columns';
+import type { TaskFilters } from './task-filters';
+
+export type TaskFilterBarProps = {
+  filters: TaskFilters;
+  onChange: (change: Partial<TaskFilters>) => void;
+  columns: readonly BoardColumn[];
+  projects: readonly ProjectOption[];
+  layout: ListLayout;
+  onLayoutChange: (layout: ListLayout) => void;
+  onOpenColumns: () => void;
+};
+
+export function TaskFilterBar({ filters, onChange, columns, projects, layout, onLayoutChange, onOpenColumns }: TaskFilterBarProps) {
+  return (
+    <div data-slot="task-filters" className="flex flex-wrap items-center gap-2">
+      <SearchInput value={filters.search} onChange={(search) => onChange({ search })} placeholder="Поиск задач…" className="min-w-48 flex-1" />
+      <UiSelect value={filters.status} onValueChange={(status) => onChange({ status })}>
+        <UiSelectTrigger aria-label="Статус" className="w-44">
+          <UiSelectValue />
+        </UiSelectTrigger>
+        <UiSelectContent>
+          <UiSelectItem value="ALL">Все статусы</UiSelectItem>
+          {columns.map((column) => (
+            <UiSelectItem key={column.code} value={column.code}>
+              {column.label}
+            </UiSelectItem>
+          ))}
+        </UiSelectContent>
+      </UiSelect>
+      {projects.length > 0 && (
+        <UiSelect value={filters.project} onValueChange={(project) => onChange({ project })}>
+          <UiSelectTrigger aria-label="Проект" className="w-44">
+            <UiSelectValue />
+          </UiSelectTrigger>
+          <UiSelectContent>
+            <UiSelectItem value="ALL">Все проекты</UiSelectItem>
+            <UiSelectItem value="NONE">Без проекта</UiSelectItem>
+            {projects.map((project) => (
+              <UiSelectItem key={project.id} value={project.id}>
+                {project.name ?? 'Без названия'}
+              </UiSelectItem>
+            ))}
+          </UiSelectContent>
+        </UiSelect>
+      )}
+      <UiButton
+        variant={filters.mine ? 'default' : 'outline'}
+        aria-pressed={filters.mine}
+        title="Только назначенные мне"
+        onClick={() => onChange({ mine: !filters.mine })}
+      >
+        <UserCheck />
+        <span className="hidden sm:inline">Мои</span>
+      </UiButton>
+      <UiButton
+        variant={filters.overdue ? 'destructive' : 'outline'}
+        aria-pressed={filters.overdue}
+        title="Показать только просроченные"
+        onClick={() => onChange({ overdue: !filters.overdue })}
+      >
+        <CalendarClock />
+        <span className="hidden sm:inline">Просроченные</span>
+      </UiButton>
+      {layout === 'board' && (
+        <UiButton variant="outline" title="Настроить колонки доски" onClick={onOpenColumns}>
+          <Columns3 />
+          <span className="hidden sm:inline">Колонки</span>
+        </UiButton>
+      )}
+      <div className="flex gap-1">
+        <UiButton
+          variant={layout === 'list' ? 'default' : 'outline'}
+          size="icon"
+          title="Список"
+          aria-label="Список"
+          aria-pressed={layout === 'list'}
+          onClick={() => onLayoutChange('list')}
+        >
+          <List />
+        </UiButton>
+        <UiButton
+          variant={layout === 'board' ? 'default' : 'outline'}
+          size="icon"
+          title="Доска"
+          aria-label="Доска"
+          aria-pressed={layout === 'board'}
+          onClick={() => onLayoutChange('board')}
+        >
+          <LayoutGrid />
+        </UiButton>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,28 @@
+import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../../kit/numbers';
+
+export type ManualMinutes = { ok: true; minutes: number } | { ok: false };
+
+/** Typed minutes rounded to whole minutes; refused when not a finite number or not above 0. */
+export function parseManualMinutes(text: string): ManualMinutes {
+  const parsed = parseUserNumber(text);
+  if (!parsed.ok || parsed.value === null) return { ok: false };
+  const minutes = Math.round(parsed.value);
+  return minutes > 0 ? { ok: true, minutes } : { ok: false };
+}
+
+export const NEGATIVE_ESTIMATE_MESSAGE = 'Оценка не может быть отрицательной';
+
+export type EstimateInput = { ok: true; value: number | null } | { ok: false; message: string };
+
+/** The estimate field: empty is no estimate; a text that is no number, or a negative one, is refused. */
+export function parseEstimateHours(text: string): EstimateInput {
+  const parsed = parseUserNumber(text);
+  if (!parsed.ok) return { ok: false, message: INVALID_NUMBER_MESSAGE };
+  if (parsed.value !== null && parsed.value < 0) return { ok: false, message: NEGATIVE_ESTIMATE_MESSAGE };
+  return { ok: true, value: parsed.value };
+}
+
+/** The estimate as the form shows it: stored hours as decimal text, none as "". */
+export function estimateText(stored: number | null | undefined): string {
+  return typeof stored === 'number' && Number.isFinite(stored) ? String(stored) : '';
+}
