@@ -2,6 +2,7 @@ import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { parseIdList, serializeIdList } from '../../kit/id-list';
 import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
+import type { TaskEditRow } from '../../../data/tasks';
 import { estimateText, parseEstimateHours } from './task-numbers';
 
 export type TaskEditForm = {
@@ -26,16 +27,7 @@ export const EMPTY_TASK_FORM: TaskEditForm = {
   assignees: [],
 };
 
-type StoredTask = {
-  title: string | null;
-  description: string | null;
-  status: string | null;
-  priority: string | null;
-  dueDate: string | null;
-  projectId: string | null;
-  estimateHours: number | null;
-  assigneeIds: string | null;
-};
+type StoredTask = Omit<TaskEditRow, 'id'>;
 
 export function taskFormFromRow(task: StoredTask): TaskEditForm {
   return {
