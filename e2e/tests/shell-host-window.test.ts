@@ -1,7 +1,7 @@
 // The main window inside the desktop host (WebKitGTK, assets from the executable's table) against
 // the devstack: sign-in screen first, then the shell's frame on the dashboard. Run under xvfb-run.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -73,6 +73,52 @@ describe('main window in the desktop host', () => {
       assert.equal(shell.tab, 'dashboard');
       assert.equal(shell.signInShown, false);
       assert.equal(shell.overlay, null);
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('saves a CSV export in the downloads folder under a name no earlier file has', async () => {
+    // The desktop's own downloads folder (a Russian desktop names it "Загрузки"), with an earlier export in it.
+    const downloads = join(home, 'Загрузки');
+    await mkdir(join(home, '.config'), { recursive: true });
+    await writeFile(join(home, '.config', 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Загрузки"\n');
+    await mkdir(downloads, { recursive: true });
+    await writeFile(join(downloads, 'tasks.csv'), 'моя таблица');
+
+    const host = startHost(binary, home);
+    try {
+      const dom = () => agent.send<DomState>('dom');
+      const state = await until('the sign-in screen or the shell', async () => {
+        const current = await dom().catch(() => null);
+        return current && (current.signInShown || current.navigation) && current;
+      });
+      if (!state.navigation) await agent.send('submitSignIn', DEMO_OWNER);
+      await until('the shell', async () => (await dom()).navigation);
+      await until('the tasks tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="tasks"]' }));
+      const exportButton = { selector: 'button[title="Экспорт в CSV"]' };
+      const saved = async (count: number) =>
+        until(`${count} files in the downloads folder`, async () => {
+          const names = (await readdir(downloads)).filter((name) => !name.startsWith('.'));
+          return names.length === count && names.sort();
+        });
+
+      await until('the export button', async () => agent.send<boolean>('click', exportButton));
+      await saved(2);
+      await agent.send('click', exportButton);
+      assert.deepEqual(await saved(3), ['tasks (1).csv', 'tasks (2).csv', 'tasks.csv']);
+
+      assert.equal(await readFile(join(downloads, 'tasks.csv'), 'utf8'), 'моя таблица', 'the earlier file is kept');
+      const exported = await until('the export written out', async () => {
+        const text = await readFile(join(downloads, 'tasks (2).csv'), 'utf8');
+        return text.length > 0 && text;
+      });
+      const [header, ...rows] = exported.split('\n');
+      assert.equal(header, '\ufeffНазвание,Статус,Приоритет,Дедлайн');
+      assert.ok(rows.length > 0, 'the demo tasks are in the file');
+      assert.equal(await readFile(join(downloads, 'tasks (1).csv'), 'utf8'), exported);
+      assert.match(host.output(), /download saved: .*tasks \(2\)\.csv/);
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

@@ -307,6 +307,23 @@ describe('CSV and open requests', () => {
     assert.equal(download.suggestedFilename(), 'tasks.csv');
     const exported = await readFile((await download.path()) ?? '', 'utf8');
     assert.equal(exported, '\ufeffНазвание,Статус,Приоритет,Дедлайн\nПервая,DONE,URGENT,2026-05-10');
+
+    // Round trip: the exported file imports back as the same task.
+    await page.getByRole('button', { name: 'Импорт' }).click();
+    const again = dialogTitled(page, 'Импорт задач из CSV');
+    await again.locator('input[type="file"]').setInputFiles({ name: 'tasks.csv', mimeType: 'text/csv', buffer: Buffer.from(exported) });
+    await again.getByRole('button', { name: 'Импортировать' }).click();
+    await again.waitFor({ state: 'detached' });
+    await until('the re-imported task uploaded', async () => (await stack.rows('Task')).length === 3);
+    const copies = (await stack.rows('Task')).filter((row) => row.title === 'Первая');
+    assert.equal(copies.length, 2);
+    assert.deepEqual(
+      copies.map((row) => [row.status, row.priority, row.dueDate]),
+      [
+        ['DONE', 'URGENT', '2026-05-10T00:00:00.000Z'],
+        ['DONE', 'URGENT', '2026-05-10T00:00:00.000Z'],
+      ],
+    );
     app.assertNoPageErrors();
     await app.context.close();
   });

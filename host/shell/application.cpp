@@ -4,6 +4,7 @@
 #include "assets/asset_server.h"
 #include "core/desktop_folders.h"
 #include "core/directories.h"
+#include "downloads.h"
 #include "glib/gobject_ptr.h"
 #include "opener/opener_plugin.h"
 #include "origin.h"
@@ -13,6 +14,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <glib/gstdio.h>
 #include <memory>
 
 namespace norvane::shell {
@@ -45,6 +48,8 @@ json scope_json(manifest::GlobalScope const& scope)
 }
 
 class Application;
+
+constexpr char const RESERVED_FILE[] = "norvane-reserved-file";
 
 // One bridge request running on a worker thread.
 struct Job {
@@ -114,6 +119,11 @@ private:
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        m_download_folder = directories.resolve(core::BaseDirectory::Download)
+                                .value_or((std::filesystem::path(directories.resolve(core::BaseDirectory::Home).value_or(""))
+                                    / "Downloads")
+                                        .string());
+        g_signal_connect(m_web_context.get(), "download-started", G_CALLBACK(on_download_started), this);
 
         m_content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
         add_script(bridge_script(m_invoke_key));
@@ -297,6 +307,48 @@ private:
         return TRUE;
     }
 
+    // Downloads (exported files) go to the user's downloads folder under a name no earlier file has.
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self_ptr)
+    {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self_ptr);
+        g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+        g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
+    }
+
+    static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "");
+        if (!reserved) {
+            std::fprintf(stderr, "download: %s\n", reserved.error().message.c_str());
+            webkit_download_cancel(download);
+            return TRUE;
+        }
+        std::string const& path = reserved.value();
+        glib::CharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+        // The empty file was created for this download a moment ago: writing into it overwrites nothing.
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, uri.str().c_str());
+        g_object_set_data_full(G_OBJECT(download), RESERVED_FILE, g_strdup(path.c_str()), g_free);
+        return TRUE;
+    }
+
+    static void on_download_failed(WebKitDownload* download, GError* error, gpointer)
+    {
+        auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE));
+        std::fprintf(stderr, "download failed: %s\n", error ? error->message : "unknown error");
+        if (path)
+            g_unlink(path);
+        g_object_set_data(G_OBJECT(download), RESERVED_FILE, nullptr);
+    }
+
+    static void on_download_finished(WebKitDownload* download, gpointer)
+    {
+        if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE)))
+            std::printf("download saved: %s\n", path);
+        std::fflush(stdout);
+    }
+
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
     {
         return nullptr; // one window only; new-window requests were handled by the policy above
@@ -311,6 +363,7 @@ private:
     assets::ServeSettings m_serve;
     opener::OpenerPlugin* m_opener = nullptr;
     std::string m_window_label;
+    std::string m_download_folder;
     GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;

@@ -24,6 +24,7 @@ type AgentCommand = {
   email?: string;
   password?: string;
   count?: number;
+  selector?: string;
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
@@ -90,6 +91,13 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       setValue('login-password', command.password ?? '');
       document.querySelector<HTMLFormElement>('form')?.requestSubmit();
       return null;
+    }
+    case 'click': {
+      // The first enabled element matching the selector, clicked as a user would.
+      const target = document.querySelector<HTMLElement>(command.selector ?? '');
+      if (!target || target.matches(':disabled')) return false;
+      target.click();
+      return true;
     }
     case 'signOut':
       clearSession();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace norvane::shell {
+
+// A plain file name from the name a page suggests: no folders, no control characters, not hidden,
+// at most 255 bytes; "download" when nothing usable is left.
+std::string safe_download_name(std::string_view suggested);
+
+// Creates a new empty file for a download in `folder` (made when missing) and answers its path.
+// A taken name gets " (1)", " (2)"… before its extension, so no earlier file is ever overwritten;
+// the file is created exclusively, so two downloads at once cannot pick the same name.
+Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested);
+
+}
