@@ -159,7 +159,6 @@ describe('session in the desktop host', () => {
       const orgId = await until('the session user', async () => (await state()).user?.organizationId);
       const serverTasks = (await rows('Task')).filter((r) => r.organizationId === orgId);
       assert.ok(serverTasks.length > 0);
-      // hasSynced can turn true a moment before the downloaded rows are readable in the web view.
       await until('the first download', async () => {
         const s = await agent.send<SyncState>('syncStatus');
         return s.hasSynced && s.connected && s.counts.Task === serverTasks.length;

@@ -104,12 +104,13 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return null;
     case 'syncStatus': {
       const database = getDatabase(getUser()?.organizationId ?? null);
+      // The status is taken before counting: a sync may complete while the counts are read.
+      const status = database.currentStatus;
       const counts: Record<string, number> = {};
       for (const table of AppSchema.tables) {
         const row = await database.get<{ n: number }>(`SELECT count(*) AS n FROM "${table.name}"`);
         counts[table.name] = row.n;
       }
-      const status = database.currentStatus;
       const queued = (await database.getUploadQueueStats()).count;
       return { connected: status.connected, hasSynced: status.hasSynced ?? false, counts, queued };
     }
