@@ -1,4 +1,4 @@
-import { useRef, useState, type ChangeEvent } from 'react';
+import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { UploadIcon } from 'lucide-react';
 import { UiButton } from '../kit/button';
 import {
@@ -36,30 +36,68 @@ type LoadedFile = {
 
 const DEFAULT_DESCRIPTION = 'Выберите CSV-файл. Первая строка — заголовки колонок.';
 
-export function CsvImportDialog({ open, onOpenChange, title, description, fields, onImport }: CsvImportDialogProps) {
+export function CsvImportDialog({ open, onOpenChange, ...props }: CsvImportDialogProps) {
+  // Each session of the dialog is one mount of its body: a reset is a fresh mount, and a file
+  // still being read when the dialog closes lands in a body that no longer exists.
+  const [session, setSession] = useState(0);
+
+  const close = () => {
+    setSession((current) => current + 1);
+    onOpenChange(false);
+  };
+
+  const handleOpenChange = (next: boolean) => {
+    if (next) onOpenChange(true);
+    else close();
+  };
+
+  return (
+    <UiDialog open={open} onOpenChange={handleOpenChange}>
+      <UiDialogContent data-slot="csv-import-dialog" className="max-w-xl">
+        <CsvImportBody key={session} {...props} onImported={close} />
+      </UiDialogContent>
+    </UiDialog>
+  );
+}
+
+type CsvImportBodyProps = Omit<CsvImportDialogProps, 'open' | 'onOpenChange'> & {
+  onImported: () => void;
+};
+
+function CsvImportBody({ title, description, fields, onImport, onImported }: CsvImportBodyProps) {
   const [file, setFile] = useState<LoadedFile | null>(null);
   const [mapping, setMapping] = useState<CsvMapping>({});
   const [busy, setBusy] = useState(false);
   // Remounts the file input on reset, so picking the same file again is noticed.
   const [inputKey, setInputKey] = useState(0);
   const importing = useRef(false);
+  const mounted = useRef(true);
+  const reading = useRef(0);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
 
   const reset = () => {
+    reading.current += 1;
     setFile(null);
     setMapping({});
     setInputKey((key) => key + 1);
   };
 
-  const handleOpenChange = (next: boolean) => {
-    if (!next) reset();
-    onOpenChange(next);
-  };
-
   const handleFileChange = async (event: ChangeEvent<HTMLInputElement>) => {
     const chosen = event.target.files?.[0];
     if (!chosen) return;
+    reading.current += 1;
+    const attempt = reading.current;
+    // Only the latest pick of a body that is still shown may fill the dialog or complain.
+    const current = () => mounted.current && reading.current === attempt;
     try {
       const table = parseCsv(await chosen.text());
+      if (!current()) return;
       if (table.length === 0) {
         toastError('Файл пуст');
         reset();
@@ -70,6 +108,7 @@ export function CsvImportDialog({ open, onOpenChange, title, description, fields
       setMapping(autoMapCsvColumns(header, fields));
     } catch (error) {
       console.error('[csv]', error);
+      if (!current()) return;
       toastError('Не удалось прочитать файл');
       reset();
     }
@@ -81,67 +120,65 @@ export function CsvImportDialog({ open, onOpenChange, title, description, fields
     setBusy(true);
     try {
       const created = await onImport(buildCsvRecords(file.rows, fields, mapping));
+      // The records are stored even when the dialog was closed meanwhile, so the count is told.
       toastSuccess(`Импортировано: ${created}`);
-      reset();
-      onOpenChange(false);
+      if (mounted.current) onImported();
     } catch (error) {
       console.error('[csv]', error);
       toastError('Не удалось импортировать');
     } finally {
       importing.current = false;
-      setBusy(false);
+      if (mounted.current) setBusy(false);
     }
   };
 
   return (
-    <UiDialog open={open} onOpenChange={handleOpenChange}>
-      <UiDialogContent data-slot="csv-import-dialog" className="max-w-xl">
-        <UiDialogHeader>
-          <UiDialogTitle>{title}</UiDialogTitle>
-          <UiDialogDescription>{description ?? DEFAULT_DESCRIPTION}</UiDialogDescription>
-        </UiDialogHeader>
-        <UiInput key={inputKey} type="file" accept=".csv,text/csv" onChange={handleFileChange} />
-        {file && (
-          <div className="grid gap-3">
-            <div className="text-sm text-muted-foreground">
-              Файл: {file.name} · строк: {file.rows.length}
-            </div>
-            <div className="text-sm font-medium">Соответствие колонок</div>
-            <div className="grid gap-2">
-              {fields.map((field) => (
-                <div key={field.key} className="grid grid-cols-[8rem_1fr] items-center gap-2">
-                  <span className="truncate text-sm">{field.label}</span>
-                  <UiSelect
-                    value={mapping[field.key] ?? UNMAPPED_COLUMN}
-                    onValueChange={(value) => setMapping((current) => ({ ...current, [field.key]: value }))}
-                  >
-                    <UiSelectTrigger aria-label={field.label}>
-                      <UiSelectValue />
-                    </UiSelectTrigger>
-                    <UiSelectContent>
-                      <UiSelectItem value={UNMAPPED_COLUMN}>— не импортировать —</UiSelectItem>
-                      {file.header.map((cell, index) => (
-                        <UiSelectItem key={index} value={String(index)}>
-                          {cell === '' ? `Колонка ${index + 1}` : cell}
-                        </UiSelectItem>
-                      ))}
-                    </UiSelectContent>
-                  </UiSelect>
-                </div>
-              ))}
-            </div>
+    <>
+      <UiDialogHeader>
+        <UiDialogTitle>{title}</UiDialogTitle>
+        <UiDialogDescription>{description ?? DEFAULT_DESCRIPTION}</UiDialogDescription>
+      </UiDialogHeader>
+      <UiInput key={inputKey} type="file" accept=".csv,text/csv" onChange={handleFileChange} />
+      {file && (
+        <div className="grid gap-3">
+          <div className="text-sm text-muted-foreground">
+            Файл: {file.name} · строк: {file.rows.length}
           </div>
-        )}
-        <UiDialogFooter>
-          <UiDialogClose asChild>
-            <UiButton variant="outline">Отмена</UiButton>
-          </UiDialogClose>
-          <UiButton onClick={handleImport} disabled={busy || !file || file.rows.length === 0}>
-            <UploadIcon />
-            Импортировать
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+          <div className="text-sm font-medium">Соответствие колонок</div>
+          <div className="grid gap-2">
+            {fields.map((field) => (
+              <div key={field.key} className="grid grid-cols-[8rem_1fr] items-center gap-2">
+                <span className="truncate text-sm">{field.label}</span>
+                <UiSelect
+                  value={mapping[field.key] ?? UNMAPPED_COLUMN}
+                  onValueChange={(value) => setMapping((current) => ({ ...current, [field.key]: value }))}
+                >
+                  <UiSelectTrigger aria-label={field.label}>
+                    <UiSelectValue />
+                  </UiSelectTrigger>
+                  <UiSelectContent>
+                    <UiSelectItem value={UNMAPPED_COLUMN}>— не импортировать —</UiSelectItem>
+                    {file.header.map((cell, index) => (
+                      <UiSelectItem key={index} value={String(index)}>
+                        {cell === '' ? `Колонка ${index + 1}` : cell}
+                      </UiSelectItem>
+                    ))}
+                  </UiSelectContent>
+                </UiSelect>
+              </div>
+            ))}
+          </div>
+        </div>
+      )}
+      <UiDialogFooter>
+        <UiDialogClose asChild>
+          <UiButton variant="outline">Отмена</UiButton>
+        </UiDialogClose>
+        <UiButton onClick={handleImport} disabled={busy || !file || file.rows.length === 0}>
+          <UploadIcon />
+          Импортировать
+        </UiButton>
+      </UiDialogFooter>
+    </>
   );
 }

@@ -65,12 +65,18 @@ export type MoneySum = {
   sum: number | null | undefined;
 };
 
-/** Short per-currency sums of the dashboard and analytics: "₽1,2 млн · $500"; "—" when nothing is left. */
+/**
+ * Short per-currency sums of the dashboard and analytics: "₽1,2 млн · $500"; "—" when nothing is left.
+ * Zero pairs are dropped before a NULL currency joins RUB, so a currency stands where its first
+ * non-zero pair stood.
+ */
 export function formatMoneyCompact(sums: readonly MoneySum[]): string {
   const merged = new Map<string, number>();
   for (const { currency, sum } of sums) {
+    const amount = finiteAmount(sum);
+    if (amount === 0) continue;
     const code = currencyCode(currency);
-    merged.set(code, (merged.get(code) ?? 0) + finiteAmount(sum));
+    merged.set(code, (merged.get(code) ?? 0) + amount);
   }
   const parts = [...merged]
     .filter(([, sum]) => sum !== 0)

@@ -75,8 +75,9 @@ export function UiSelectContent({
         sideOffset={position === 'popper' ? 4 : undefined}
         className={mergeClasses(
           'relative z-50 max-h-96 min-w-32 overflow-hidden rounded-md border bg-popover/95 text-popover-foreground shadow-md backdrop-blur-xl',
+          // One min-width class, or the merge would drop the 8rem floor in favour of the trigger's width.
           position === 'popper' &&
-            'max-h-[min(24rem,var(--radix-select-content-available-height))] w-full min-w-[var(--radix-select-trigger-width)]',
+            'max-h-[min(24rem,var(--radix-select-content-available-height))] w-full min-w-[max(8rem,var(--radix-select-trigger-width))]',
           className,
         )}
         {...props}
@@ -111,7 +112,7 @@ export function UiSelectItem({ className, children, ...props }: ComponentProps<t
       )}
       {...props}
     >
-      <span className="absolute right-2 flex size-3.5 items-center justify-center">
+      <span className="absolute right-2 flex size-4 items-center justify-center">
         <SelectPrimitive.ItemIndicator>
           <CheckIcon className="size-4" aria-hidden="true" />
         </SelectPrimitive.ItemIndicator>

@@ -100,11 +100,60 @@ describe('CsvImportDialog', () => {
     expect(buttonByText('Импортировать')?.disabled).toBe(false);
   });
 
+  it('offers an empty header by hand as "Колонка" and its number, and maps an exact "Email" past it', async () => {
+    view = render(
+      <CsvImportDialog
+        open
+        onOpenChange={onOpenChange}
+        title="Импорт контактов из CSV"
+        fields={[{ key: 'email', label: 'Email' }]}
+        onImport={async () => 0}
+      />,
+    );
+    await chooseFile('contacts.csv', 'Имя,,Email\nАнна,x,a@x.ru\n');
+    const trigger = document.querySelector('[data-slot="select-trigger"]');
+    expect(trigger?.textContent).toBe('Email');
+    act(() => {
+      trigger?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    const options = [...document.querySelectorAll('[role="option"]')].map((option) => option.textContent);
+    expect(options).toEqual(['— не импортировать —', 'Имя', 'Колонка 2', 'Email']);
+  });
+
   it('resets when closed by "Отмена"', async () => {
     show(async () => 0);
     await chooseFile('tasks.csv', 'Название\nA\n');
     click(buttonByText('Отмена'));
     expect(onOpenChange).toHaveBeenCalledWith(false);
     expect(dialogText()).not.toContain('Файл: tasks.csv');
+  });
+
+  it('starts empty again after the screen closes and reopens it', async () => {
+    show(async () => 0);
+    await chooseFile('tasks.csv', 'Название\nA\n');
+    const props = { onOpenChange, title: 'Импорт задач из CSV', fields: FIELDS, onImport: async () => 0 };
+    view?.rerender(<CsvImportDialog open={false} {...props} />);
+    view?.rerender(<CsvImportDialog open {...props} />);
+    expect(dialogText()).toContain('Выберите CSV-файл.');
+    expect(dialogText()).not.toContain('Файл: tasks.csv');
+  });
+
+  it.each([
+    ['a table', 'Название\nA\n'],
+    ['blank lines', '\n\n'],
+  ])('drops %s still being read when the dialog is closed', async (_name, text) => {
+    show(async () => 0);
+    let deliver: (text: string) => void = () => {};
+    const slow = { name: 'slow.csv', text: () => new Promise<string>((resolve) => (deliver = resolve)) };
+    const input = document.querySelector<HTMLInputElement>('input[type="file"]');
+    Object.defineProperty(input, 'files', { configurable: true, value: [slow] });
+    await act(async () => {
+      input?.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    click(buttonByText('Отмена'));
+    await act(async () => deliver(text));
+    await settle();
+    expect(dialogText()).not.toContain('Файл: slow.csv');
+    expect(toast.error).not.toHaveBeenCalled();
   });
 });

@@ -95,6 +95,11 @@ describe('formatMoneyCompact', () => {
       sums: [{ currency: 'RUB', sum: 600 }, { currency: 'USD', sum: 5 }, { currency: null, sum: 400 }],
       expected: `₽1${NB}тыс. · $5`,
     },
+    {
+      sums: [{ currency: 'RUB', sum: 0 }, { currency: 'USD', sum: 3 }, { currency: null, sum: 5 }],
+      expected: '$3 · ₽5',
+    },
+    { sums: [{ currency: 'RUB', sum: 700 }, { currency: null, sum: -700 }], expected: '—' },
     { sums: [{ currency: 'constructor', sum: 2 }], expected: 'constructor2' },
     { sums: [{ currency: 'RUB', sum: Number.NaN }], expected: '—' },
   ])('$expected', ({ sums, expected }) => {
