@@ -125,6 +125,10 @@ describe('signed in', () => {
     });
     assert.equal(await currentTab(page), 'leads');
 
+    // Shift on its way to a capital letter keeps the pending "g".
+    await press(page, 'g', 'Shift+D');
+    assert.equal(await currentTab(page), 'deals', 'g then Shift+D');
+
     await sidebarEntry(page, 'settings').click();
     assert.equal(await currentTab(page), 'settings');
     assert.equal(await page.evaluate(() => localStorage.getItem('norvane.tab')), 'settings');

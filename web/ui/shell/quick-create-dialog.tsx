@@ -83,7 +83,7 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
 
   return (
     <UiDialog open={mode !== null} onOpenChange={(open) => !open && onClose()}>
-      <UiDialogContent className="max-w-sm">
+      <UiDialogContent className="max-w-sm" aria-describedby={undefined}>
         <UiDialogHeader>
           <UiDialogTitle>{QUICK_CREATE_TITLES[shownMode]}</UiDialogTitle>
         </UiDialogHeader>

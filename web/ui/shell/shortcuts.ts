@@ -39,6 +39,8 @@ export function decideShortcut(
     return { action: NOTHING, preventDefault: false, lastG };
   }
   if (event.key === '?') return { action: { type: 'help' }, preventDefault: true, lastG };
+  // Shift is allowed: pressing it on its way to a capital letter keeps a pending "g".
+  if (event.key === 'Shift') return { action: NOTHING, preventDefault: false, lastG };
 
   const character = keyCharacter(event);
   if (character === 'g') return { action: NOTHING, preventDefault: false, lastG: now };

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { toastError, toastSuccess } from '../kit/toast';
 import { BackendApi } from '../../data/backend-api';
 import { useSession } from '../../data/session-store';
@@ -10,6 +10,8 @@ export function WorkspaceSwitcher() {
   const organizationId = typeof user?.organizationId === 'string' ? user.organizationId : null;
   const [workspaces, setWorkspaces] = useState<WorkspaceEntry[]>([]);
   const [busy, setBusy] = useState(false);
+  // A second choice before the select re-renders disabled must not start a second switch.
+  const running = useRef(false);
 
   useEffect(() => {
     let current = true;
@@ -28,7 +30,8 @@ export function WorkspaceSwitcher() {
   const name = workspaceDisplayName(user, workspaces);
 
   async function handleChange(userId: string) {
-    if (busy || userId === identity) return;
+    if (running.current || userId === identity) return;
+    running.current = true;
     setBusy(true);
     try {
       await BackendApi.switchWorkspace(userId);
@@ -37,6 +40,7 @@ export function WorkspaceSwitcher() {
     } catch (error) {
       toastError(switchErrorText(error));
     } finally {
+      running.current = false;
       setBusy(false);
     }
   }
