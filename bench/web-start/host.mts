@@ -1,5 +1,6 @@
 // Start-up figures inside the desktop host's window (WebKitGTK under Xvfb), read through the test
-// agent: host start to the sign-in screen, and sign-in press to the shell's frame.
+// agent: host start to the sign-in screen, sign-in press to the shell's frame and to the connected
+// sync stream, and a signed-in restart up to the first readable local row.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -49,9 +50,47 @@ try {
       await rm(home, { recursive: true, force: true });
     }
   }
+  // The organisation's database: sign-in to a connected sync stream on a fresh machine, then a
+  // restart of that signed-in user up to the first readable local row.
+  type Status = { connected: boolean };
+  type LocalRows = { signedIn: boolean; tasks: number };
+  const toConnected: number[] = [];
+  const toRows: number[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const home = await mkdtemp(join(tmpdir(), 'norvane-bench-home-'));
+    try {
+      let loaded = agent.events.filter((e) => e.name === 'loaded').length;
+      let host = startHost(binary, home);
+      try {
+        await agent.waitForEvent('loaded', loaded + 1, 60_000);
+        await until(async () => (await agent.send<DomState>('dom')).signInShown);
+        const pressed = Date.now();
+        await agent.send('submitSignIn', DEMO_OWNER);
+        toConnected.push((await until(async () => (await agent.send<Status>('status')).connected)) - pressed);
+        await until(async () => (await agent.send<{ hasSynced: boolean }>('status')).hasSynced);
+        await agent.send('flush');
+      } finally {
+        await host.stop();
+      }
+      loaded = agent.events.filter((e) => e.name === 'loaded').length;
+      const started = Date.now();
+      host = startHost(binary, home);
+      try {
+        await agent.waitForEvent('loaded', loaded + 1, 60_000);
+        toRows.push((await until(async () => (await agent.send<LocalRows>('localRows', {}, 60_000)).tasks > 0)) - started);
+      } finally {
+        await host.stop();
+      }
+    } finally {
+      await rm(home, { recursive: true, force: true });
+    }
+  }
+
   console.log(`web-start (desktop host under Xvfb, ${RUNS} runs, medians; includes the agent's polling)`);
   console.log(`  host start to the sign-in screen: ${median(toSignIn)} ms (min ${Math.min(...toSignIn)}, max ${Math.max(...toSignIn)})`);
   console.log(`  sign-in press to the shell's frame: ${median(toShell)} ms (min ${Math.min(...toShell)}, max ${Math.max(...toShell)})`);
+  console.log(`  sign-in press to the sync stream connected: ${median(toConnected)} ms (min ${Math.min(...toConnected)}, max ${Math.max(...toConnected)})`);
+  console.log(`  signed-in restart, host start to local rows readable: ${median(toRows)} ms (min ${Math.min(...toRows)}, max ${Math.max(...toRows)})`);
 } finally {
   await restore();
   await agent.close();

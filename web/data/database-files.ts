@@ -24,10 +24,6 @@ export function readDatabaseFileMap(storage: SafeStorage = SafeLocalStorage): Da
   }
 }
 
-/**
- * The database file of an organisation. The first organisation ever recorded keeps the default
- * file, so the single database of a machine from before organisations were told apart stays with it.
- */
 /** The file that an organisation already uses, without recording anything; null when it has none yet. */
 export function knownDatabaseFile(orgId: string | null, storage: SafeStorage = SafeLocalStorage): string | null {
   if (!orgId) return DEFAULT_DATABASE_FILE;
@@ -35,6 +31,19 @@ export function knownDatabaseFile(orgId: string | null, storage: SafeStorage = S
   return Object.prototype.hasOwnProperty.call(map, orgId) ? map[orgId] : null;
 }
 
+/**
+ * The organisation whose database the next session will most likely open: the only one this
+ * machine has worked in; null when it has worked in none or in several.
+ */
+export function soleRecordedOrganization(storage: SafeStorage = SafeLocalStorage): string | null {
+  const orgIds = Object.keys(readDatabaseFileMap(storage));
+  return orgIds.length === 1 ? orgIds[0] : null;
+}
+
+/**
+ * The database file of an organisation. The first organisation ever recorded keeps the default
+ * file, so the single database of a machine from before organisations were told apart stays with it.
+ */
 export function resolveDatabaseFile(orgId: string | null, storage: SafeStorage = SafeLocalStorage): string {
   if (!orgId) return DEFAULT_DATABASE_FILE;
   const map = readDatabaseFileMap(storage);

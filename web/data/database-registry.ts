@@ -1,7 +1,7 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
-import { knownDatabaseFile, resolveDatabaseFile } from './database-files';
+import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
 import { getUser } from './session-store';
 import { AppSchema } from './schema';
 
@@ -35,6 +35,16 @@ export function getDatabase(orgId: string | null): LocalDatabase {
     fileOf.set(database, file);
   }
   return database;
+}
+
+/**
+ * Starts opening (worker, SQLite, schema) the database that the coming session will most likely
+ * use, while the stored session is still being read or the user signs in, so its rows are
+ * readable sooner. Opens nothing when the machine has worked in several organisations.
+ */
+export function openLikelyDatabase(): void {
+  const orgId = soleRecordedOrganization();
+  if (orgId !== null) getDatabase(orgId);
 }
 
 export async function connectDatabase(database: LocalDatabase): Promise<void> {

@@ -124,6 +124,13 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       const status = sessionDatabase().currentStatus;
       return { connected: status.connected, hasSynced: status.hasSynced ?? false };
     }
+    case 'localRows': {
+      // Opens no database before the stored session is known, as the application itself does.
+      await initSessionStorage();
+      if (!getToken()) return { signedIn: false, tasks: 0 };
+      const row = await sessionDatabase().get<{ n: number }>('SELECT count(*) AS n FROM "Task"');
+      return { signedIn: true, tasks: row.n };
+    }
     case 'benchLocalCopy':
       return benchLocalCopy();
     case 'benchEdits':

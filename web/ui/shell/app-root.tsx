@@ -21,8 +21,11 @@ export function AppRoot() {
 
   useEffect(() => {
     void initSessionStorage();
-    // Fetch the signed-in half while the user types, so signing in does not wait for it.
-    loadSignedInApp().catch(() => undefined);
+    // Fetch the signed-in half while the user types (or the vault opens), so signing in does not
+    // wait for it, and start opening the database that the session will most likely use.
+    loadSignedInApp()
+      .then((module) => module.openLikelyDatabase())
+      .catch((error: unknown) => console.error('[database] early open:', error));
   }, []);
 
   if (!ready) return <LoadingView />;

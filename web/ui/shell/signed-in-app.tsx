@@ -1,4 +1,5 @@
 import { OrgDatabaseProvider } from '../../data/org-database';
+export { openLikelyDatabase } from '../../data/database-registry';
 import { AppShell } from './app-shell';
 
 export type SignedInAppProps = { orgId: string | null };
