@@ -60,6 +60,43 @@ async function benchEdits(count: number): Promise<number> {
   return performance.now() - started;
 }
 
+/**
+ * Benchmark: the page's own start-up timeline once the mark of a name exists (waiting for it up to
+ * a limit), every moment as epoch milliseconds.
+ */
+async function startTimes(mark: string, limitMs: number) {
+  const origin = performance.timeOrigin;
+  const deadline = performance.now() + limitMs;
+  while (performance.getEntriesByName(mark, 'mark').length === 0) {
+    if (performance.now() > deadline) throw new Error(`no mark ${mark}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const at = (relative: number | undefined) => (relative === undefined || relative <= 0 ? null : origin + relative);
+  const navigation = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming | undefined;
+  const marks: Record<string, number> = {};
+  for (const entry of performance.getEntriesByType('mark')) marks[entry.name] ??= origin + entry.startTime;
+  const paints: Record<string, number> = {};
+  for (const entry of performance.getEntriesByType('paint')) paints[entry.name] = origin + entry.startTime;
+  return {
+    timeOrigin: origin,
+    navigation: navigation && {
+      fetchStart: at(navigation.fetchStart),
+      responseStart: at(navigation.responseStart),
+      responseEnd: at(navigation.responseEnd),
+      domInteractive: at(navigation.domInteractive),
+      domContentLoaded: at(navigation.domContentLoadedEventStart),
+      load: at(navigation.loadEventStart),
+    },
+    resources: (performance.getEntriesByType('resource') as PerformanceResourceTiming[]).map((entry) => ({
+      name: new URL(entry.name, location.href).pathname,
+      start: origin + entry.startTime,
+      end: at(entry.responseEnd),
+    })),
+    marks,
+    paints,
+  };
+}
+
 async function runCommand(command: AgentCommand): Promise<unknown> {
   switch (command.name) {
     case 'state':
@@ -88,9 +125,12 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       };
       setValue('login-email', command.email ?? '');
       setValue('login-password', command.password ?? '');
+      const pressed = performance.timeOrigin + performance.now();
       document.querySelector<HTMLFormElement>('form')?.requestSubmit();
-      return null;
+      return pressed;
     }
+    case 'startTimes':
+      return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':
       clearSession();
       return null;
