@@ -170,9 +170,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
   }
 }
 
-function startAgent(agentUrl: string): void {
+function startAgent(agentUrl: string, earlyErrors: string[]): void {
   const post = (path: string, body: unknown) =>
     fetch(`${agentUrl}/${path}`, { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
+  for (const message of earlyErrors) void post('page-error', { message });
   window.addEventListener('error', (event) => void post('page-error', { message: String(event.message) }));
   window.addEventListener('unhandledrejection', (event) => void post('page-error', { message: String(event.reason) }));
   subscribeSession(() => void post('event', { name: 'session', token: getToken() }));
@@ -195,7 +196,8 @@ function startAgent(agentUrl: string): void {
   void post('event', { name: 'loaded' }).then(loop);
 }
 
-export function installE2eHooks(): void {
+/** earlyErrors: the page's failures from before the hooks were loaded. */
+export function installE2eHooks(earlyErrors: string[] = []): void {
   Object.assign(window, {
     norvaneE2E: {
       BackendApi,
@@ -214,5 +216,5 @@ export function installE2eHooks(): void {
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
-  if (agentUrl) startAgent(agentUrl);
+  if (agentUrl) startAgent(agentUrl, earlyErrors);
 }

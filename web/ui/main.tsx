@@ -14,10 +14,27 @@ void initSessionStorage();
 
 if (import.meta.env.VITE_E2E_HOOKS === '1') {
   // Test builds load their hooks (and the sync code they reach) once the first screen is up, so
-  // that they start up as the real build does.
-  void initSessionStorage().then(() =>
-    afterNextPaint(() => void import('../data/e2e-hooks').then((hooks) => hooks.installE2eHooks())),
-  );
+  // that they start up as the real build does; page failures before then are kept for them.
+  const earlyErrors: string[] = [];
+  let collecting = true;
+  const keep = (message: unknown) => {
+    if (collecting) earlyErrors.push(String(message));
+  };
+  window.addEventListener('error', (event) => keep(event.message));
+  window.addEventListener('unhandledrejection', (event) => keep(event.reason));
+  let requested = false;
+  const install = () => {
+    if (requested) return;
+    requested = true;
+    void import('../data/e2e-hooks').then((hooks) => {
+      collecting = false;
+      hooks.installE2eHooks(earlyErrors);
+    });
+  };
+  void initSessionStorage().then(() => {
+    afterNextPaint(install);
+    setTimeout(install, 1000); // a window that paints nothing (hidden) still gets its hooks
+  });
 }
 
 const root = document.getElementById('root');
