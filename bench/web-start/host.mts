@@ -52,6 +52,7 @@ const steps: [string, (t: StartTimes) => number | null | undefined][] = [
 try {
   const toSignIn: number[] = [];
   const toShell: number[] = [];
+  const inPage: number[] = [];
   const stepTimes = steps.map(() => [] as number[]);
   let lastTimes: StartTimes | null = null;
   let lastSpawn = 0;
@@ -64,6 +65,7 @@ try {
       await agent.waitForEvent('loaded', loaded + 1, 60_000);
       const times = await agent.send<StartTimes>('startTimes', { key: SIGN_IN_PAINTED });
       toSignIn.push(times.marks[SIGN_IN_PAINTED] - spawned);
+      inPage.push(times.marks[SIGN_IN_PAINTED] - times.timeOrigin);
       steps.forEach(([, pick], i) => {
         const at = pick(times);
         if (typeof at === 'number') stepTimes[i].push(at - spawned);
@@ -80,6 +82,7 @@ try {
   }
   console.log(`web-start (desktop host under Xvfb, ${RUNS} runs, medians; moments noted by the page)`);
   console.log(`  host start to the sign-in screen: ${figure(toSignIn)}`);
+  console.log(`    of which in the page (navigation start to the sign-in screen): ${figure(inPage)}`);
   console.log(`  sign-in press to the shell's frame: ${figure(toShell)}`);
   console.log('  on the way to the sign-in screen, from the process spawn:');
   steps.forEach(([label], i) => {
