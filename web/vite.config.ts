@@ -11,6 +11,8 @@ const UNUSED_BUILD_ID = '\0unused-sqlite-build';
 function onlyTheUsedSqliteBuild(): Plugin {
   return {
     name: 'only-the-used-sqlite-build',
+    // The unit tests run the synchronous build in Node.
+    apply: 'build',
     enforce: 'pre',
     resolveId(source) {
       return UNUSED_SQLITE_BUILDS.test(source) ? UNUSED_BUILD_ID : null;

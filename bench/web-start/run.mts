@@ -1,5 +1,6 @@
 // Start-up figures of the web application in headless Chromium against the devstack:
-//  1. cold start (fresh profile) to the sign-in screen, from the start of navigation;
+//  1. cold start (fresh profile) to the sign-in screen's first painted frame (noted by the page),
+//     from the start of navigation;
 //  2. signed in: from pressing "Войти" to the shell's first painted frame, and a reload of a
 //     signed-in profile up to the sign-in screen again (the browser keeps no session);
 //  3. sign-in press to the connected sync stream, and a reload up to the first readable local row;
@@ -7,8 +8,10 @@
 import { readdir, readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
+import type { Page } from 'playwright-core';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { repoRoot, startStack } from '../../e2e/lib/stack';
+import { SHELL_PAINTED, SIGN_IN_PAINTED } from '../../web/ui/shell/paint-marks';
 
 const RUNS = 5;
 
@@ -22,6 +25,12 @@ async function files(dir: string): Promise<string[]> {
   return nested.flat();
 }
 
+/** The moment (ms since navigation start) the page noted a screen's first painted frame. */
+async function markedAt(page: Page, mark: string): Promise<number> {
+  await page.waitForFunction((name) => performance.getEntriesByName(name, 'mark').length > 0, mark);
+  return page.evaluate((name) => performance.getEntriesByName(name, 'mark')[0].startTime, mark);
+}
+
 const stack = await startStack();
 try {
   const toSignIn: number[] = [];
@@ -30,16 +39,13 @@ try {
     const context = await stack.browser.newContext({ locale: 'ru-RU' });
     const page = await context.newPage();
     await page.goto(stack.appUrl);
-    await page.locator('#login-email').waitFor();
-    toSignIn.push(await page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())))));
+    toSignIn.push(await markedAt(page, SIGN_IN_PAINTED));
 
     await page.getByLabel('Почта').fill(DEMO_OWNER.email);
     await page.getByLabel('Пароль').fill(DEMO_OWNER.password);
     const pressed = await page.evaluate(() => performance.now());
     await page.getByRole('button', { name: 'Войти' }).click();
-    await page.getByRole('navigation', { name: 'Разделы' }).waitFor();
-    const painted = await page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
-    toShell.push(painted - pressed);
+    toShell.push((await markedAt(page, SHELL_PAINTED)) - pressed);
     await context.close();
   }
 

@@ -61,6 +61,43 @@ async function benchEdits(count: number): Promise<number> {
   return performance.now() - started;
 }
 
+/**
+ * Benchmark: the page's own start-up timeline once the mark of a name exists (waiting for it up to
+ * a limit), every moment as epoch milliseconds.
+ */
+async function startTimes(mark: string, limitMs: number) {
+  const origin = performance.timeOrigin;
+  const deadline = performance.now() + limitMs;
+  while (performance.getEntriesByName(mark, 'mark').length === 0) {
+    if (performance.now() > deadline) throw new Error(`no mark ${mark}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const at = (relative: number | undefined) => (relative === undefined || relative <= 0 ? null : origin + relative);
+  const navigation = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming | undefined;
+  const marks: Record<string, number> = {};
+  for (const entry of performance.getEntriesByType('mark')) marks[entry.name] ??= origin + entry.startTime;
+  const paints: Record<string, number> = {};
+  for (const entry of performance.getEntriesByType('paint')) paints[entry.name] = origin + entry.startTime;
+  return {
+    timeOrigin: origin,
+    navigation: navigation && {
+      fetchStart: at(navigation.fetchStart),
+      responseStart: at(navigation.responseStart),
+      responseEnd: at(navigation.responseEnd),
+      domInteractive: at(navigation.domInteractive),
+      domContentLoaded: at(navigation.domContentLoadedEventStart),
+      load: at(navigation.loadEventStart),
+    },
+    resources: (performance.getEntriesByType('resource') as PerformanceResourceTiming[]).map((entry) => ({
+      name: new URL(entry.name, location.href).pathname,
+      start: origin + entry.startTime,
+      end: at(entry.responseEnd),
+    })),
+    marks,
+    paints,
+  };
+}
+
 async function runCommand(command: AgentCommand): Promise<unknown> {
   switch (command.name) {
     case 'state':
@@ -89,8 +126,9 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       };
       setValue('login-email', command.email ?? '');
       setValue('login-password', command.password ?? '');
+      const pressed = performance.timeOrigin + performance.now();
       document.querySelector<HTMLFormElement>('form')?.requestSubmit();
-      return null;
+      return pressed;
     }
     case 'click': {
       // The first enabled element matching the selector, clicked as a user would.
@@ -99,6 +137,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       target.click();
       return true;
     }
+    case 'startTimes':
+      return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':
       clearSession();
       return null;
@@ -146,9 +186,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
   }
 }
 
-function startAgent(agentUrl: string): void {
+function startAgent(agentUrl: string, earlyErrors: string[]): void {
   const post = (path: string, body: unknown) =>
     fetch(`${agentUrl}/${path}`, { method: 'POST', body: JSON.stringify(body) }).catch(() => undefined);
+  for (const message of earlyErrors) void post('page-error', { message });
   window.addEventListener('error', (event) => void post('page-error', { message: String(event.message) }));
   window.addEventListener('unhandledrejection', (event) => void post('page-error', { message: String(event.reason) }));
   subscribeSession(() => void post('event', { name: 'session', token: getToken() }));
@@ -171,7 +212,8 @@ function startAgent(agentUrl: string): void {
   void post('event', { name: 'loaded' }).then(loop);
 }
 
-export function installE2eHooks(): void {
+/** earlyErrors: the page's failures from before the hooks were loaded. */
+export function installE2eHooks(earlyErrors: string[] = []): void {
   Object.assign(window, {
     norvaneE2E: {
       BackendApi,
@@ -190,5 +232,5 @@ export function installE2eHooks(): void {
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
-  if (agentUrl) startAgent(agentUrl);
+  if (agentUrl) startAgent(agentUrl, earlyErrors);
 }

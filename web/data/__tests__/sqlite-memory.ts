@@ -16,6 +16,8 @@ const TABLES: Record<string, string[]> = {
   User: ['name', 'email', 'role', 'isActive'],
   ChecklistItem: ['text', 'isDone', 'order', 'organizationId', 'taskId', 'createdAt'],
   TaskComment: ['body', 'authorId', 'authorName', 'organizationId', 'taskId', 'createdAt'],
+  Pipeline: ['name', 'isDefault', 'order', 'organizationId', 'createdAt', 'updatedAt'],
+  Stage: ['name', 'color', 'order', 'type', 'probability', 'pipelineId'],
   TimeLog: ['description', 'durationSeconds', 'startedAt', 'endedAt', 'isManual', 'organizationId', 'taskId', 'userId',
     'createdAt', 'updatedAt'],
 };

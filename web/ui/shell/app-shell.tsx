@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useReducer, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useState } from 'react';
 import { clearSession, getUser } from '../../data/session-store';
 import { useLiveQuery } from '../../data/org-database';
 import { toggleTheme } from '../kit/theme';
@@ -11,6 +11,7 @@ import { ErrorBoundary } from './error-boundary';
 import { HotkeysDialog } from './hotkeys-dialog';
 import { navigationReducer, openTargetFor } from './navigation';
 import { NotificationsBell } from './notifications-bell';
+import { markNextPaint, SHELL_PAINTED } from './paint-marks';
 import { buildShellCommands } from './palette-commands';
 import { QuickCreateDialog } from './quick-create-dialog';
 import { NEW_LEADS_SQL, OVERDUE_TASKS_SQL } from './shell-queries';
@@ -46,6 +47,7 @@ export function AppShell() {
     [navigate],
   );
   useShellShortcuts(navigation.tab, handleShortcut);
+  useEffect(() => markNextPaint(SHELL_PAINTED), []);
 
   useMinuteTick();
   const overdue = countFromRows(useLiveQuery(OVERDUE_TASKS_SQL, [todayLocalMidnightIso()]).data);

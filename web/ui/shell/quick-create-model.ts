@@ -1,5 +1,6 @@
 // Rows written by the quick-create dialog, built without touching the database.
 import { parseUserNumber } from '../kit/numbers';
+import type { DefaultPipeline } from '../../data/pipelines';
 import type { QuickCreateMode } from './shortcuts';
 
 export const QUICK_CREATE_TITLES: Record<QuickCreateMode, string> = {
@@ -15,8 +16,6 @@ export const QUICK_CREATE_GOTO: Record<QuickCreateMode, 'tasks' | 'deals' | 'lea
 };
 
 export const NO_DEFAULT_PIPELINE = 'Нет воронки по умолчанию';
-
-export type DefaultPipeline = { pipelineId: string; organizationId: string | null; stageId: string | null };
 
 export type QuickCreateInput = {
   mode: QuickCreateMode;
@@ -62,21 +61,5 @@ export function buildQuickCreate(input: QuickCreateInput): { statement: Statemen
         'VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
       params: [id, title, budget.value, budget.value, 'RUB', now, pipeline.organizationId, pipeline.pipelineId, pipeline.stageId, userId, now, now],
     },
-  };
-}
-
-// The default pipeline and the first stage of that very pipeline, in one row.
-export const DEFAULT_PIPELINE_SQL =
-  'SELECT p.id AS pipelineId, p.organizationId AS organizationId, ' +
-  '(SELECT s.id FROM "Stage" s WHERE s.pipelineId = p.id ORDER BY s."order" ASC, s.id ASC LIMIT 1) AS stageId ' +
-  'FROM "Pipeline" p WHERE p.isDefault = 1 ORDER BY p."order" ASC, p.id ASC LIMIT 1';
-
-export function defaultPipelineFromRows(rows: readonly unknown[] | undefined): DefaultPipeline | null {
-  const row = rows?.[0] as Record<string, unknown> | undefined;
-  if (!row || typeof row.pipelineId !== 'string' || row.pipelineId === '') return null;
-  return {
-    pipelineId: row.pipelineId,
-    organizationId: typeof row.organizationId === 'string' ? row.organizationId : null,
-    stageId: typeof row.stageId === 'string' && row.stageId !== '' ? row.stageId : null,
   };
 }

@@ -1,8 +1,9 @@
-import { useState, type FormEvent } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import { BackendApi } from '../../data/backend-api';
 import { UiButton } from '../kit/button';
 import { UiInput } from '../kit/input';
 import { UiLabel } from '../kit/label';
+import { markNextPaint, SIGN_IN_PAINTED } from './paint-marks';
 
 function signInErrorText(error: unknown): string {
   return error instanceof Error ? error.message : 'Ошибка входа';
@@ -13,6 +14,8 @@ export function SignInScreen() {
   const [password, setPassword] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+
+  useEffect(() => markNextPaint(SIGN_IN_PAINTED), []);
 
   async function handleSubmit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { buildQuickCreate, defaultPipelineFromRows, type QuickCreateInput } from '../quick-create-model';
+import { defaultPipelineFromRows } from '../../../data/pipelines';
+import { buildQuickCreate, type QuickCreateInput } from '../quick-create-model';
 
 const base: QuickCreateInput = {
   mode: 'task',

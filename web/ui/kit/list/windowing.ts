@@ -1,0 +1,54 @@
+// Windowing of long lists: only the items in and near view are drawn; the rest
+// are replaced by spacers of their (measured or estimated) height, so the list
+// keeps its full scroll height.
+
+/** A run of drawn items, or a spacer standing in for items `start`..`end - 1`. */
+export type WindowPart =
+  | { kind: 'items'; start: number; end: number }
+  | { kind: 'gap'; start: number; end: number; height: number };
+
+/**
+ * The parts of a list whose items have `heights` and are `gap` apart: the items that
+ * overlap `from`..`to` (list coordinates) are drawn, and so is every index in `pinned`
+ * wherever it lies (a card being dragged or holding the focus must stay in the page).
+ */
+export function windowParts(
+  heights: readonly number[],
+  gap: number,
+  from: number,
+  to: number,
+  pinned: readonly number[] = [],
+): WindowPart[] {
+  const count = heights.length;
+  const drawn = new Uint8Array(count);
+  let top = 0;
+  for (let index = 0; index < count; index += 1) {
+    const bottom = top + heights[index];
+    if (bottom >= from && top <= to) drawn[index] = 1;
+    top = bottom + gap;
+  }
+  for (const index of pinned) if (index >= 0 && index < count) drawn[index] = 1;
+
+  const parts: WindowPart[] = [];
+  let start = 0;
+  while (start < count) {
+    let end = start;
+    let height = -gap;
+    while (end < count && drawn[end] === drawn[start]) {
+      height += heights[end] + gap;
+      end += 1;
+    }
+    // A spacer spans its items and the gaps between them; the list's own gap surrounds it.
+    parts.push(drawn[start] ? { kind: 'items', start, end } : { kind: 'gap', start, end, height });
+    start = end;
+  }
+  return parts;
+}
+
+/** The height to assume for an item not measured yet: the mean of those measured, else `fallback`. */
+export function estimatedHeight(measured: ReadonlyMap<string, number>, fallback: number): number {
+  if (measured.size === 0) return fallback;
+  let sum = 0;
+  for (const height of measured.values()) sum += height;
+  return sum / measured.size;
+}
