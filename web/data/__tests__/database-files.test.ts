@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { knownDatabaseFile, resolveDatabaseFile, sanitizeOrgId } from '../database-files';
+import { knownDatabaseFile, resolveDatabaseFile, sanitizeOrgId, soleRecordedOrganization } from '../database-files';
 import { memorySafeStorage } from './fakes';
 
 const MAP_KEY = 'norvane.dbfiles';
@@ -71,5 +71,17 @@ describe('knownDatabaseFile', () => {
       null,
     ]);
     expect(JSON.parse(storage.get(MAP_KEY)!)).toEqual({ a: 'norvane-crm.db', b: 'norvane-crm-b.db' });
+  });
+});
+
+describe('soleRecordedOrganization', () => {
+  it('names the organisation only while it is the one this machine has worked in, and records nothing', () => {
+    const storage = memorySafeStorage();
+    expect(soleRecordedOrganization(storage)).toBeNull();
+    resolveDatabaseFile('org-a', storage);
+    expect(soleRecordedOrganization(storage)).toBe('org-a');
+    resolveDatabaseFile('org-b', storage);
+    expect(soleRecordedOrganization(storage)).toBeNull();
+    expect(Object.keys(JSON.parse(storage.get(MAP_KEY)!))).toEqual(['org-a', 'org-b']);
   });
 });
