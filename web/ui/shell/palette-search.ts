@@ -59,13 +59,13 @@ export function searchText(query: string): string | null {
 export function paletteSearchStatement(kind: PaletteRecordKind, query: string, enabled = true): Statement {
   const text = searchText(query);
   if (!enabled || text === null) return IDLE_STATEMENT;
-  const spec = KIND_QUERIES[kind];
+  const kindQuery = KIND_QUERIES[kind];
   const patterns = searchPatterns(text);
-  const match = spec.columns.map((column) => patterns.map(() => `${column} LIKE ?`).join(' OR ')).join(' OR ');
-  const conditions = spec.where ? `${spec.where} AND (${match})` : `(${match})`;
+  const match = kindQuery.columns.map((column) => patterns.map(() => `${column} LIKE ?`).join(' OR ')).join(' OR ');
+  const conditions = kindQuery.where ? `${kindQuery.where} AND (${match})` : `(${match})`;
   return {
-    sql: `SELECT ${spec.select} FROM ${spec.from} WHERE ${conditions} ORDER BY ${spec.order} LIMIT ${SEARCH_LIMIT}`,
-    params: spec.columns.flatMap(() => patterns),
+    sql: `SELECT ${kindQuery.select} FROM ${kindQuery.from} WHERE ${conditions} ORDER BY ${kindQuery.order} LIMIT ${SEARCH_LIMIT}`,
+    params: kindQuery.columns.flatMap(() => patterns),
   };
 }
 
