@@ -2,7 +2,7 @@ import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { parseIdList, serializeIdList } from '../../kit/id-list';
 import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
-import type { TaskEditRow } from '../../../data/tasks';
+import type { TaskEdit, TaskEditRow } from '../../../data/tasks';
 import { estimateText, parseEstimateHours } from './task-numbers';
 
 export type TaskEditForm = {
@@ -54,19 +54,7 @@ export function dueDateToStore(deadline: string, storedDueDate: string | null | 
 }
 
 export type TaskFormValues =
-  | {
-      ok: true;
-      values: {
-        title: string;
-        description: string | null;
-        status: string;
-        priority: string;
-        dueDate: string | null;
-        projectId: string | null;
-        estimateHours: number | null;
-        assigneeIds: string;
-      };
-    }
+  | { ok: true; values: TaskEdit }
   | { ok: false; message: string };
 
 /** The row values of a filled form; the trimmed title must not be empty and the estimate must be valid. */
