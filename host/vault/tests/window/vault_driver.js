@@ -1,5 +1,6 @@
 // Vault window test driver: the page's own sequence of vault commands, reported on the console
-// ("TEST name json"). A first start stores the session, a second start reads it back.
+// ("TEST name json"). A first start stores the session, a second start reads it back. The file is
+// the driver's own: the application in the same page opens its vault with its own password.
 (function () {
   if (window.top !== window) return;
   var log = function (name, value) { console.log('TEST ' + name + ' ' + JSON.stringify(value)); };
@@ -14,7 +15,7 @@
   window.addEventListener('load', async function () {
     var invoke = window.__NORVANE__.invoke;
     var dir = await invoke('plugin:path|resolve_directory', { directory: 15 });
-    var path = await invoke('plugin:path|join', { paths: [dir, 'norvane-vault.hold'] });
+    var path = await invoke('plugin:path|join', { paths: [dir, 'window-test-vault.hold'] });
     var at = function (extra) { return Object.assign({ snapshotPath: path, client: 'norvane' }, extra || {}); };
     log('vault-path', path);
     log('initialize', await outcome(invoke('plugin:secrets|initialize', { snapshotPath: path, password: PASSWORD })));

@@ -37,7 +37,7 @@ class TestVaultWindow(unittest.TestCase):
         first, status = run_once(home)
         self.assertEqual(status, 0)
         path = first["vault-path"]
-        self.assertEqual(path, os.path.join(home, ".local/share/ru.norvane.crm/norvane-vault.hold"))
+        self.assertEqual(path, os.path.join(home, ".local/share/ru.norvane.crm/window-test-vault.hold"))
         self.assertEqual(first["initialize"], "resolved:null")
         self.assertEqual(first["load_client"], "rejected:error loading client data; no data present")
         self.assertEqual(first["create_client"], "resolved:null")
