@@ -104,7 +104,8 @@ export function CommandPalette({ onNavigate, commands = [] }: CommandPaletteProp
       <UiDialog open={open} onOpenChange={setOpen}>
         <UiDialogContent className="top-[20%] max-w-lg translate-y-0 gap-0 p-0" aria-describedby={undefined}>
           <UiDialogTitle className="sr-only">Командная палитра</UiDialogTitle>
-          <div className="flex items-center gap-2 border-b px-3">
+          {/* The right padding keeps the field clear of the dialog's close button. */}
+          <div className="flex items-center gap-2 border-b pr-10 pl-3">
             <Search className="size-4 text-muted-foreground" aria-hidden />
             <UiInput
               autoFocus
