@@ -3,6 +3,8 @@ import type { Page } from 'playwright-core';
 import { DEMO_OWNER } from './demo';
 import { signIn, type AppPage, type Stack } from './stack';
 
+export { until } from './wait';
+
 export type OpenOptions = { timezoneId?: string; account?: { email: string; password: string }; clock?: boolean };
 
 /** Waits until the shell is shown and the organisation's database has downloaded once. */
@@ -66,15 +68,6 @@ export async function bootOverlay(page: Page): Promise<string | null> {
 /** Sidebar entry of a tab. */
 export const sidebarEntry = (page: Page, tab: string) => page.locator(`nav[aria-label="Разделы"] button[data-tab="${tab}"]`);
 
-export async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 30_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-}
 
 /** Text with the no-break spaces that Intl inserts turned into plain ones. */
 export const plain = (text: string | null) => (text ?? '').replace(/\u00a0/g, ' ');

@@ -4,6 +4,7 @@ import type { Page } from 'playwright-core';
 import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
 import { openApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
+import { until } from '../lib/wait';
 
 let stack: Stack;
 
@@ -19,15 +20,6 @@ beforeEach(async () => {
   await stack.control('reset', { seed: 'demo' });
 });
 
-async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-}
 
 const accepted = (writes: WriteRecord[]) => writes.filter((w) => w.status >= 200 && w.status < 300);
 

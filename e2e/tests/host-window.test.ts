@@ -10,6 +10,7 @@ import { DEMO_OWNER } from '../lib/demo';
 import { buildHost, startHost, vaultFile } from '../lib/host';
 import { freePort, type Service } from '../lib/processes';
 import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { until } from '../lib/wait';
 
 type PageState = { token: string | null; user: { organizationId?: string } | null; desktopHost: boolean; storage: Record<string, string> };
 
@@ -77,15 +78,6 @@ async function control<T = unknown>(path: string, body?: unknown): Promise<T> {
 
 const rows = (table: string) => control<Record<string, unknown>[]>(`rows?table=${table}`);
 
-async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-}
 
 async function vaultHeader(home: string): Promise<string> {
   await stat(vaultFile(home));

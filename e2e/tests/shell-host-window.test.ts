@@ -10,6 +10,7 @@ import { DEMO_OWNER } from '../lib/demo';
 import { buildHost, startHost } from '../lib/host';
 import { freePort, type Service } from '../lib/processes';
 import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { until } from '../lib/wait';
 
 type DomState = { signInShown: boolean; tab: string | null; navigation: boolean; overlay: string | null; theme: string };
 
@@ -40,15 +41,6 @@ after(async () => {
   for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
 });
 
-async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = 60_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
-}
 
 describe('main window in the desktop host', () => {
   it('boots to the sign-in screen from the embedded assets, signs in and shows the dashboard frame', async () => {
