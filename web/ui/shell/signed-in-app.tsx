@@ -1,6 +1,8 @@
 import { OrgDatabaseProvider } from '../../data/org-database';
-export { openLikelyDatabase } from '../../data/database-registry';
 import { AppShell } from './app-shell';
+
+// Part of the same chunk, so the root can start opening the database while the user signs in.
+export { openLikelyDatabase } from '../../data/database-registry';
 
 export type SignedInAppProps = { orgId: string | null };
 
