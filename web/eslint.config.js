@@ -22,7 +22,14 @@ export default tseslint.config(
     },
   },
   {
-    // Imports flow one way: kit and data -> screens -> shell.
+    // Values shared by data and ui sit below both and import neither.
+    files: ['shared/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: ['**/data/**', '**/ui/**'] }],
+    },
+  },
+  {
+    // Imports flow one way: shared -> kit and data -> screens -> shell.
     files: ['data/**/*.{ts,tsx}', 'ui/kit/**/*.{ts,tsx}', 'ui/csv/**/*.{ts,tsx}'],
     rules: {
       'no-restricted-imports': ['error', { patterns: ['**/screens/**', '**/shell/**'] }],

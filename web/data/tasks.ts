@@ -1,7 +1,7 @@
 // Tasks and everything hanging off a task card: subtasks, checklist, comments,
 // time entries and reminders. SQL lives here only; screens call these functions
 // and hooks. Every timestamp an action writes is the one `now` its caller took.
-import { serializeIdList, parseIdList } from '../ui/kit/id-list';
+import { serializeIdList, parseIdList } from '../shared/id-list';
 import { useDatabase, useLiveQuery } from './org-database';
 import { executeInChunks } from './sql-chunks';
 import { TASKS_LIST_SQL } from './tasks-sql';

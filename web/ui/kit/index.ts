@@ -58,6 +58,6 @@ export * from './money';
 export * from './numbers';
 export * from './roles';
 export * from './task-codes';
-export * from './id-list';
+export * from '../../shared/id-list';
 export * from './durations';
 export * from './dates';

@@ -8,7 +8,7 @@ import {
   todayLocalMidnightIso,
 } from '../dates';
 import { formatDuration, formatStopwatch } from '../durations';
-import { idListHas, parseIdList, serializeIdList } from '../id-list';
+import { idListHas, parseIdList, serializeIdList } from '../../../shared/id-list';
 import {
   TASK_PRIORITY_LABELS,
   TASK_STATUS_LABELS,

@@ -1,5 +1,5 @@
 import { withToast } from '../../kit/with-toast';
-import { parseIdList } from '../../kit/id-list';
+import { parseIdList } from '../../../shared/id-list';
 import { mergeClasses } from '../../kit/merge-classes';
 import { getUser } from '../../../data/session-store';
 import {

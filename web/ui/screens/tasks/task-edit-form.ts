@@ -1,6 +1,6 @@
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
-import { parseIdList, serializeIdList } from '../../kit/id-list';
+import { parseIdList, serializeIdList } from '../../../shared/id-list';
 import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
 import type { TaskEdit, TaskEditRow } from '../../../data/tasks';
 import { estimateText, parseEstimateHours } from './task-numbers';

@@ -1,6 +1,6 @@
 import { TASK_STATUS_LABELS, type TaskStatus } from '../../kit/task-codes';
 import { ownEntry } from '../../kit/label-lookup';
-import { idListHas } from '../../kit/id-list';
+import { idListHas } from '../../../shared/id-list';
 import { parseInstant } from '../../kit/dates';
 import type { BoardColumn } from './board-columns';
 
