@@ -20,7 +20,7 @@ import { SignOutButton } from './sign-out-button';
 import { SyncStatusBadge } from './sync-status-badge';
 import { readStoredTab, storeTab, toTabKey, type TabKey } from './tabs';
 import { ThemeToggle } from './theme-toggle';
-import { useMinuteTick } from './use-minute-tick';
+import { useMinuteTick } from '../kit/use-minute-tick';
 import { useShellShortcuts } from './use-shell-shortcuts';
 
 function textField(value: unknown): string | null {
