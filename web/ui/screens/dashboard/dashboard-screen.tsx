@@ -1,8 +1,9 @@
-import { useMemo } from 'react';
+import { useEffect, useMemo } from 'react';
 import { Handshake, Inbox, ListTodo, Trophy } from 'lucide-react';
 import { useDashboardData } from '../../../data/dashboard';
 import { currentUserId, useSession } from '../../../data/session-store';
 import { formatMoneyCompact } from '../../kit/money';
+import { DASHBOARD_PAINTED, markNextPaint } from '../../kit/paint-marks';
 import { UiSkeleton } from '../../kit/skeleton';
 import { useMinuteNow } from '../../kit/use-minute-tick';
 import { DashboardHeader } from './dashboard-header';
@@ -17,6 +18,10 @@ export function DashboardScreen({ onNavigate }: DashboardScreenProps) {
   const bounds = useMemo(() => dashboardBounds(now), [now]);
   const { user } = useSession();
   const data = useDashboardData(bounds, currentUserId(user) ?? '');
+  // The start-up benchmark reads when the first figures were on the screen.
+  useEffect(() => {
+    if (!data.isLoading) markNextPaint(DASHBOARD_PAINTED);
+  }, [data.isLoading]);
 
   if (data.isLoading) {
     return (
