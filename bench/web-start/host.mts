@@ -13,7 +13,7 @@ import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { buildHost, startHost } from '../../e2e/lib/host';
 import { freePort } from '../../e2e/lib/processes';
 import { buildWeb, repoRoot, startDevstack } from '../../e2e/lib/stack';
-import { SHELL_PAINTED, SIGN_IN_PAINTED } from '../../web/ui/shell/paint-marks';
+import { DASHBOARD_PAINTED, SHELL_PAINTED, SIGN_IN_PAINTED } from '../../web/ui/kit/paint-marks';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 
@@ -97,6 +97,7 @@ try {
   type LocalRows = { signedIn: boolean; tasks: number };
   const toConnected: number[] = [];
   const toRows: number[] = [];
+  const toDashboard: number[] = [];
   for (let run = 0; run < DATABASE_RUNS; run += 1) {
     const home = await mkdtemp(join(tmpdir(), 'norvane-bench-home-'));
     try {
@@ -119,6 +120,8 @@ try {
       try {
         await agent.waitForEvent('loaded', loaded + 1, 60_000);
         toRows.push((await until(async () => (await agent.send<LocalRows>('localRows', {}, 60_000)).tasks > 0)) - started);
+        const restarted = await agent.send<StartTimes>('startTimes', { key: DASHBOARD_PAINTED, count: 60_000 }, 70_000);
+        if (typeof restarted.marks[DASHBOARD_PAINTED] === 'number') toDashboard.push(restarted.marks[DASHBOARD_PAINTED] - started);
       } finally {
         await host.stop();
       }
@@ -134,6 +137,7 @@ try {
   console.log(`  sign-in press to the shell's frame: ${figure(toShell)}`);
   console.log(`  sign-in press to the sync stream connected (${DATABASE_RUNS} runs): ${figure(toConnected)}`);
   console.log(`  signed-in restart, host start to local rows readable (${DATABASE_RUNS} runs): ${figure(toRows)}`);
+  if (toDashboard.length > 0) console.log(`  signed-in restart, host start to the dashboard's first figures painted (${toDashboard.length} runs): ${figure(toDashboard)}`);
   console.log('  on the way to the sign-in screen, from the process spawn:');
   steps.forEach(([label], i) => {
     if (stepTimes[i].length > 0) console.log(`    ${label}: ${figure(stepTimes[i])}`);

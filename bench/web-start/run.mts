@@ -11,7 +11,7 @@ import { brotliCompressSync, gzipSync } from 'node:zlib';
 import type { Page } from 'playwright-core';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { repoRoot, startStack } from '../../e2e/lib/stack';
-import { SHELL_PAINTED, SIGN_IN_PAINTED } from '../../web/ui/shell/paint-marks';
+import { SHELL_PAINTED, SIGN_IN_PAINTED } from '../../web/ui/kit/paint-marks';
 
 const RUNS = 5;
 

@@ -30,6 +30,10 @@ export type LiveQueryResult<Row> = { data: Row[]; isLoading: boolean; error: Err
 
 type LiveQueryState<Row> = LiveQueryResult<Row> & { key: string };
 
+// The tables a query reads, found once per query text: finding them costs two statements, which
+// every screen's first render would otherwise pay again on each visit.
+const watchedTables = new Map<string, string[]>();
+
 /**
  * Rows of a query, delivered again whenever a table it reads changes (a local write or a download).
  * Parameters are compared by value, so a new array with the same values does not re-run it.
@@ -43,21 +47,33 @@ export function useLiveQuery<Row = Record<string, unknown>>(sql: string, paramet
   useEffect(() => {
     const controller = new AbortController();
     const values = JSON.parse(parametersKey) as unknown[];
-    database.watch(
-      sql,
-      values,
-      {
-        onResult: (result) => {
-          if (controller.signal.aborted) return;
-          setState({ key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
+    const handleError = (error: Error) => {
+      if (controller.signal.aborted) return;
+      setState((previous) => ({ key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
+    };
+    const watch = (tables: string[]) =>
+      database.watch(
+        sql,
+        values,
+        {
+          onResult: (result) => {
+            if (controller.signal.aborted) return;
+            setState({ key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
+          },
+          onError: handleError,
         },
-        onError: (error) => {
-          if (controller.signal.aborted) return;
-          setState((previous) => ({ key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
+        { signal: controller.signal, tables },
+      );
+    const known = watchedTables.get(sql);
+    if (known) watch(known);
+    else
+      database.resolveTables(sql, values).then(
+        (tables) => {
+          watchedTables.set(sql, tables);
+          if (!controller.signal.aborted) watch(tables);
         },
-      },
-      { signal: controller.signal },
-    );
+        handleError,
+      );
     return () => controller.abort();
   }, [database, sql, parametersKey, key]);
 

@@ -17,6 +17,11 @@ export type SessionUser = {
   [field: string]: unknown;
 };
 
+/** The signed-in user's id, or null when there is none. */
+export function currentUserId(user: { id?: unknown } | null | undefined): string | null {
+  return user && typeof user.id === 'string' && user.id !== '' ? user.id : null;
+}
+
 export type SessionRecord = { token: string | null; user: SessionUser | null };
 
 type Listener = () => void;

@@ -4,7 +4,7 @@ import { initSessionStorage } from '../data/session-store';
 import { applyStoredTheme } from './kit/theme';
 import { AppRoot } from './shell/app-root';
 import { AppToaster } from './shell/app-toaster';
-import { afterNextPaint } from './shell/paint-marks';
+import { afterNextPaint } from './kit/paint-marks';
 import './index.css';
 
 applyStoredTheme();

@@ -9,6 +9,8 @@ type FakeDb = {
   listeners: Set<(status: unknown) => void>;
   registerListener: (l: { statusChanged?: (s: unknown) => void }) => () => void;
   getUploadQueueStats: () => Promise<{ count: number }>;
+  resolveTables: (sql: string) => Promise<string[]>;
+  watch: (sql: string, parameters: unknown[], handler: { onResult: (r: unknown) => void }, options: { tables?: string[] }) => void;
 };
 
 const log: string[] = [];
@@ -25,6 +27,14 @@ function fakeDb(name: string): FakeDb {
       return () => db.listeners.delete(fn);
     },
     getUploadQueueStats: async () => ({ count: 0 }),
+    resolveTables: async (sql) => {
+      log.push(`resolve ${sql}`);
+      return [sql.replace(/.*FROM "(\w+)".*/, '$1')];
+    },
+    watch: (sql, _parameters, handler, options) => {
+      log.push(`watch ${sql} on ${options.tables?.join(',')}`);
+      handler.onResult({ rows: { _array: [{ n: 1 }] } });
+    },
   };
   return db;
 }
@@ -39,7 +49,7 @@ vi.mock('../database-registry', () => ({
   disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
 }));
 
-const { OrgDatabaseProvider, useUploadQueueCount } = await import('../org-database');
+const { OrgDatabaseProvider, useLiveQuery, useUploadQueueCount } = await import('../org-database');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -110,5 +120,31 @@ describe('useUploadQueueCount', () => {
     });
     expect(container.textContent).toBe('2');
 
+  });
+});
+
+function Rows({ sql }: { sql: string }) {
+  const { data, isLoading } = useLiveQuery<{ n: number }>(sql);
+  return <span>{isLoading ? 'loading' : data.length}</span>;
+}
+
+describe('useLiveQuery', () => {
+  it('finds the tables of a query text once and hands them to every later watch of it', async () => {
+    const sql = 'SELECT COUNT(*) AS n FROM "Deal"';
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={sql} />
+      </OrgDatabaseProvider>,
+    );
+    await act(async () => void (await Promise.resolve()));
+    expect(container.textContent).toBe('1');
+    await render(<OrgDatabaseProvider orgId="a">{null}</OrgDatabaseProvider>);
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={sql} />
+      </OrgDatabaseProvider>,
+    );
+    expect(container.textContent).toBe('1');
+    expect(log.filter((line) => !line.startsWith('connect'))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
   });
 });

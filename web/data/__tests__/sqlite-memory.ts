@@ -1,26 +1,18 @@
 // A real SQLite (the WebAssembly build the app ships) in memory, with plain
-// tables for the columns the task queries use, behind the database interface
-// of the query modules. Records every statement for assertions.
+// tables for the application's schema, behind the database interface of the
+// query modules. Records every statement for assertions.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
+import { AppSchema } from '../schema';
 import type { TaskDatabase, TaskTransaction } from '../tasks';
 
-const TABLES: Record<string, string[]> = {
-  Task: ['title', 'description', 'status', 'priority', 'dueDate', 'completedAt', 'createdAt', 'updatedAt', 'organizationId',
-    'projectId', 'parentId', 'estimateHours', 'assigneeIds'],
-  TaskReminder: ['leadMinutes', 'remindAt', 'notified', 'repeatEvery', 'organizationId', 'taskId', 'createdAt'],
-  Project: ['name', 'organizationId', 'createdAt', 'updatedAt'],
-  User: ['name', 'email', 'role', 'isActive'],
-  ChecklistItem: ['text', 'isDone', 'order', 'organizationId', 'taskId', 'createdAt'],
-  TaskComment: ['body', 'authorId', 'authorName', 'organizationId', 'taskId', 'createdAt'],
-  Pipeline: ['name', 'isDefault', 'order', 'organizationId', 'createdAt', 'updatedAt'],
-  Stage: ['name', 'color', 'order', 'type', 'probability', 'pipelineId'],
-  TimeLog: ['description', 'durationSeconds', 'startedAt', 'endedAt', 'isManual', 'organizationId', 'taskId', 'userId',
-    'createdAt', 'updatedAt'],
-};
+// Every table of the application's schema, with all of its columns.
+const TABLES: Record<string, string[]> = Object.fromEntries(
+  AppSchema.tables.map((table) => [table.name, table.columns.map((column) => column.name)]),
+);
 
 export type Statement = { sql: string; parameters: unknown[]; inTransaction: boolean };
 

@@ -114,3 +114,8 @@ export function todayLocalMidnightIso(now: Date = new Date()): string {
 export function localNoonInDays(days: number, now: Date = new Date()): string {
   return localDayAfter(now, days, 12).toISOString();
 }
+
+/** 00:00 local time on the first day of a month (monthIndex 0-11, may run over), as ISO UTC text. */
+export function localMonthStartIso(year: number, monthIndex: number): string {
+  return new Date(year, monthIndex, 1).toISOString();
+}

@@ -11,7 +11,7 @@ import { ErrorBoundary } from './error-boundary';
 import { HotkeysDialog } from './hotkeys-dialog';
 import { navigationReducer, openTargetFor } from './navigation';
 import { NotificationsBell } from './notifications-bell';
-import { markNextPaint, SHELL_PAINTED } from './paint-marks';
+import { markNextPaint, SHELL_PAINTED } from '../kit/paint-marks';
 import { buildShellCommands } from './palette-commands';
 import { QuickCreateDialog } from './quick-create-dialog';
 import { NEW_LEADS_SQL, OVERDUE_TASKS_SQL } from './shell-queries';
@@ -20,7 +20,7 @@ import { SignOutButton } from './sign-out-button';
 import { SyncStatusBadge } from './sync-status-badge';
 import { readStoredTab, storeTab, toTabKey, type TabKey } from './tabs';
 import { ThemeToggle } from './theme-toggle';
-import { useMinuteTick } from './use-minute-tick';
+import { useMinuteTick } from '../kit/use-minute-tick';
 import { useShellShortcuts } from './use-shell-shortcuts';
 
 function textField(value: unknown): string | null {

@@ -23,6 +23,9 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
+import { AnalyticsScreen } from '../screens/analytics/analytics-screen';
+import { DashboardScreen } from '../screens/dashboard/dashboard-screen';
+import { MyDayScreen } from '../screens/my-day/my-day-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
@@ -61,6 +64,9 @@ function placeholder(key: TabKey): AppTab['render'] {
 
 const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
+  dashboard: ({ onNavigate }) => <DashboardScreen onNavigate={onNavigate} />,
+  myday: ({ onNavigate }) => <MyDayScreen onNavigate={onNavigate} />,
+  analytics: () => <AnalyticsScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({

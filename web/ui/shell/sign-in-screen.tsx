@@ -3,7 +3,7 @@ import { BackendApi } from '../../data/backend-api';
 import { UiButton } from '../kit/button';
 import { UiInput } from '../kit/input';
 import { UiLabel } from '../kit/label';
-import { markNextPaint, SIGN_IN_PAINTED } from './paint-marks';
+import { markNextPaint, SIGN_IN_PAINTED } from '../kit/paint-marks';
 
 function signInErrorText(error: unknown): string {
   return error instanceof Error ? error.message : 'Ошибка входа';

@@ -76,6 +76,4 @@ export function groupTasksByColumn<T extends { status: string | null }>(
 }
 
 /** The user's id when it is usable for membership tests. */
-export function currentUserId(user: { id?: unknown } | null | undefined): string | null {
-  return user && typeof user.id === 'string' && user.id !== '' ? user.id : null;
-}
+export { currentUserId } from '../../../data/session-store';

@@ -2,6 +2,7 @@
 // mark (read by the start-up benchmark with performance.getEntriesByName).
 export const SIGN_IN_PAINTED = 'norvane:sign-in-painted';
 export const SHELL_PAINTED = 'norvane:shell-painted';
+export const DASHBOARD_PAINTED = 'norvane:dashboard-painted';
 
 /** Runs a function once the next frame is on the screen. */
 export function afterNextPaint(run: () => void): void {

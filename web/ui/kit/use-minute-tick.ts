@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 
 // Re-renders once a minute, so time bounds computed during render move on (past midnight too).
 export function useMinuteTick(): number {
@@ -8,4 +8,10 @@ export function useMinuteTick(): number {
     return () => clearInterval(timer);
   }, []);
   return tick;
+}
+
+/** The current minute as a Date: a stable value for time bounds between ticks. */
+export function useMinuteNow(): Date {
+  const tick = useMinuteTick();
+  return useMemo(() => new Date(tick * 60_000), [tick]);
 }
