@@ -1,7 +1,7 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
-import { HttpError, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
 import { applyOps, parseOps, WriteRefused } from './write.js';
@@ -19,7 +19,7 @@ export class BackendApi {
     private readonly store: Store,
     private readonly accounts: Accounts,
     private readonly switches: Switches,
-    private readonly options: { syncTokenTtlSeconds: number },
+    private readonly options: { syncTokenTtlSeconds: number; testMode: boolean },
   ) {}
 
   private requireSession(req: IncomingMessage) {
@@ -41,7 +41,7 @@ export class BackendApi {
         const body = (await readJson(req)) as { email?: unknown; password?: unknown };
         const email = typeof body?.email === 'string' ? body.email : '';
         const password = typeof body?.password === 'string' ? body.password : '';
-        const found = this.accounts.checkPassword(email, password);
+        const found = await this.accounts.checkPassword(email, password);
         if (!found) return sendJson(res, 401, { ok: false, error: 'Invalid credentials' });
         if (!found.userId) return sendJson(res, 403, { ok: false, error: 'Учётная запись отключена' });
         return sendJson(res, 200, this.sessionAnswer(found.userId));
@@ -98,19 +98,20 @@ export class BackendApi {
   }
 
   private async write(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    // The session comes first: a request without one is answered before a byte of its body is read.
     const session = this.accounts.session(bearer(req.headers.authorization, 'Bearer'));
     let body: unknown = null;
     let status = 200;
     let answer: unknown = { ok: true };
     try {
-      body = await readJson(req);
       if (!session) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
+      body = await readJson(req, BODY_LIMITS.upload);
       if (this.switches.failWrites.count > 0) {
         this.switches.failWrites.count--;
         throw new HttpError(this.switches.failWrites.status, { ok: false, error: 'Refused by test control' });
       }
       const ops = parseOps(body);
-      applyOps(this.store, { userId: session.userId, organizationId: session.organizationId }, ops);
+      applyOps(this.store, { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' }, ops);
     } catch (error) {
       if (error instanceof HttpError) {
         status = error.status;
@@ -122,7 +123,10 @@ export class BackendApi {
         throw error;
       }
     } finally {
-      this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status, body });
+      // The log is for tests only; without --test nothing of a request is kept.
+      if (this.options.testMode) {
+        this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status, body });
+      }
     }
     sendJson(res, status, answer);
   }

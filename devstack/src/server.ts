@@ -10,11 +10,13 @@ import { TestControls } from './test-controls.js';
 
 export type ServerOptions = { testMode: boolean; syncTokenTtlSeconds: number; keepaliveMs: number; opsPerLine: number };
 
-const LOOPBACK_ORIGIN = /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d+)?$/;
-const APP_SCHEME_ORIGIN = /^[a-z][a-z0-9+.-]*:\/\/localhost$/;
+const LOOPBACK_ORIGIN = /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d{1,5})?$/;
+/** The desktop host serves the application from its own scheme. */
+const APP_ORIGIN = 'norvane://localhost';
+const LOOPBACK_HOSTS = ['127.0.0.1', 'localhost', '[::1]'];
 
 function allowedOrigin(origin: string | undefined): boolean {
-  return !!origin && (LOOPBACK_ORIGIN.test(origin) || APP_SCHEME_ORIGIN.test(origin));
+  return !!origin && (origin === APP_ORIGIN || LOOPBACK_ORIGIN.test(origin));
 }
 
 /** The development backend and sync service on one HTTP server. */
@@ -25,6 +27,8 @@ export class DevStack {
   private readonly backend: BackendApi;
   private readonly sync: SyncService;
   private readonly controls: TestControls;
+  /** Host headers served: only loopback names with our port, so that a rebound DNS name reaches nothing. */
+  private hosts = new Set<string>();
 
   constructor(
     private readonly store: Store,
@@ -33,7 +37,7 @@ export class DevStack {
     this.accounts = new Accounts(store);
     this.backend = new BackendApi(store, this.accounts, this.switches, options);
     this.sync = new SyncService(store, this.switches, options, allowedOrigin);
-    this.controls = new TestControls({ store, switches: this.switches, backend: this.backend, sync: this.sync, seed: (seed) => this.seed(seed) });
+    this.controls = new TestControls({ store, switches: this.switches, backend: this.backend, sync: this.sync, seed: (seed) => this.seed(seed) }, allowedOrigin);
     this.server = createServer((req, res) => {
       this.handle(req, res).catch((error: unknown) => {
         if (error instanceof HttpError) {
@@ -46,11 +50,19 @@ export class DevStack {
         else res.destroy();
       });
     });
-    this.server.on('upgrade', (req, socket, head) => this.sync.upgrade(req, socket, head));
+    this.server.on('upgrade', (req, socket, head) => {
+      if (this.allowedHost(req)) return this.sync.upgrade(req, socket, head);
+      socket.on('error', () => socket.destroy());
+      socket.end('HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+    });
   }
 
   seed(seed: SeedName): void {
     applySeed(this.store, this.accounts, seed);
+  }
+
+  private allowedHost(req: IncomingMessage): boolean {
+    return this.hosts.has((req.headers.host ?? '').toLowerCase());
   }
 
   private applyCors(req: IncomingMessage, res: ServerResponse): void {
@@ -66,6 +78,7 @@ export class DevStack {
   private async handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const path = url.pathname;
+    if (!this.allowedHost(req)) throw new HttpError(403, { error: 'Host not allowed' });
     if (path.startsWith('/api/') && this.switches.backendDown) {
       req.socket.destroy();
       return;
@@ -93,7 +106,9 @@ export class DevStack {
       this.server.once('error', reject);
       this.server.listen(port, '127.0.0.1', () => {
         const address = this.server.address();
-        resolve(typeof address === 'object' && address ? address.port : port);
+        const actual = typeof address === 'object' && address ? address.port : port;
+        this.hosts = new Set(LOOPBACK_HOSTS.map((name) => `${name}:${actual}`));
+        resolve(actual);
       });
     });
   }

@@ -3,7 +3,7 @@ import type { Duplex } from 'node:stream';
 import { serialize as toBson } from 'bson';
 import { WebSocketServer, type WebSocket } from 'ws';
 import { bearer } from './auth.js';
-import { HttpError, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
 import { ErrorCode, serveRSocket, type ResponderStream } from './rsocket.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
@@ -42,7 +42,7 @@ export class SyncService {
       if (route === 'POST /powersync/sync/stream') {
         if (this.switches.syncCut) throw new SyncRefused(503, 'PSYNC_S2003', 'Sync service unavailable');
         const claims = checkSyncToken(this.store, bearer(req.headers.authorization, 'Token'));
-        const request = (await readJson(req)) as StreamRequest;
+        const request = (await readJson(req, BODY_LIMITS.stream)) as StreamRequest;
         const accept = req.headers.accept ?? '';
         const bson = accept.includes('application/vnd.powersync.bson-stream');
         res.writeHead(200, {

@@ -1,6 +1,6 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { BackendApi } from './backend-api.js';
-import { HttpError, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
 import { SEED_NAMES, type SeedName } from './seed.js';
 import type { Store } from './store.js';
 import { resetSwitches, type Switches } from './switches.js';
@@ -16,14 +16,28 @@ export type TestControlDeps = {
   seed: (seed: SeedName) => void;
 };
 
-/** The /__test/ controls, served only with --test. */
+const JSON_TYPE = /^application\/json\s*(;|$)/i;
+
+/**
+ * The /__test/ controls, served only with --test. A request from a web page must come from an allowed origin,
+ * and a POST must say it is JSON: a page elsewhere can then neither send one without a refused preflight nor
+ * read an answer. Test fixtures run in Node and send no Origin.
+ */
 export class TestControls {
-  constructor(private readonly deps: TestControlDeps) {}
+  constructor(
+    private readonly deps: TestControlDeps,
+    private readonly allowedOrigin: (origin: string | undefined) => boolean,
+  ) {}
 
   async handle(req: IncomingMessage, res: ServerResponse, path: string, url: URL): Promise<void> {
     const { store, switches, backend, sync } = this.deps;
+    const origin = req.headers.origin;
+    if (origin !== undefined && !this.allowedOrigin(origin)) throw new HttpError(403, { error: 'Origin not allowed' });
+    if (req.method === 'POST' && !JSON_TYPE.test(req.headers['content-type'] ?? '')) {
+      throw new HttpError(415, { error: 'Test controls take application/json' });
+    }
     const route = `${req.method} ${path}`;
-    const body = req.method === 'POST' ? ((await readJson(req)) as Record<string, unknown>) : {};
+    const body = req.method === 'POST' ? ((await readJson(req, BODY_LIMITS.upload)) as Record<string, unknown>) : {};
     switch (route) {
       case 'POST /__test/reset': {
         const seed = (body.seed ?? 'demo') as SeedName;
@@ -103,7 +117,7 @@ export class TestControls {
                 return { op: 'PUT', table: body.table, id, data: { ...data, organizationId: org } };
               }),
           });
-          applyOps(this.deps.store, { userId: 'test-control', organizationId: org }, ops);
+          applyOps(this.deps.store, { userId: 'test-control', organizationId: org, role: null, origin: 'backend' }, ops);
         }
       });
     } catch (error) {

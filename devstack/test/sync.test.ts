@@ -71,7 +71,7 @@ for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMetho
 describe('upload', () => {
   test('insert, update and delete are uploaded in order as PUT, PATCH, DELETE and come back down', async () => {
     const client = await connect('manager@demo.norvane.test');
-    await stack.call('POST', '/__test/writes/clear');
+    await stack.call('POST', '/__test/writes/clear', {});
     const id = randomUUID();
     const now = new Date().toISOString();
     await client.db.execute('INSERT INTO "Task" (id, title, status, priority, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)', [id, 'Позвонить клиенту', 'TODO', 'MEDIUM', now, now]);
