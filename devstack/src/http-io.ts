@@ -3,8 +3,8 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 /** Body limits: uploads and seeded rows may be large, everything else is a small JSON object. */
 export const BODY_LIMITS = { small: 64 * 1024, stream: 1024 * 1024, upload: 32 * 1024 * 1024 } as const;
 
-/** After an answer to a request whose body was left unread, the peer gets this long to stop sending. */
-const LINGER_MS = 1000;
+/** How long a peer may go on sending a body that will not be read before it is cut off. */
+const LINGER_MS = 2000;
 
 export class HttpError extends Error {
   constructor(
@@ -55,16 +55,39 @@ function hasUnreadBody(req: IncomingMessage): boolean {
   return Number(req.headers['content-length'] ?? 0) > 0 || req.headers['transfer-encoding'] !== undefined;
 }
 
+/**
+ * Waits until the peer has sent the rest of a body that will not be read, discarding it, so that the answer
+ * and the close that follows reach a client still sending (a close with unread data would reset the
+ * connection under it). A peer that keeps sending longer than the grace period is cut off.
+ */
+function discardRest(req: IncomingMessage, then: () => void): void {
+  let done = false;
+  const finish = () => {
+    if (done) return;
+    done = true;
+    clearTimeout(timer);
+    then();
+  };
+  const timer = setTimeout(finish, LINGER_MS);
+  req.on('data', () => undefined);
+  req.once('end', finish);
+  req.once('error', finish);
+  req.once('close', finish);
+  req.resume();
+}
+
 export function sendJson(res: ServerResponse, status: number, body: unknown): void {
   const text = JSON.stringify(body);
-  const headers: Record<string, string | number> = { 'content-type': 'application/json; charset=utf-8', 'content-length': Buffer.byteLength(text) };
-  // A body left unread (refused before reading, or too large) ends the connection once the answer is out,
-  // so that a client cannot keep streaming into it.
-  const unread = hasUnreadBody(res.req);
-  if (unread) headers.connection = 'close';
-  res.writeHead(status, headers);
-  res.end(text);
-  if (unread) res.once('finish', () => setTimeout(() => res.req.socket.destroy(), LINGER_MS).unref());
+  const write = (close: boolean) => {
+    if (res.headersSent || res.destroyed) return;
+    const headers: Record<string, string | number> = { 'content-type': 'application/json; charset=utf-8', 'content-length': Buffer.byteLength(text) };
+    if (close) headers.connection = 'close';
+    res.writeHead(status, headers);
+    res.end(text);
+  };
+  // A body left unread (refused before reading, or too large) ends its connection after the answer.
+  if (hasUnreadBody(res.req)) discardRest(res.req, () => write(true));
+  else write(false);
 }
 
 export const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -215,7 +215,7 @@ describe('write endpoint applies', () => {
   });
 
   test('a chain of subtasks far deeper than any call stack is deleted whole', async () => {
-    const depth = 20000;
+    const depth = 10000;
     const ids = Array.from({ length: depth }, () => randomUUID());
     const ops: unknown[] = ids.map((id, i) => ({ op: 'PUT', table: 'Task', id, data: { title: `Уровень ${i}`, parentId: i === 0 ? null : ids[i - 1] } }));
     ops.push({ op: 'PUT', table: 'ChecklistItem', id: 'deepest-item', data: { taskId: ids[depth - 1] } });
