@@ -251,8 +251,9 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
         if (frame.streamId === 0) {
           release();
           socket.close();
+        } else {
+          streams.get(frame.streamId)?.markClosed();
         }
-        else streams.get(frame.streamId)?.markClosed();
         return;
       case FrameType.REQUEST_RESPONSE:
       case FrameType.REQUEST_FNF:
