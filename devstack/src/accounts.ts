@@ -1,3 +1,4 @@
+import { randomBytes } from 'node:crypto';
 import { hashPassword, newSessionToken, tokenDigest, verifyPassword } from './auth.js';
 import type { Store } from './store.js';
 
@@ -10,12 +11,15 @@ export type SessionUser = {
   organizationName: string;
 };
 
-export type Session = { userId: string; organizationId: string; accountId: string };
+export type Session = { userId: string; organizationId: string; accountId: string; role: string | null };
 
 const SESSION_LIFETIME_MS = 30 * 24 * 3600 * 1000;
 
 /** People, their memberships in organisations, and bearer sessions. */
 export class Accounts {
+  /** Checked against when the e-mail is unknown, so that the answer takes as long as for a wrong password. */
+  private readonly dummyHash = hashPassword(randomBytes(16).toString('hex'));
+
   constructor(private readonly store: Store) {}
 
   addOrganization(id: string, name: string): void {
@@ -59,11 +63,12 @@ export class Accounts {
   }
 
   /** The account's first active membership when the password matches, else null. */
-  checkPassword(email: string, password: string): { accountId: string; userId: string | null } | null {
+  async checkPassword(email: string, password: string): Promise<{ accountId: string; userId: string | null } | null> {
     const account = this.store.stmt('SELECT id, passwordHash FROM accounts WHERE email = ?').get(email.trim()) as
       | { id: string; passwordHash: string }
       | undefined;
-    if (!account || !verifyPassword(password, account.passwordHash)) return null;
+    const matches = await verifyPassword(password, account?.passwordHash ?? this.dummyHash);
+    if (!account || !matches) return null;
     return { accountId: account.id, userId: this.memberships(account.id)[0]?.userId ?? null };
   }
 
@@ -79,7 +84,7 @@ export class Accounts {
     if (!token) return null;
     const row = this.store
       .stmt(
-        `SELECT s.userId, m.organizationId, m.accountId FROM sessions s
+        `SELECT s.userId, m.organizationId, m.accountId, u.role FROM sessions s
          JOIN memberships m ON m.userId = s.userId
          LEFT JOIN "User" u ON u.id = s.userId
          WHERE s.tokenDigest = ? AND s.expiresAt > ? AND COALESCE(u.isActive, 1) <> 0`,

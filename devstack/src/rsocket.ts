@@ -185,12 +185,21 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
   let setup: Payload | null = null;
   const streams = new Map<number, ResponderStream>();
 
+  let closing = false;
+  const release = () => {
+    closing = true;
+    for (const stream of [...streams.values()]) stream.markClosed();
+    streams.clear();
+  };
   const fail = (message: string) => {
     socket.send(errorFrame(0, ErrorCode.CONNECTION_ERROR, message));
+    // Its streams end now, not when the closing handshake is over.
+    release();
     socket.close();
   };
 
   socket.on('message', (raw: Buffer, isBinary: boolean) => {
+    if (closing) return;
     let frame: Frame;
     try {
       frame = parseFrame(isBinary ? raw : Buffer.from(raw));
@@ -217,9 +226,16 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
           socket.send(errorFrame(request.streamId, ErrorCode.REJECTED, 'Fragmented requests are not supported'));
           return;
         }
+        // Stream 0 is the connection's own, and a live id belongs to its stream: either is a broken peer.
+        if (request.streamId === 0 || streams.has(request.streamId)) {
+          fail(`Stream id ${request.streamId} is not free`);
+          return;
+        }
         const stream = new ResponderStream(socket, request.streamId, request.initialN);
         streams.set(request.streamId, stream);
-        stream.onClose(() => streams.delete(request.streamId));
+        stream.onClose(() => {
+          if (streams.get(request.streamId) === stream) streams.delete(request.streamId);
+        });
         onStream(setup!, request.payload, stream);
         return;
       }
@@ -232,8 +248,12 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
         streams.get(frame.streamId)?.markClosed();
         return;
       case FrameType.ERROR:
-        if (frame.streamId === 0) socket.close();
-        else streams.get(frame.streamId)?.markClosed();
+        if (frame.streamId === 0) {
+          release();
+          socket.close();
+        } else {
+          streams.get(frame.streamId)?.markClosed();
+        }
         return;
       case FrameType.REQUEST_RESPONSE:
       case FrameType.REQUEST_FNF:
@@ -246,7 +266,5 @@ export function serveRSocket(socket: WebSocket, onStream: StreamHandler): void {
   });
   // A peer that breaks the WebSocket protocol loses its connection, never the process.
   socket.on('error', () => socket.terminate());
-  socket.on('close', () => {
-    for (const stream of [...streams.values()]) stream.markClosed();
-  });
+  socket.on('close', release);
 }

@@ -108,15 +108,18 @@ export class SyncStream {
       while (!this.isDone()) {
         const woke = await this.waitForChange();
         if (this.isDone()) break;
+        // The token's end ends the stream, however busy the organisation is.
+        if (this.expired()) {
+          await this.sink.send({ token_expires_in: 0 });
+          break;
+        }
         if (woke) {
           // A burst of writes (a queue being drained) becomes one checkpoint instead of one per write.
           await new Promise((resolve) => setTimeout(resolve, COALESCE_MS));
-          if (this.isDone()) break;
+          if (this.isDone() || this.expired()) continue;
           await this.sendCheckpoint(false);
         } else {
-          const expiresIn = this.claims.exp - Math.floor(Date.now() / 1000);
-          await this.sink.send({ token_expires_in: Math.max(expiresIn, 0) });
-          if (expiresIn <= 0) break;
+          await this.sink.send({ token_expires_in: Math.max(this.claims.exp - Math.floor(Date.now() / 1000), 0) });
         }
       }
     } finally {
@@ -128,14 +131,19 @@ export class SyncStream {
     return this.stopped || this.sink.closed;
   }
 
-  /** Resolves true on a relevant change, false when the keep-alive interval passed without one. */
+  private expired(): boolean {
+    return Date.now() >= this.claims.exp * 1000;
+  }
+
+  /** Resolves true on a relevant change, false when the keep-alive interval (or the token) ran out without one. */
   private waitForChange(): Promise<boolean> {
     if (this.dirty.size || this.writeCheckpointDirty) return Promise.resolve(true);
     return new Promise((resolve) => {
+      const untilExpiry = Math.max(this.claims.exp * 1000 - Date.now(), 0);
       const timer = setTimeout(() => {
         this.wake = null;
         resolve(false);
-      }, this.options.keepaliveMs);
+      }, Math.min(this.options.keepaliveMs, untilExpiry));
       this.wake = () => {
         clearTimeout(timer);
         this.wake = null;
@@ -192,7 +200,7 @@ export class SyncStream {
   private async sendBucketData(bucket: string, upTo: number): Promise<boolean> {
     let after = this.sent.get(bucket) ?? 0;
     while (after < upTo) {
-      if (this.isDone()) return false;
+      if (this.isDone() || this.expired()) return false;
       const ops = this.store.opsAfter(bucket, after, upTo, this.options.opsPerLine);
       if (ops.length === 0) break;
       const nextAfter = ops[ops.length - 1]!.op_id;

@@ -2,7 +2,11 @@ import type { Row, Store } from './store.js';
 import { findTable, hasColumn, quoteName, type TableDef } from './tables.js';
 
 export type UploadOp = { op: 'PUT' | 'PATCH' | 'DELETE'; table: TableDef; id: string; data: Row | null };
-export type WriteContext = { userId: string; organizationId: string };
+/**
+ * Who writes: `upload` is a client's queued change, limited to what the client may change; `backend` is the
+ * backend's own write (the test controls play it), which also manages people.
+ */
+export type WriteContext = { userId: string; organizationId: string; role: string | null; origin: 'upload' | 'backend' };
 
 export class WriteRefused extends Error {
   constructor(
@@ -54,6 +58,17 @@ function foreign(): never {
   throw new WriteRefused(403, 'row belongs to another organisation');
 }
 
+/** What the team dialog writes; role, access and identity of people are managed by the backend alone. */
+const USER_EDITABLE_COLUMNS = new Set(['jobTitle', 'hourlyRate', 'monthlyRevenueGoal']);
+const USER_EDITOR_ROLES = new Set(['OWNER', 'ADMIN']);
+
+function checkUserChange(ctx: WriteContext, data: Row | null): void {
+  if (ctx.origin !== 'upload') return;
+  if (!ctx.role || !USER_EDITOR_ROLES.has(ctx.role)) throw new WriteRefused(403, 'only an owner or administrator may change users');
+  const refused = Object.keys(data ?? {}).filter((column) => !USER_EDITABLE_COLUMNS.has(column));
+  if (refused.length) throw new WriteRefused(403, `users accept changes of jobTitle, hourlyRate and monthlyRevenueGoal only, not ${refused.join(', ')}`);
+}
+
 /** Applies the operations in order in one transaction: all of them or, on any refusal, none. */
 export function applyOps(store: Store, ctx: WriteContext, ops: UploadOp[]): void {
   store.transaction(() => {
@@ -66,9 +81,10 @@ function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: Uplo
   const existing = store.getRow(table, id);
   if (existing && existing.organizationId !== org) foreign();
   if (data && 'organizationId' in data && data.organizationId !== null && data.organizationId !== org) foreign();
-  if (table.name === 'User' && op !== 'PATCH' && !existing) {
-    // People join an organisation through the backend, never through a synced insert.
-    throw new WriteRefused(403, 'users are managed by the backend');
+  if (table.name === 'User') {
+    // People join an organisation through the backend, never through a synced insert, and leave it there too.
+    if (op === 'DELETE' || (op === 'PUT' && (!existing || ctx.origin === 'upload'))) throw new WriteRefused(403, 'users are managed by the backend');
+    if (op === 'PATCH') checkUserChange(ctx, data);
   }
   switch (op) {
     case 'PUT':
@@ -81,50 +97,52 @@ function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: Uplo
       return;
     case 'DELETE':
       if (!existing) return;
-      if (table.name === 'User') throw new WriteRefused(403, 'users are managed by the backend');
-      deleteWithCascade(store, table, id, org, new Set());
+      deleteWithCascade(store, table, id, org);
       return;
   }
 }
 
-function children(store: Store, tableName: string, column: string, parentId: string, org: string): Row[] {
+function childIds(store: Store, tableName: string, column: string, parentId: string, org: string): string[] {
   const def = findTable(tableName)!;
-  return store
-    .stmt(`SELECT * FROM ${quoteName(def.name)} WHERE ${quoteName(column)} = ? AND "organizationId" = ?`)
-    .all(parentId, org) as Row[];
+  return (
+    store.stmt(`SELECT "id" FROM ${quoteName(def.name)} WHERE ${quoteName(column)} = ? AND "organizationId" = ?`).all(parentId, org) as { id: string }[]
+  ).map((row) => row.id);
 }
 
 const TASK_PARTS = ['ChecklistItem', 'TaskComment', 'TaskReminder', 'TimeLog'];
 
-/** Deletes a row and what its delete confirmation promises goes with it. */
-function deleteWithCascade(store: Store, table: TableDef, id: string, org: string, seen: Set<string>): void {
-  const key = `${table.name}/${id}`;
-  if (seen.has(key)) return;
-  seen.add(key);
-  const drop = (name: string, column: string) => {
-    const def = findTable(name)!;
-    for (const row of children(store, name, column, id, org)) deleteWithCascade(store, def, row.id as string, org, seen);
-  };
-  switch (table.name) {
-    case 'Project':
-      drop('Task', 'projectId');
-      break;
-    case 'Task':
-      drop('Task', 'parentId');
-      for (const part of TASK_PARTS) drop(part, 'taskId');
-      break;
-    case 'Deal':
-      drop('DealActivity', 'dealId');
-      drop('DealItem', 'dealId');
-      break;
-    case 'Pipeline':
-      drop('Stage', 'pipelineId');
-      break;
-    case 'Company': {
+/** Rows that go with a deleted row: [table, column that points at the parent]. */
+const CASCADES: Record<string, [string, string][]> = {
+  Project: [['Task', 'projectId']],
+  Task: [['Task', 'parentId'], ...TASK_PARTS.map((part): [string, string] => [part, 'taskId'])],
+  Deal: [['DealActivity', 'dealId'], ['DealItem', 'dealId']],
+  Pipeline: [['Stage', 'pipelineId']],
+};
+
+/**
+ * Deletes a row and what its delete confirmation promises goes with it. Walks with its own list instead of
+ * recursion, so a chain of subtasks of any depth deletes like a shallow one; a loop of parents ends too.
+ */
+function deleteWithCascade(store: Store, table: TableDef, id: string, org: string): void {
+  const seen = new Set<string>();
+  const doomed: { table: TableDef; id: string }[] = [];
+  const pending = [{ table, id }];
+  while (pending.length) {
+    const item = pending.pop()!;
+    const key = `${item.table.name}/${item.id}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    doomed.push(item);
+    for (const [name, column] of CASCADES[item.table.name] ?? []) {
+      const def = findTable(name)!;
+      for (const childId of childIds(store, name, column, item.id, org)) pending.push({ table: def, id: childId });
+    }
+    if (item.table.name === 'Company') {
       const contact = findTable('Contact')!;
-      for (const row of children(store, 'Contact', 'companyId', id, org)) store.putRow(contact, { ...row, companyId: null });
-      break;
+      const contacts = store.stmt('SELECT * FROM "Contact" WHERE "companyId" = ? AND "organizationId" = ?').all(item.id, org) as Row[];
+      for (const row of contacts) store.putRow(contact, { ...row, companyId: null });
     }
   }
-  store.deleteRow(table, id, org);
+  // Children go before their parents, as the recursive walk deleted them.
+  for (let i = doomed.length - 1; i >= 0; i--) store.deleteRow(doomed[i]!.table, doomed[i]!.id, org);
 }

@@ -127,12 +127,16 @@ describe('sync token', () => {
 });
 
 describe('CORS', () => {
-  test('reflects loopback and application-scheme origins, ignores others, answers preflights', async () => {
+  test("reflects loopback origins and the application's own origin, ignores others, answers preflights", async () => {
     for (const [origin, allowed] of [
       ['http://127.0.0.1:5173', true],
       ['http://localhost:4173', true],
+      ['http://[::1]:8080', true],
       ['norvane://localhost', true],
-      ['tauri+x://localhost', true],
+      ['tauri+x://localhost', false],
+      ['file://localhost', false],
+      ['norvane://localhost:1', false],
+      ['null', false],
       ['https://evil.example', false],
       ['http://127.0.0.1.evil.example', false],
       ['norvane://localhost.evil', false],

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { WebSocket } from 'ws';
 import { parseFrame } from '../src/rsocket.js';
-import { startDevStack, type RunningDevStack } from './support/devstack.js';
+import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
 
 let stack: RunningDevStack;
 before(async () => {
@@ -80,4 +80,62 @@ test('malformed frames and oversized messages cost the peer its connection, not 
     await closed;
   }
   assert.equal((await stack.call('GET', '/api/health')).status, 200);
+});
+
+function requestStream(streamId: number): Buffer {
+  const initialN = Buffer.alloc(4);
+  initialN.writeUInt32BE(1000);
+  return frame(streamId, 0x06, 0x100, Buffer.concat([initialN, withMetadata(JSON.stringify({ path: '/sync/stream' }), '{}')]));
+}
+
+async function syncToken(): Promise<string> {
+  const { token } = await login(stack, 'owner@demo.norvane.test');
+  return (await stack.call('GET', '/api/powersync/token', undefined, token)).body.token;
+}
+
+const openStreams = async () => (await stack.call('GET', '/__test/stats')).body.openStreams as number;
+
+/** Collects the frames of a socket and resolves when one matches. */
+function frames(ws: WebSocket) {
+  const seen: ReturnType<typeof parseFrame>[] = [];
+  const waiters: [(f: ReturnType<typeof parseFrame>) => boolean, (f: ReturnType<typeof parseFrame>) => void][] = [];
+  ws.on('message', (data: Buffer) => {
+    const parsed = parseFrame(data);
+    seen.push(parsed);
+    for (const [match, resolve] of [...waiters]) if (match(parsed)) resolve(parsed);
+  });
+  return {
+    next: (match: (f: ReturnType<typeof parseFrame>) => boolean) =>
+      new Promise<ReturnType<typeof parseFrame>>((resolve) => {
+        const found = seen.find(match);
+        if (found) resolve(found);
+        else waiters.push([match, resolve]);
+      }),
+  };
+}
+
+test('a REQUEST_STREAM on a live stream id is a connection error; both streams are released', { timeout: 30000 }, async () => {
+  const ws = await open();
+  const received = frames(ws);
+  const closed = new Promise((resolve) => ws.once('close', resolve));
+  ws.send(setupFrame(`Token ${await syncToken()}`));
+  ws.send(requestStream(1));
+  await received.next((f) => f.type === 0x0a && f.streamId === 1);
+  assert.equal(await openStreams(), 1);
+  ws.send(requestStream(1));
+  const error = (await received.next((f) => f.type === 0x0b)) as { streamId: number; code: number };
+  assert.deepEqual([error.streamId, error.code], [0, 0x101]);
+  await closed;
+  await waitFor('no stream left open', async () => (await openStreams()) === 0);
+});
+
+test('every stream of a connection that goes away is released', { timeout: 30000 }, async () => {
+  const ws = await open();
+  const received = frames(ws);
+  ws.send(setupFrame(`Token ${await syncToken()}`));
+  for (const id of [1, 3, 5]) ws.send(requestStream(id));
+  for (const id of [1, 3, 5]) await received.next((f) => f.type === 0x0a && f.streamId === id);
+  assert.equal(await openStreams(), 3);
+  ws.terminate();
+  await waitFor('no stream left open', async () => (await openStreams()) === 0);
 });

@@ -71,7 +71,7 @@ for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMetho
 describe('upload', () => {
   test('insert, update and delete are uploaded in order as PUT, PATCH, DELETE and come back down', async () => {
     const client = await connect('manager@demo.norvane.test');
-    await stack.call('POST', '/__test/writes/clear');
+    await stack.call('POST', '/__test/writes/clear', {});
     const id = randomUUID();
     const now = new Date().toISOString();
     await client.db.execute('INSERT INTO "Task" (id, title, status, priority, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)', [id, 'Позвонить клиенту', 'TODO', 'MEDIUM', now, now]);
@@ -225,5 +225,49 @@ describe('short-lived sync tokens', () => {
     await waitFor('disconnected once the token ran out', async () => client.db.currentStatus.connected === false, 20000);
     await shortLived.call('POST', '/__test/token-401', { on: false });
     await waitFor('connected again', async () => client.db.currentStatus.connected === true, 30000);
+  });
+
+  test('a stream ends when its token expires, even while rows keep arriving', async () => {
+    const { token, user } = await login(shortLived, 'owner@demo.norvane.test');
+    const answer = (await shortLived.call('GET', '/api/powersync/token', undefined, token)).body as { token: string; expiresIn: number };
+    const expiresAt = Date.now() + answer.expiresIn * 1000;
+    const abort = new AbortController();
+    // Far past the token's end: a stream still open then was kept alive by its traffic.
+    const giveUp = setTimeout(() => abort.abort(), answer.expiresIn * 1000 + 15000);
+    let writes = 0;
+    const writer = setInterval(() => {
+      writes++;
+      void shortLived.call('POST', '/__test/rows', { table: 'Company', rows: [{ id: randomUUID(), name: `Поток ${writes}`, organizationId: user.organizationId }] });
+    }, 100);
+    const lines: Record<string, any>[] = [];
+    let lastDiffAt = 0;
+    try {
+      const res = await fetch(`${shortLived.base}/powersync/sync/stream`, {
+        method: 'POST',
+        headers: { authorization: `Token ${answer.token}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+        body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+        signal: abort.signal,
+      });
+      let text = '';
+      for await (const chunk of res.body!) {
+        text += Buffer.from(chunk).toString('utf8');
+        const parts = text.split('\n');
+        text = parts.pop()!;
+        for (const part of parts) {
+          if (!part) continue;
+          const line = JSON.parse(part);
+          lines.push(line);
+          if (line.checkpoint_diff) lastDiffAt = Date.now();
+        }
+      }
+    } finally {
+      clearInterval(writer);
+      clearTimeout(giveUp);
+    }
+    assert.equal(abort.signal.aborted, false, 'the stream outlived its token');
+    assert.deepEqual(lines.at(-1), { token_expires_in: 0 });
+    // Rows were still streaming in the last seconds of the token's life.
+    assert.ok(lastDiffAt > expiresAt - 3000, `last change ${expiresAt - lastDiffAt} ms before the expiry`);
+    assert.ok(Date.now() >= expiresAt - 1000);
   });
 });

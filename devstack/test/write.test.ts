@@ -83,10 +83,82 @@ describe('write endpoint validation', () => {
     assert.equal(await row('Company', id), undefined);
   });
 
-  test('people are not created or deleted through the write endpoint', async () => {
+  test('people are not created, replaced or deleted through the write endpoint', async () => {
+    const before = await row('User', owner.user.id);
     assert.equal((await write([{ op: 'PUT', table: 'User', id: randomUUID(), data: { name: 'Самозванец', role: 'OWNER' } }])).status, 403);
+    assert.equal((await write([{ op: 'PUT', table: 'User', id: owner.user.id, data: { name: 'Анна', jobTitle: 'Директор' } }])).status, 403);
     assert.equal((await write([{ op: 'DELETE', table: 'User', id: owner.user.id, data: null }])).status, 403);
-    assert.equal((await write([{ op: 'PATCH', table: 'User', id: owner.user.id, data: { jobTitle: 'Директор' } }])).status, 200);
+    assert.deepEqual(await row('User', owner.user.id), before);
+  });
+});
+
+describe('write endpoint and people', () => {
+  // The team dialog writes three columns and only administrators may open it; the rest of a user is the backend's.
+  const changes: [column: string, value: string | number, dialog: boolean][] = [
+    ['jobTitle', 'Ведущий инженер', true],
+    ['hourlyRate', 2750.5, true],
+    ['monthlyRevenueGoal', 900000, true],
+    ['role', 'OWNER', false],
+    ['isActive', 0, false],
+    ['organizationId', '', false], // filled below with the writer's own organisation: refused all the same
+    ['email', 'other@demo.norvane.test', false],
+    ['name', 'Самозванец', false],
+    ['responsibilities', 'всё', false],
+  ];
+  const writers: [email: string, mayEdit: boolean][] = [
+    ['owner@demo.norvane.test', true],
+    ['admin@demo.norvane.test', true],
+    ['manager@demo.norvane.test', false],
+    ['executor@demo.norvane.test', false],
+    ['member@demo.norvane.test', false],
+  ];
+
+  for (const [email, mayEdit] of writers) {
+    test(`${email.split('@')[0]}: ${mayEdit ? 'the dialog columns only' : 'nothing'}, on its own row and on the owner's`, async () => {
+      const writer = await login(stack, email);
+      for (const target of [writer.user.id, owner.user.id]) {
+        for (const [column, value, dialog] of changes) {
+          const before = await row('User', target);
+          const given = column === 'organizationId' ? writer.user.organizationId : value;
+          const companyId = randomUUID();
+          const res = await write(
+            [
+              { op: 'PUT', table: 'Company', id: companyId, data: { name: 'Вместе с правкой' } },
+              { op: 'PATCH', table: 'User', id: target, data: { [column]: given } },
+            ],
+            writer.token,
+          );
+          const allowed = mayEdit && dialog;
+          const label = `${column} of ${target === owner.user.id ? 'the owner' : 'itself'}`;
+          assert.equal(res.status, allowed ? 200 : 403, label);
+          if (allowed) {
+            assert.deepEqual(await row('User', target), { ...before, [column]: given }, label);
+          } else {
+            assert.deepEqual(res.body, { ok: false, error: res.body.error }, label);
+            assert.equal(typeof res.body.error, 'string', label);
+            assert.deepEqual(await row('User', target), before, label);
+            assert.equal(await row('Company', companyId), undefined, label);
+          }
+        }
+      }
+    });
+  }
+
+  test('a dialog change mixed with a refused column is refused whole', async () => {
+    const before = await row('User', owner.user.id);
+    const res = await write([{ op: 'PATCH', table: 'User', id: owner.user.id, data: { jobTitle: 'Директор', role: 'ADMIN' } }]);
+    assert.equal(res.status, 403);
+    assert.deepEqual(await row('User', owner.user.id), before);
+  });
+
+  test('a member made inactive cannot sign in, and its open session ends', async () => {
+    // Switching people off is the backend's; here it stands in through the test controls.
+    const member = await login(stack, 'member@demo.norvane.test');
+    const stored = (await row('User', member.user.id))!;
+    await stack.call('POST', '/__test/rows', { table: 'User', rows: [{ ...stored, isActive: 0 }] });
+    assert.equal((await stack.call('GET', '/api/desktop/workspaces', undefined, member.token)).status, 401);
+    const again = await stack.call('POST', '/api/desktop/login', { email: 'member@demo.norvane.test', password: 'demo1234' });
+    assert.equal(again.body.ok, false);
   });
 });
 
@@ -142,6 +214,19 @@ describe('write endpoint applies', () => {
     }
   });
 
+  test('a chain of subtasks far deeper than any call stack is deleted whole', async () => {
+    const depth = 10000;
+    const ids = Array.from({ length: depth }, () => randomUUID());
+    const ops: unknown[] = ids.map((id, i) => ({ op: 'PUT', table: 'Task', id, data: { title: `Уровень ${i}`, parentId: i === 0 ? null : ids[i - 1] } }));
+    ops.push({ op: 'PUT', table: 'ChecklistItem', id: 'deepest-item', data: { taskId: ids[depth - 1] } });
+    assert.equal((await write(ops)).status, 200);
+    const res = await write([{ op: 'DELETE', table: 'Task', id: ids[0], data: null }]);
+    assert.equal(res.status, 200, JSON.stringify(res.body));
+    const left = new Set((await rows('Task')).map((t) => t.id));
+    assert.equal(ids.filter((id) => left.has(id)).length, 0);
+    assert.equal(await row('ChecklistItem', 'deepest-item'), undefined);
+  });
+
   test("deleting a deal takes its feed and estimate lines; a pipeline its stages; a company's contacts lose it", async () => {
     const [dealId, pipelineId, companyId, contactId] = [randomUUID(), randomUUID(), randomUUID(), randomUUID()];
     assert.equal(
@@ -173,7 +258,7 @@ describe('write endpoint applies', () => {
   });
 
   test('the test log keeps every request in order; fail-writes refuses the next ones without applying them', async () => {
-    await stack.call('POST', '/__test/writes/clear');
+    await stack.call('POST', '/__test/writes/clear', {});
     await stack.call('POST', '/__test/fail-writes', { status: 503, count: 1 });
     const id = randomUUID();
     const ops = [{ op: 'PUT', table: 'Company', id, data: { name: 'Повтор' } }];

@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -21,6 +21,9 @@ function freePort(): Promise<number> {
 
 export type RunningDevStack = {
   base: string;
+  port: number;
+  /** Resident memory of the devstack process, from /proc (Linux). */
+  rssBytes(): number;
   stop(): Promise<void>;
   /** JSON request against the devstack; returns status and parsed body. */
   call(method: string, path: string, body?: unknown, token?: string): Promise<{ status: number; body: any }>;
@@ -50,6 +53,11 @@ export async function startDevStack(args: string[] = []): Promise<RunningDevStac
   const base = `http://127.0.0.1:${port}`;
   return {
     base,
+    port,
+    rssBytes() {
+      const status = readFileSync(`/proc/${child.pid}/status`, 'utf8');
+      return Number(/VmRSS:\s+(\d+) kB/.exec(status)![1]) * 1024;
+    },
     async stop() {
       if (child.exitCode === null) {
         const exited = new Promise((resolve) => child.once('exit', resolve));

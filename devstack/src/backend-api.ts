@@ -1,0 +1,133 @@
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { Accounts } from './accounts.js';
+import { bearer, signSyncToken } from './auth.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import type { Store } from './store.js';
+import type { Switches } from './switches.js';
+import { applyOps, parseOps, WriteRefused } from './write.js';
+
+export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
+
+/** The backend's /api/ endpoints: sign-in, workspaces, notifications, the sync token and the write endpoint. */
+export class BackendApi {
+  writes: WriteRecord[] = [];
+  private writeSeq = 0;
+  /** Calls of the token endpoint, for tests of token renewal. */
+  tokenRequests = 0;
+
+  constructor(
+    private readonly store: Store,
+    private readonly accounts: Accounts,
+    private readonly switches: Switches,
+    private readonly options: { syncTokenTtlSeconds: number; testMode: boolean },
+  ) {}
+
+  private requireSession(req: IncomingMessage) {
+    const session = this.accounts.session(bearer(req.headers.authorization, 'Bearer'));
+    if (!session) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
+    return session;
+  }
+
+  private sessionAnswer(userId: string) {
+    const user = this.accounts.sessionUser(userId);
+    if (!user) throw new HttpError(500, { ok: false, error: 'User vanished' });
+    return { ok: true, token: this.accounts.openSession(userId), user };
+  }
+
+  async handle(req: IncomingMessage, res: ServerResponse, path: string): Promise<void> {
+    const route = `${req.method} ${path}`;
+    switch (route) {
+      case 'POST /api/desktop/login': {
+        const body = (await readJson(req)) as { email?: unknown; password?: unknown };
+        const email = typeof body?.email === 'string' ? body.email : '';
+        const password = typeof body?.password === 'string' ? body.password : '';
+        const found = await this.accounts.checkPassword(email, password);
+        if (!found) return sendJson(res, 401, { ok: false, error: 'Invalid credentials' });
+        if (!found.userId) return sendJson(res, 403, { ok: false, error: 'Учётная запись отключена' });
+        return sendJson(res, 200, this.sessionAnswer(found.userId));
+      }
+      case 'GET /api/desktop/workspaces': {
+        const session = this.requireSession(req);
+        const workspaces = this.accounts.memberships(session.accountId).map((m) => ({
+          userId: m.userId,
+          organizationId: m.organizationId,
+          organizationName: m.organizationName,
+          current: m.userId === session.userId,
+        }));
+        return sendJson(res, 200, { workspaces });
+      }
+      case 'POST /api/desktop/switch': {
+        const session = this.requireSession(req);
+        const body = (await readJson(req)) as { userId?: unknown };
+        const target = this.accounts.memberships(session.accountId).find((m) => m.userId === body?.userId);
+        if (!target) return sendJson(res, 403, { ok: false, error: 'Not linked' });
+        return sendJson(res, 200, this.sessionAnswer(target.userId));
+      }
+      case 'GET /api/desktop/notifications': {
+        const session = this.requireSession(req);
+        const items = (
+          this.store
+            .stmt('SELECT id, title, body, link, isRead, createdAt FROM notifications WHERE userId = ? ORDER BY createdAt DESC LIMIT 100')
+            .all(session.userId) as { id: string; title: string; body: string | null; link: string | null; isRead: number; createdAt: string }[]
+        ).map((n) => ({ ...n, body: n.body ?? undefined, link: n.link ?? undefined, isRead: n.isRead !== 0 }));
+        const { unread } = this.store.stmt('SELECT COUNT(*) AS unread FROM notifications WHERE userId = ? AND isRead = 0').get(session.userId) as { unread: number };
+        return sendJson(res, 200, { items, unread });
+      }
+      case 'POST /api/desktop/notifications': {
+        const session = this.requireSession(req);
+        const body = (await readJson(req)) as { id?: unknown };
+        if (typeof body?.id === 'string') {
+          this.store.stmt('UPDATE notifications SET isRead = 1 WHERE id = ? AND userId = ?').run(body.id, session.userId);
+        } else {
+          this.store.stmt('UPDATE notifications SET isRead = 1 WHERE userId = ?').run(session.userId);
+        }
+        return sendJson(res, 200, { ok: true });
+      }
+      case 'GET /api/powersync/token': {
+        this.tokenRequests++;
+        if (this.switches.token401) throw new HttpError(401, { error: 'Session expired' });
+        const session = this.requireSession(req);
+        const token = signSyncToken(this.store.syncSecret, session.userId, session.organizationId, this.options.syncTokenTtlSeconds);
+        return sendJson(res, 200, { token, expiresIn: this.options.syncTokenTtlSeconds });
+      }
+      case 'POST /api/powersync/write':
+        return this.write(req, res);
+      default:
+        throw new HttpError(404, { error: 'Not found' });
+    }
+  }
+
+  private async write(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    // The session comes first: a request without one is answered before a byte of its body is read.
+    const session = this.accounts.session(bearer(req.headers.authorization, 'Bearer'));
+    let body: unknown = null;
+    let status = 200;
+    let answer: unknown = { ok: true };
+    try {
+      if (!session) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
+      body = await readJson(req, BODY_LIMITS.upload);
+      if (this.switches.failWrites.count > 0) {
+        this.switches.failWrites.count--;
+        throw new HttpError(this.switches.failWrites.status, { ok: false, error: 'Refused by test control' });
+      }
+      const ops = parseOps(body);
+      applyOps(this.store, { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' }, ops);
+    } catch (error) {
+      if (error instanceof HttpError) {
+        status = error.status;
+        answer = error.body;
+      } else if (error instanceof WriteRefused) {
+        status = error.status;
+        answer = { ok: false, error: error.message };
+      } else {
+        throw error;
+      }
+    } finally {
+      // The log is for tests only; without --test nothing of a request is kept.
+      if (this.options.testMode) {
+        this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status, body });
+      }
+    }
+    sendJson(res, status, answer);
+  }
+}

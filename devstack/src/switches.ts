@@ -1,0 +1,17 @@
+/** What the test controls switch on and off; shared by every part of the server. */
+export type Switches = {
+  failWrites: { status: number; count: number };
+  token401: boolean;
+  syncCut: boolean;
+  backendDown: boolean;
+  delayMs: number;
+};
+
+export function defaultSwitches(): Switches {
+  return { failWrites: { status: 0, count: 0 }, token401: false, syncCut: false, backendDown: false, delayMs: 0 };
+}
+
+/** Puts every switch back in place without replacing the object that the parts hold. */
+export function resetSwitches(switches: Switches): void {
+  Object.assign(switches, defaultSwitches());
+}

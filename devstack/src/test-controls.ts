@@ -1,0 +1,129 @@
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { BackendApi } from './backend-api.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import { SEED_NAMES, type SeedName } from './seed.js';
+import type { Store } from './store.js';
+import { resetSwitches, type Switches } from './switches.js';
+import type { SyncService } from './sync-service.js';
+import { findTable, quoteName } from './tables.js';
+import { applyOps, parseOps, WriteRefused } from './write.js';
+
+export type TestControlDeps = {
+  store: Store;
+  switches: Switches;
+  backend: BackendApi;
+  sync: SyncService;
+  seed: (seed: SeedName) => void;
+};
+
+const JSON_TYPE = /^application\/json\s*(;|$)/i;
+
+/**
+ * The /__test/ controls, served only with --test. A request from a web page must come from an allowed origin,
+ * and a POST must say it is JSON: a page elsewhere can then neither send one without a refused preflight nor
+ * read an answer. Test fixtures run in Node and send no Origin.
+ */
+export class TestControls {
+  constructor(
+    private readonly deps: TestControlDeps,
+    private readonly allowedOrigin: (origin: string | undefined) => boolean,
+  ) {}
+
+  async handle(req: IncomingMessage, res: ServerResponse, path: string, url: URL): Promise<void> {
+    const { store, switches, backend, sync } = this.deps;
+    const origin = req.headers.origin;
+    if (origin !== undefined && !this.allowedOrigin(origin)) throw new HttpError(403, { error: 'Origin not allowed' });
+    if (req.method === 'POST' && !JSON_TYPE.test(req.headers['content-type'] ?? '')) {
+      throw new HttpError(415, { error: 'Test controls take application/json' });
+    }
+    const route = `${req.method} ${path}`;
+    const body = req.method === 'POST' ? ((await readJson(req, BODY_LIMITS.upload)) as Record<string, unknown>) : {};
+    switch (route) {
+      case 'POST /__test/reset': {
+        const seed = (body.seed ?? 'demo') as SeedName;
+        if (!SEED_NAMES.includes(seed)) throw new HttpError(400, { error: 'Unknown seed' });
+        resetSwitches(switches);
+        this.deps.seed(seed);
+        backend.writes = [];
+        return sendJson(res, 200, { ok: true });
+      }
+      case 'GET /__test/writes':
+        return sendJson(res, 200, backend.writes);
+      case 'POST /__test/writes/clear':
+        backend.writes = [];
+        return sendJson(res, 200, { ok: true });
+      case 'POST /__test/fail-writes': {
+        const status = Number(body.status);
+        const count = Number(body.count ?? 1);
+        if (!Number.isInteger(status) || status < 400 || status > 599) throw new HttpError(400, { error: 'status must be 400..599' });
+        switches.failWrites = { status, count: Number.isInteger(count) && count > 0 ? count : 0 };
+        return sendJson(res, 200, { ok: true });
+      }
+      case 'POST /__test/token-401':
+        switches.token401 = body.on === true;
+        return sendJson(res, 200, { ok: true });
+      case 'POST /__test/sync':
+        switches.syncCut = body.cut === true;
+        if (switches.syncCut) sync.cutStreams();
+        return sendJson(res, 200, { ok: true });
+      case 'POST /__test/backend':
+        switches.backendDown = body.down === true;
+        return sendJson(res, 200, { ok: true });
+      case 'POST /__test/delay': {
+        const ms = Number(body.ms);
+        switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, 120000) : 0;
+        return sendJson(res, 200, { ok: true });
+      }
+      case 'POST /__test/rows':
+        return this.testRows(res, body);
+      case 'GET /__test/rows': {
+        const def = findTable(url.searchParams.get('table'));
+        if (!def) throw new HttpError(400, { error: 'Unknown table' });
+        const org = url.searchParams.get('organizationId');
+        const rows = org
+          ? store.stmt(`SELECT * FROM ${quoteName(def.name)} WHERE "organizationId" = ? ORDER BY "id"`).all(org)
+          : store.stmt(`SELECT * FROM ${quoteName(def.name)} ORDER BY "id"`).all();
+        return sendJson(res, 200, rows);
+      }
+      case 'GET /__test/stats':
+        return sendJson(res, 200, {
+          tokenRequests: backend.tokenRequests,
+          openStreams: sync.openStreams,
+          streamsOpened: sync.streamsOpened,
+          lastOpId: store.lastOpId(),
+        });
+      default:
+        throw new HttpError(404, { error: 'Not found' });
+    }
+  }
+
+  /** Rows written as if by another device of the organisation: the same validation and the same stream. */
+  private testRows(res: ServerResponse, body: Record<string, unknown>): void {
+    const rows = Array.isArray(body.rows) ? (body.rows as Record<string, unknown>[]) : [];
+    const orgs = new Set<string>();
+    for (const row of rows) {
+      const org = (typeof body.organizationId === 'string' && body.organizationId) || row?.organizationId;
+      if (typeof org !== 'string' || !org) throw new HttpError(400, { error: 'every row needs an organizationId' });
+      orgs.add(org);
+    }
+    try {
+      this.deps.store.transaction(() => {
+        for (const org of orgs) {
+          const ops = parseOps({
+            ops: rows
+              .filter((row) => ((typeof body.organizationId === 'string' && body.organizationId) || row.organizationId) === org)
+              .map((row) => {
+                const { id, ...data } = row;
+                return { op: 'PUT', table: body.table, id, data: { ...data, organizationId: org } };
+              }),
+          });
+          applyOps(this.deps.store, { userId: 'test-control', organizationId: org, role: null, origin: 'backend' }, ops);
+        }
+      });
+    } catch (error) {
+      if (error instanceof WriteRefused) throw new HttpError(error.status, { ok: false, error: error.message });
+      throw error;
+    }
+    sendJson(res, 200, { ok: true });
+  }
+}
