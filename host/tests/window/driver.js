@@ -152,6 +152,14 @@
     location.href = 'data:text/html,<p>data page</p>';
     await sleep(1000);
     log('after-data-navigation', location.href);
+    // A file the page offers under a name that points out of the downloads folder.
+    var offered = document.createElement('a');
+    offered.href = URL.createObjectURL(new Blob(['offered file'], { type: 'text/csv' }));
+    offered.download = '../../.bashrc';
+    document.body.appendChild(offered);
+    offered.click();
+    offered.remove();
+    await sleep(1500);
     log('bridge-after-navigations', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
     await sleep(500);
     log('still-here', location.href);

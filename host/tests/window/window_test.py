@@ -173,8 +173,16 @@ class TestHostWindow(unittest.TestCase):
         self.assertEqual(self.r["after-data-navigation"], "norvane://localhost/index.html")
         self.assertEqual(self.r["bridge-after-navigations"], 'resolved:"0.5.7"')
         # Our own blob: address is a file the page offers: it is saved, under a cleaned name.
-        with open(os.path.join(self.home, "Downloads", "download")) as f:
+        downloads = os.path.join(self.home, "Downloads")
+        with open(os.path.join(downloads, "download")) as f:
             self.assertEqual(f.read(), "<p>blob page</p>")
+        # A suggested name that leads elsewhere is cut down to a plain file name in the folder.
+        offered = [name for name in os.listdir(downloads) if name != "download"]
+        self.assertEqual(len(offered), 1, offered)
+        self.assertFalse(offered[0].startswith("."))
+        with open(os.path.join(downloads, offered[0])) as f:
+            self.assertEqual(f.read(), "offered file")
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".bashrc")))
 
     def test_wrong_key_floods_keep_memory_and_standard_error_bounded(self):
         # Holding every reply grew the host by about 24 MiB per round; what remains is the sawtooth of
