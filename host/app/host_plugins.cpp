@@ -1,5 +1,6 @@
 #include "host_plugins.h"
 
+#include "app_manifest.h"
 #include "core/app_plugin.h"
 #include "core/desktop_folders.h"
 #include "core/path_plugin.h"
@@ -13,7 +14,11 @@ std::vector<std::unique_ptr<bridge::Plugin>> host_plugins(opener::UrlLauncher la
 {
     std::vector<std::unique_ptr<bridge::Plugin>> plugins;
     plugins.push_back(std::make_unique<opener::OpenerPlugin>(std::move(launcher)));
-    plugins.push_back(vault::make_secrets_plugin(vault::hash_vault_password));
+    // Pages keep their vault file in the application local data folder and nowhere else.
+    vault::VaultOptions vault_options;
+    vault_options.confined_to
+        = core::Directories(core::desktop_user_folders(), manifest::app_configuration().identifier).app_local_data();
+    plugins.push_back(vault::make_secrets_plugin(vault::hash_vault_password, vault_options));
     return plugins;
 }
 

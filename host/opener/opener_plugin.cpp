@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+
 namespace norvane::opener {
 
 bool url_matches(std::string_view pattern, std::string_view url)
@@ -11,6 +13,64 @@ bool url_matches(std::string_view pattern, std::string_view url)
     if (pattern.ends_with('*'))
         return url.starts_with(pattern.substr(0, pattern.size() - 1));
     return url == pattern;
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int hex_value(char c)
+{
+    c = lower(c);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string percent_decoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int high = i + 2 < text.size() && text[i] == '%' ? hex_value(text[i + 1]) : -1;
+        int low = high >= 0 ? hex_value(text[i + 2]) : -1;
+        if (low >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+}
+
+bool mailto_with_attachment(std::string_view url)
+{
+    constexpr std::string_view scheme = "mailto:";
+    if (url.size() < scheme.size())
+        return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (lower(url[i]) != scheme[i])
+            return false;
+    // Decoded until nothing changes, so that no encoding of a name or of a separator hides one.
+    std::string rest(url.substr(scheme.size()));
+    for (std::string decoded = percent_decoded(rest); decoded != rest; decoded = percent_decoded(rest))
+        rest = decoded;
+    std::size_t start = rest.find_first_of("?&;");
+    while (start != std::string::npos) {
+        std::size_t const end = rest.find_first_of("?&;", start + 1);
+        std::string_view parameter = std::string_view(rest).substr(start + 1, end == std::string::npos ? end : end - start - 1);
+        std::string name(parameter.substr(0, parameter.find('=')));
+        std::erase_if(name, [](char c) { return c == ' ' || c == '\t'; });
+        std::transform(name.begin(), name.end(), name.begin(), lower);
+        if (name == "attach" || name == "attachment")
+            return true;
+        start = end;
+    }
+    return false;
 }
 
 UrlLauncher desktop_launcher()
@@ -54,7 +114,7 @@ Status OpenerPlugin::open_url(std::string const& url) const
         for (auto const& pattern : m_allow)
             allowed = allowed || url_matches(pattern, url);
     }
-    if (!allowed)
+    if (!allowed || mailto_with_attachment(url))
         return Error { "not_allowed", "Not allowed to open url " + url };
     return m_launcher(url);
 }

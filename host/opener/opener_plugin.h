@@ -18,7 +18,11 @@ UrlLauncher desktop_launcher();
 // "url" patterns of the opener's scope: "*" matches the rest of the URL.
 bool url_matches(std::string_view pattern, std::string_view url);
 
-// The link opener: open_url within the capability's URL scope.
+// Whether a mailto: URL asks the mail program to attach a file ("attach", "attachment", in any
+// case, percent-encoded or not): the page could otherwise have the user send files of theirs.
+bool mailto_with_attachment(std::string_view url);
+
+// The link opener: open_url within the capability's URL scope, never a mail with an attachment.
 class OpenerPlugin final : public bridge::Plugin {
 public:
     explicit OpenerPlugin(UrlLauncher launcher);

@@ -2,6 +2,7 @@
 
 #include "app/host_plugins.h"
 #include "assets/asset_server.h"
+#include "bridge/diagnostic_throttle.h"
 #include "core/desktop_folders.h"
 #include "core/directories.h"
 #include "downloads.h"
@@ -14,6 +15,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <glib/gstdio.h>
 #include <memory>
@@ -51,6 +53,16 @@ class Application;
 
 constexpr char const RESERVED_FILE[] = "norvane-reserved-file";
 
+// Requests with a wrong key get no answer, but a page posting them in a loop must not hold the
+// host's memory: only the newest few replies are kept, and WebKit settles each one let go.
+constexpr std::size_t MAX_UNANSWERED = 32;
+constexpr auto DROPPED_LINE_INTERVAL = std::chrono::seconds(10);
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+using HeldReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+
 // One bridge request running on a worker thread.
 struct Job {
     Application* app;
@@ -77,8 +89,6 @@ public:
     {
         if (m_content)
             g_signal_handlers_disconnect_by_data(m_content.get(), this);
-        for (auto* reply : m_unanswered)
-            webkit_script_message_reply_unref(reply);
     }
 
     Status run()
@@ -126,14 +136,18 @@ private:
         g_signal_connect(m_web_context.get(), "download-started", G_CALLBACK(on_download_started), this);
 
         m_content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-        add_script(bridge_script(m_invoke_key));
+        add_script(bridge_script(m_invoke_key), BRIDGE_WORLD);
+        for (auto const& script : m_options.bridge_world_scripts)
+            add_script(script, BRIDGE_WORLD);
+        add_script(bridge_page_script());
         add_script(LINK_INTERCEPTION_SCRIPT);
         for (auto const& script : m_context.plugin_scripts)
             add_script(script);
         for (auto const& script : m_options.extra_scripts)
             add_script(script);
         std::string handler(MESSAGE_HANDLER);
-        if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler.c_str(), nullptr))
+        std::string world(BRIDGE_WORLD);
+        if (!webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler.c_str(), world.c_str()))
             return Error { std::string(SETUP_FAILED), "cannot register the bridge's message handler" };
         g_signal_connect(m_content.get(), ("script-message-with-reply-received::" + handler).c_str(),
             G_CALLBACK(on_script_message), this);
@@ -196,10 +210,15 @@ private:
         return success();
     }
 
-    void add_script(std::string const& source)
+    // Every script goes into the top frame only; `world` empty: the page's own world.
+    void add_script(std::string const& source, std::string_view world = {})
     {
-        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        std::string world_name(world);
+        WebKitUserScript* script = world.empty()
+            ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name.c_str(), nullptr, nullptr);
         webkit_user_content_manager_add_script(m_content.get(), script);
         webkit_user_script_unref(script);
     }
@@ -242,9 +261,11 @@ private:
         }
         bridge::Decision decision = self->m_dispatcher.decide(message, self->caller());
         if (auto* dropped = std::get_if<bridge::Dropped>(&decision)) {
-            // No answer: the page's promise stays pending, so the reply is kept until the end.
-            std::fprintf(stderr, "%s\n", dropped->diagnostic.c_str());
-            self->m_unanswered.push_back(webkit_script_message_reply_ref(reply));
+            if (auto line = self->m_dropped_lines.admit(dropped->diagnostic, bridge::DiagnosticThrottle::Clock::now()))
+                std::fprintf(stderr, "%s\n", line->c_str());
+            self->m_unanswered.emplace_back(webkit_script_message_reply_ref(reply));
+            if (self->m_unanswered.size() > MAX_UNANSWERED)
+                self->m_unanswered.pop_front();
             return TRUE;
         }
         if (auto* rejected = std::get_if<bridge::Rejected>(&decision)) {
@@ -289,6 +310,8 @@ private:
         gpointer self_ptr)
     {
         auto* self = static_cast<Application*>(self_ptr);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            return decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;
         WebKitNavigationAction* action
@@ -304,6 +327,23 @@ private:
             if (Status opened = self->m_opener->open_url(uri); !opened)
                 std::fprintf(stderr, "opener: %s\n", opened.error().message.c_str());
         }
+        return TRUE;
+    }
+
+    // The window never shows a blob: or data: document: one would run in the application's origin
+    // without being one of its pages. Our own blob: addresses are files the page offers (exports)
+    // and are saved as downloads; anything else is refused.
+    static gboolean decide_response(WebKitResponsePolicyDecision* decision)
+    {
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(decision))
+            return FALSE;
+        std::string_view uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+        if (!uri.starts_with("blob:") && !uri.starts_with("data:"))
+            return FALSE;
+        if (uri.starts_with("blob:") && is_own_page(uri.substr(5)))
+            webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+        else
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
 
@@ -368,7 +408,8 @@ private:
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;
     WebKitWebView* m_view = nullptr;
-    std::vector<WebKitScriptMessageReply*> m_unanswered;
+    std::deque<HeldReply> m_unanswered;
+    bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };
 
 }

@@ -12,6 +12,8 @@ namespace norvane::shell {
 struct RunOptions {
     // Further document-start scripts after the shell's own (window tests inject their driver here).
     std::vector<std::string> extra_scripts;
+    // Further scripts in the bridge's own world (window tests post raw requests from there).
+    std::vector<std::string> bridge_world_scripts;
     // Page and worker console messages on standard output.
     bool console_to_stdout = false;
 };

@@ -78,7 +78,13 @@ TEST(Opener, OpensOnlyInsideItsScope)
     };
     Case const cases[] = { { "https://example.com/a?b#c", true }, { "http://x", true }, { "mailto:a@b.c", true },
         { "tel:+7 900", true }, { "file:///etc/passwd", false }, { "javascript:alert(1)", false },
-        { "ftp://example.com", false }, { "HTTPS://example.com", false }, { "https:/x", false }, { "", false } };
+        { "ftp://example.com", false }, { "HTTPS://example.com", false }, { "https:/x", false }, { "", false },
+        // Mail programs attach files named by these parameters, however they are written.
+        { "mailto:a@b.c?subject=attach&body=attachment%20x", true }, { "mailto:a@b.c?attach=/etc/passwd", false },
+        { "mailto:a@b.c?subject=x&Attachment=%2Fetc", false }, { "mailto:a@b.c?ATTACH", false },
+        { "mailto:a@b.c?%61ttach=/x", false }, { "mailto:a@b.c?%2561ttach=/x", false },
+        { "mailto:a@b.c%3Fattach=/x", false }, { "mailto:a@b.c?subject=x%26attach%3D/x", false },
+        { "mailto:a@b.c?subject=x;attachment=/x", false }, { "mailto:a@b.c?attachment%20=/x", false } };
     for (auto const& c : cases) {
         auto answer = plugin.invoke("open_url", { { "url", c.url } });
         ASSERT_TRUE(answer);
@@ -87,7 +93,7 @@ TEST(Opener, OpensOnlyInsideItsScope)
             EXPECT_EQ(answer->error().message, "Not allowed to open url " + c.url);
         }
     }
-    EXPECT_EQ(launched.size(), 4u);
+    EXPECT_EQ(launched.size(), 5u);
     EXPECT_FALSE(plugin.invoke("open_path", { { "path", "/" } }));
 }
 

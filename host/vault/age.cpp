@@ -31,9 +31,17 @@ std::string base64(std::span<std::uint8_t const> bytes)
     return text;
 }
 
-// Canonical unpadded base64 only: libsodium refuses padding and stray low bits.
+bool is_base64_character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Canonical unpadded base64 only: libsodium refuses padding and stray low bits, but takes some bytes
+// above 0x7F for letters of the alphabet, so the alphabet is checked first.
 std::optional<std::vector<std::uint8_t>> unbase64(std::string_view text)
 {
+    if (!std::all_of(text.begin(), text.end(), is_base64_character))
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(text.size() * 3 / 4 + 1);
     std::size_t length = 0;
     char const* end = nullptr;

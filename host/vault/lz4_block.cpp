@@ -7,6 +7,7 @@ namespace norvane::vault {
 namespace {
 
 Error unexpected_end() { return Error { "decode", "unexpected end" }; }
+Error output_limit() { return Error { "decode", "output limit exceeded" }; }
 
 // The 4-bit length of a token, extended by bytes of 255 and a final byte below 255.
 bool read_length(std::span<std::uint8_t const> input, std::size_t& position, std::size_t& length)
@@ -40,7 +41,7 @@ Result<PlainBytes> lz4_compress_block(std::span<std::uint8_t const> input)
 
 // Our own decoder rather than LZ4_decompress_safe: the block carries no size, so liblz4 would need
 // guessed output sizes and could not tell a short buffer from a damaged block.
-Result<PlainBytes> lz4_decompress_block(std::span<std::uint8_t const> input)
+Result<PlainBytes> lz4_decompress_block(std::span<std::uint8_t const> input, std::size_t max_output)
 {
     PlainBytes out;
     out.reserve(4096);
@@ -53,6 +54,8 @@ Result<PlainBytes> lz4_decompress_block(std::span<std::uint8_t const> input)
         std::size_t literals = token >> 4;
         if (!read_length(input, position, literals) || literals > input.size() - position)
             return unexpected_end();
+        if (literals > max_output - out.size())
+            return output_limit();
         out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(position),
             input.begin() + static_cast<std::ptrdiff_t>(position + literals));
         position += literals;
@@ -71,6 +74,8 @@ Result<PlainBytes> lz4_decompress_block(std::span<std::uint8_t const> input)
         if (!read_length(input, position, match))
             return unexpected_end();
         match += 4;
+        if (match > max_output - out.size())
+            return output_limit();
         // Byte by byte: the source may overlap what is being written (offset < length repeats).
         std::size_t from = out.size() - offset;
         for (std::size_t i = 0; i < match; ++i) {

@@ -1,6 +1,9 @@
 #include "vault/vault.h"
 
+#include "vault/snapshot_path.h"
+
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace norvane::vault {
@@ -52,6 +55,13 @@ TimeValue add_saturating(TimeValue a, TimeValue b)
     return { secs, static_cast<std::uint32_t>(nanos % 1'000'000'000) };
 }
 
+// scrypt at the written factor takes 512 MiB: two at once must wait for each other.
+std::mutex& derivation_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Unwraps the result of a PoisonLock operation that itself answers a Result.
 template<typename R>
 R locked(std::optional<R> result)
@@ -71,8 +81,17 @@ VaultCollection::VaultCollection(PasswordHashFn hash, VaultOptions options)
 
 VaultCollection::~VaultCollection() = default;
 
+Result<std::filesystem::path> VaultCollection::file_path(std::string const& snapshot_path) const
+{
+    if (!m_options.confined_to)
+        return std::filesystem::path(snapshot_path);
+    return confine_snapshot_path(*m_options.confined_to, snapshot_path);
+}
+
 Result<std::shared_ptr<VaultCollection::OpenVault>> VaultCollection::find(std::string const& snapshot_path)
 {
+    if (auto checked = file_path(snapshot_path); !checked)
+        return checked.error();
     return locked(m_vaults.read([&](auto const& vaults) -> Result<std::shared_ptr<OpenVault>> {
         auto const found = vaults.find(snapshot_path);
         if (found == vaults.end())
@@ -98,16 +117,25 @@ Result<std::shared_ptr<VaultCollection::LoadedClient>> VaultCollection::find_cli
 
 Status VaultCollection::initialize(std::string const& snapshot_path, std::string_view password)
 {
-    auto key = m_hash(password);
+    auto const path = file_path(snapshot_path);
+    if (!path)
+        return path.error();
+    auto key = [&] {
+        std::lock_guard guard(derivation_lock());
+        return m_hash(password);
+    }();
     if (!key)
         return key.error();
     if (key.value().size() != 32)
         return Error { "key", "the vault key must be 32 bytes" };
     auto vault = std::make_shared<OpenVault>(std::move(key).value(), snapshot_path);
 
-    auto file = read_whole_file(snapshot_path);
+    auto file = read_whole_file(path.value());
     if (file) {
-        auto state = decode_vault_file(vault->key.bytes(), file.value(), MAX_READ_WORK_FACTOR, m_options.scrypt);
+        auto state = [&] {
+            std::lock_guard guard(derivation_lock());
+            return decode_vault_file(vault->key.bytes(), file.value(), MAX_READ_WORK_FACTOR, m_options.scrypt);
+        }();
         if (!state)
             return state.error();
         auto stored = vault->snapshot.write([&](SnapshotState& snapshot) {
@@ -218,7 +246,11 @@ Status VaultCollection::save(std::string const& snapshot_path)
         return vault.error();
     OpenVault& open = *vault.value();
 
-    std::filesystem::path const path(snapshot_path);
+    // Checked again: the folders may have changed since initialize.
+    auto const checked = file_path(snapshot_path);
+    if (!checked)
+        return checked.error();
+    std::filesystem::path const& path = checked.value();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         if (!path.has_parent_path())
@@ -240,7 +272,10 @@ Status VaultCollection::save(std::string const& snapshot_path)
         });
         if (!copied || !*copied)
             return lock_failed();
-        auto file = encode_vault_file(open.key.bytes(), snapshot, m_options.write_work_factor, m_options.scrypt);
+        auto file = [&] {
+            std::lock_guard guard(derivation_lock());
+            return encode_vault_file(open.key.bytes(), snapshot, m_options.write_work_factor, m_options.scrypt);
+        }();
         if (!file)
             return file.error();
         return write_file_atomically(path, file.value());

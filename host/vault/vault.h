@@ -7,6 +7,7 @@
 #include "vault/state.h"
 #include "vault/vault_file.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +25,13 @@ struct VaultOptions {
     // Always the product's factor; tests lower it to keep scrypt cheap.
     int write_work_factor = WRITE_WORK_FACTOR;
     ScryptFn scrypt = scrypt_sodium;
+    // The folder every snapshot path must lie in (the application local data folder for pages);
+    // none for the command-line tools, which open the file their user names.
+    std::optional<std::filesystem::path> confined_to = std::nullopt;
 };
 
-// The open vaults of the process, one per snapshot path. Thread-safe.
+// The open vaults of the process, one per snapshot path. Thread-safe. Key derivations (Argon2id
+// and scrypt) of all collections run one at a time, so parallel calls cannot multiply their memory.
 class VaultCollection {
 public:
     explicit VaultCollection(PasswordHashFn hash, VaultOptions options = {});
@@ -49,6 +54,7 @@ public:
     struct LoadedClient;
 
 private:
+    Result<std::filesystem::path> file_path(std::string const& snapshot_path) const;
     Result<std::shared_ptr<OpenVault>> find(std::string const& snapshot_path);
     Result<std::shared_ptr<LoadedClient>> find_client(std::string const& snapshot_path, std::span<std::uint8_t const> client);
 

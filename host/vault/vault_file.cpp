@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace norvane::vault {
@@ -57,6 +58,8 @@ Result<std::vector<std::uint8_t>> encode_vault_file(std::span<std::uint8_t const
     int work_factor, ScryptFn scrypt)
 {
     PlainBytes const serialized = serialize_state(state);
+    if (serialized.size() > LZ4_OUTPUT_LIMIT)
+        return Error { "too_large", "the vault state is too large to save" };
     auto compressed = lz4_compress_block(serialized);
     if (!compressed)
         return compressed.error();
@@ -67,6 +70,8 @@ Result<std::vector<std::uint8_t>> encode_vault_file(std::span<std::uint8_t const
     file.push_back(static_cast<std::uint8_t>(VAULT_VERSION & 0xff));
     file.push_back(static_cast<std::uint8_t>(VAULT_VERSION >> 8));
     file.insert(file.end(), envelope.value().begin(), envelope.value().end());
+    if (file.size() > MAX_VAULT_FILE_SIZE)
+        return Error { "too_large", "the vault state is too large to save" };
     return file;
 }
 
@@ -95,15 +100,25 @@ Result<SnapshotState> decode_vault_file(std::span<std::uint8_t const> key, std::
     return state;
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(std::filesystem::path const& path)
+Result<std::vector<std::uint8_t>> read_whole_file(std::filesystem::path const& path, std::size_t max_size)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a FIFO returns at once and fstat can refuse it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         int const error_number = errno;
         if (error_number == ENOENT || error_number == ENOTDIR)
             return Error { "not_found", "no file at " + path.string() };
         return io_error("could not open " + path.string(), error_number);
     }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return io_error("could not read " + path.string(), errno);
+    if (!S_ISREG(info.st_mode))
+        return Error { "not_regular",
+            "could not read " + path.string() + ": " + (S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file") };
+    if (static_cast<std::uintmax_t>(info.st_size) > max_size)
+        return Error { "too_large",
+            "could not read " + path.string() + ": larger than " + std::to_string(max_size) + " bytes" };
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[64 * 1024];
     while (true) {
@@ -114,6 +129,10 @@ Result<std::vector<std::uint8_t>> read_whole_file(std::filesystem::path const& p
             return io_error("could not read " + path.string(), errno);
         if (got == 0)
             return bytes;
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(got) > max_size - bytes.size())
+            return Error { "too_large",
+                "could not read " + path.string() + ": larger than " + std::to_string(max_size) + " bytes" };
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
 }

@@ -31,6 +31,56 @@
     a.remove();
     return event.defaultPrevented;
   }
+  // Requests that only the bridge's own world can post (bridge_world_driver.js).
+  var worldCalls = 0;
+  function inBridgeWorld(name, detail, replyName) {
+    return new Promise(function (resolve) {
+      var id = ++worldCalls;
+      document.addEventListener(replyName, function listener(event) {
+        var reply = JSON.parse(event.detail);
+        if (reply.id !== id) return;
+        document.removeEventListener(replyName, listener);
+        resolve(reply.outcome);
+      });
+      document.dispatchEvent(new CustomEvent(name, { detail: JSON.stringify(Object.assign({ id: id }, detail)) }));
+    });
+  }
+  function raw(message) { return inBridgeWorld('norvane-test:raw', { message: message, wait: 1500 }, 'norvane-test:raw-result'); }
+
+  // A sub-frame that knows the invoke key tries the handler in its own window and in the top one.
+  function frameDocument(name, key) {
+    return '<script>(function () {' +
+      'var seen = [];' +
+      '[["own", function () { return window; }], ["top", function () { return window.top; }]].forEach(function (target) {' +
+      '  try {' +
+      '    var w = target[1]();' +
+      '    var h = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.norvane;' +
+      '    if (!h) { seen.push(target[0] + ":no-handler"); return; }' +
+      '    h.postMessage({ cmd: "plugin:opener|open_url", invokeKey: ' + JSON.stringify(key) + ',' +
+      '      args: { url: "https://example.com/from-' + name + '-" + target[0] } });' +
+      '    seen.push(target[0] + ":posted");' +
+      '  } catch (e) { seen.push(target[0] + ":blocked"); }' +
+      '});' +
+      'parent.postMessage({ frame: ' + JSON.stringify(name) + ', seen: seen }, "*");' +
+      '})();<\/script>';
+  }
+  function frameAttempt(name, place) {
+    return new Promise(function (resolve) {
+      var frame = document.createElement('iframe');
+      var timer = setTimeout(function () { finish('not-loaded'); }, 3000);
+      function finish(outcome) {
+        clearTimeout(timer);
+        window.removeEventListener('message', listener);
+        frame.remove();
+        resolve(outcome);
+      }
+      function listener(event) { if (event.data && event.data.frame === name) finish(event.data.seen); }
+      window.addEventListener('message', listener);
+      place(frame, frameDocument(name, document.documentElement.getAttribute('data-test-invoke-key')));
+      document.body.appendChild(frame);
+    });
+  }
+
   function idb(action) {
     return new Promise(function (resolve, reject) {
       var open = indexedDB.open('window-test', 1);
@@ -56,10 +106,11 @@
     log('headers-start', await headersOf('/'));
     log('headers-fallback', await headersOf('/deals'));
 
-    var handler = window.webkit.messageHandlers.norvane;
-    log('wrong-key', await stateAfter(handler.postMessage({ cmd: 'plugin:app|version', invokeKey: 'wrong-key-0123456789', args: {} }), 1500));
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    log('page-sees-handler', Boolean(handlers && handlers.norvane));
+    log('wrong-key', await raw({ cmd: 'plugin:app|version', invokeKey: 'wrong-key-0123456789', args: {} }));
     log('right-key', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
-    log('missing-key', await outcome(handler.postMessage({ cmd: 'plugin:app|version', args: {} })));
+    log('missing-key', await raw({ cmd: 'plugin:app|version', args: {} }));
     log('acl', await outcome(window.__NORVANE__.invoke('plugin:window|set_title', { title: 'x' })));
     log('not-found', await outcome(window.__NORVANE__.invoke('plugin:menu|new', {})));
     log('app-dir', await outcome(window.__NORVANE__.invoke('plugin:path|resolve_directory', { directory: 15 })));
@@ -76,8 +127,52 @@
     log('link-cancelled', click('https://example.com/cancelled', {}, { target: '_blank', cancel: true }));
     await sleep(300);
     log('link-plain-mailto', click('mailto:plain@example.com', {}, {}));
-    await sleep(800);
+    await sleep(300);
+    var attachments = ['mailto:a@example.com?attach=/etc/passwd', 'mailto:b@example.com?subject=x&ATTACHMENT=%2Fetc%2Fshadow',
+      'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x'];
+    for (var i = 0; i < attachments.length; i++) {
+      click(attachments[i], { ctrlKey: true }, {});
+      log('attach-' + i, await outcome(window.__NORVANE__.invoke('plugin:opener|open_url', { url: attachments[i] })));
+    }
+    log('link-mailto-subject', click('mailto:subject@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82', { ctrlKey: true }, {}));
+    await sleep(300);
+
+    log('frames', {
+      srcdoc: await frameAttempt('srcdoc', function (frame, html) { frame.srcdoc = html; }),
+      sandboxed: await frameAttempt('sandboxed', function (frame, html) { frame.sandbox = 'allow-scripts'; frame.srcdoc = html; }),
+      blob: await frameAttempt('blob', function (frame, html) {
+        frame.src = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
+      }),
+      data: await frameAttempt('data', function (frame, html) { frame.src = 'data:text/html,' + encodeURIComponent(html); }),
+    });
+
+    location.href = URL.createObjectURL(new Blob(['<p>blob page</p>'], { type: 'text/html' }));
+    await sleep(1500);
+    log('after-blob-navigation', location.href);
+    location.href = 'data:text/html,<p>data page</p>';
+    await sleep(1000);
+    log('after-data-navigation', location.href);
+    // A file the page offers under a name that points out of the downloads folder.
+    var offered = document.createElement('a');
+    offered.href = URL.createObjectURL(new Blob(['offered file'], { type: 'text/csv' }));
+    offered.download = '../../.bashrc';
+    document.body.appendChild(offered);
+    offered.click();
+    offered.remove();
+    await sleep(1500);
+    log('bridge-after-navigations', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
+    await sleep(500);
     log('still-here', location.href);
+
+    // A page posting wrong keys in a loop; the marks let the test read the host's memory around two
+    // rounds of 100,000, after a first round that brings the host's heaps to their working size.
+    var mark = function (name) { return window.__NORVANE__.invoke('plugin:opener|open_url', { url: 'https://example.com/mark-' + name }); };
+    var rounds = [50000, 100000, 100000];
+    for (var round = 0; round < rounds.length; round++) {
+      await inBridgeWorld('norvane-test:flood', { count: rounds[round] }, 'norvane-test:flooded');
+      await mark('flood-' + round);
+    }
+    log('after-flood', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
     log('done', true);
   });
 })();

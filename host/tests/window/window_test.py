@@ -14,7 +14,17 @@ import time
 import unittest
 
 HOST_DIR = DRIVER = None
+BRIDGE_WORLD_DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bridge_world_driver.js")
 TITLE = "Norvane CRM"
+MARK = "OPENED https://example.com/mark-"
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
 
 
 class Running:
@@ -26,12 +36,15 @@ class Running:
             env.pop(name, None)
         self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []
+        self.marks = {}  # the host's resident memory when the page set each mark
         self.lock = threading.Lock()
         for stream in (self.proc.stdout, self.proc.stderr):
             threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
     def _read(self, stream):
         for line in stream:
+            if line.startswith(MARK):
+                self.marks[line[len(MARK):].strip()] = resident_kib(self.proc.pid)
             with self.lock:
                 self.lines.append(line.rstrip("\n"))
 
@@ -57,7 +70,7 @@ class Running:
 
     def opened(self):
         with self.lock:
-            return [l[len("OPENED "):] for l in self.lines if l.startswith("OPENED ")]
+            return [l[len("OPENED "):] for l in self.lines if l.startswith("OPENED ") and not l.startswith(MARK)]
 
     def window(self, timeout=30):
         end = time.time() + timeout
@@ -96,9 +109,9 @@ class TestHostWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="norvane-window-")
-        cls.first = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER], cls.home)
+        cls.first = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER, BRIDGE_WORLD_DRIVER], cls.home)
         try:
-            assert cls.first.wait_for(lambda l: "TEST done" in l), "the driver did not finish:\n" + "\n".join(cls.first.lines)
+            assert cls.first.wait_for(lambda l: "TEST done" in l, timeout=150), "the driver did not finish:\n" + "\n".join(cls.first.lines)
             cls.win = cls.first.window()
             cls.size = geometry(cls.win)
             cls.hints = size_hints(cls.win)
@@ -120,6 +133,7 @@ class TestHostWindow(unittest.TestCase):
             self.assertEqual(self.r[key], [200, "require-corp", "same-origin", "text/html"], key)
 
     def test_bridge_checks_the_invoke_key_then_the_gate(self):
+        self.assertFalse(self.r["page-sees-handler"])  # only the bridge's own world reaches it
         self.assertEqual(self.r["wrong-key"], "pending")
         self.assertEqual(self.r["right-key"], 'resolved:"0.5.7"')
         self.assertIn('with a wrong invoke key', "\n".join(self.first.lines))
@@ -135,16 +149,58 @@ class TestHostWindow(unittest.TestCase):
         self.assertTrue(self.r["link-ctrl-mailto"])
         self.assertFalse(self.r["link-unknown"])
         self.assertTrue(self.r["link-cancelled"])  # cancelled by the page, not by the interception
+        self.assertTrue(self.r["link-mailto-subject"])
         self.assertEqual(self.first.opened(),
-                         ["https://example.com/blank", "mailto:someone@example.com", "mailto:plain@example.com"])
+                         ["https://example.com/blank", "mailto:someone@example.com", "mailto:plain@example.com",
+                          "mailto:subject@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"])
         self.assertEqual(self.r["still-here"], "norvane://localhost/index.html")
+
+    def test_mail_with_an_attachment_never_reaches_the_opener(self):
+        for i in range(4):
+            self.assertTrue(self.r["attach-%d" % i].startswith("rejected:Not allowed to open url mailto:"), i)
+        self.assertFalse([url for url in self.first.opened() if "ttach" in url.lower() or "%41" in url])
+
+    def test_sub_frames_that_know_the_key_cannot_run_a_command(self):
+        frames = self.r["frames"]
+        for name in ("srcdoc", "sandboxed", "blob"):
+            self.assertIsInstance(frames[name], list, name)  # the frame loaded and tried
+            self.assertFalse([seen for seen in frames[name] if seen.endswith(":posted")], name)
+        self.assertEqual(frames["data"], "not-loaded")
+        self.assertFalse([url for url in self.first.opened() if "/from-" in url])
+
+    def test_the_top_frame_never_shows_a_blob_or_data_document(self):
+        self.assertEqual(self.r["after-blob-navigation"], "norvane://localhost/index.html")
+        self.assertEqual(self.r["after-data-navigation"], "norvane://localhost/index.html")
+        self.assertEqual(self.r["bridge-after-navigations"], 'resolved:"0.5.7"')
+        # Our own blob: address is a file the page offers: it is saved, under a cleaned name.
+        downloads = os.path.join(self.home, "Downloads")
+        with open(os.path.join(downloads, "download")) as f:
+            self.assertEqual(f.read(), "<p>blob page</p>")
+        # A suggested name that leads elsewhere is cut down to a plain file name in the folder.
+        offered = [name for name in os.listdir(downloads) if name != "download"]
+        self.assertEqual(len(offered), 1, offered)
+        self.assertFalse(offered[0].startswith("."))
+        with open(os.path.join(downloads, offered[0])) as f:
+            self.assertEqual(f.read(), "offered file")
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".bashrc")))
+
+    def test_wrong_key_floods_keep_memory_and_standard_error_bounded(self):
+        # Holding every reply grew the host by about 24 MiB per round; what remains is the sawtooth of
+        # the garbage collector that turns each message into a value.
+        marks = [self.first.marks["flood-%d" % i] for i in range(3)]
+        growth = max(marks[1:]) - marks[0]
+        print("host resident memory around the floods (KiB):", marks)
+        self.assertLess(growth, 24 * 1024, "the host grew by %d KiB over 200,000 wrong-key posts" % growth)
+        self.assertEqual(self.r["after-flood"], 'resolved:"0.5.7"')
+        dropped = [l for l in self.first.lines if "wrong invoke key" in l]
+        self.assertLess(len(dropped), 30)  # one line per 10 seconds at most, each counting the rest
 
     def test_closing_the_window_ends_with_status_zero(self):
         self.assertEqual(self.status, 0)
 
     def test_storage_survives_a_restart(self):
         self.assertEqual(self.r["stored-before"], [None, None])
-        second = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER], self.home)
+        second = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER, BRIDGE_WORLD_DRIVER], self.home)
         try:
             self.assertTrue(second.wait_for(lambda l: "TEST stored-before" in l))
             self.assertEqual(second.reports()["stored-before"], ["stored", "stored"])

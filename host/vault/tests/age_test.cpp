@@ -85,6 +85,7 @@ TEST(Age, RefusesDamagedOrForeignFiles)
         { "header truncated", [&] { return std::vector<std::uint8_t>(small.begin(), small.begin() + 40); }, "truncated" },
         { "second stanza", [&] { return replace_line(small, "\n---", "\n-> X25519 abc\nAAAA\n---"); }, "exactly one scrypt" },
         { "leading zero work factor", [&] { return replace_line(small, " 10\n", " 010\n"); }, "work factor" },
+        { "byte outside the alphabet in the MAC", [&] { auto f = small; f[header - 2] = 0xAF; return f; }, "malformed header MAC" },
         { "padded salt", [&] {
               std::string text(small.begin(), small.end());
               auto const start = text.find("scrypt ") + 7;

@@ -74,5 +74,42 @@ TEST(Lz4Block, NamesTheFaultOfADamagedBlock)
     }
 }
 
+// 'a', then a match at offset 1 whose length is extended by `extensions` bytes of 255, then the end.
+std::vector<std::uint8_t> runaway_block(std::size_t extensions)
+{
+    std::vector<std::uint8_t> block = { 0x1f, 'a', 0x01, 0x00 };
+    block.insert(block.end(), extensions, 0xff);
+    block.insert(block.end(), { 0x00, 0x00 });
+    return block;
+}
+
+TEST(Lz4Block, StopsAtItsOutputLimit)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::uint8_t> block;
+        std::size_t limit;
+        bool fits;
+    };
+    std::vector<std::uint8_t> long_literals = { 0xf0, 200 - 15 };
+    long_literals.insert(long_literals.end(), 200, 'x');
+    Case const cases[] = {
+        { "match exactly at the limit", { 0x1f, 'a', 0x01, 0x00, 0x05, 0x00 }, 25, true },
+        { "match one past the limit", { 0x1f, 'a', 0x01, 0x00, 0x05, 0x00 }, 24, false },
+        { "literals past the limit", long_literals, 199, false },
+        // 70,000 bytes that would expand to about 17 MiB.
+        { "a small block past the default limit", runaway_block(70000), LZ4_OUTPUT_LIMIT, false },
+        { "the same kind of block below it", runaway_block(1000), LZ4_OUTPUT_LIMIT, true },
+    };
+    for (auto const& c : cases) {
+        auto out = lz4_decompress_block(c.block, c.limit);
+        EXPECT_EQ(out.ok(), c.fits) << c.name;
+        if (!out) {
+            EXPECT_EQ(out.error().code, "decode") << c.name;
+            EXPECT_EQ(out.error().message, "output limit exceeded") << c.name;
+        }
+    }
+}
+
 }
 }

@@ -351,5 +351,55 @@ TEST(SecretsPlugin, ConcurrentCommandsOnSeveralClients)
         EXPECT_EQ(client.store.entries.size(), 50u);
 }
 
+// Counts how many key derivations run at the same moment; each lingers so that overlaps show.
+std::atomic<int> derivations_running { 0 };
+std::atomic<int> most_at_once { 0 };
+
+void derivation_started()
+{
+    int const now = ++derivations_running;
+    int seen = most_at_once.load();
+    while (now > seen && !most_at_once.compare_exchange_weak(seen, now)) { }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    --derivations_running;
+}
+
+Result<SecretBytes> watched_hash(std::string_view password)
+{
+    derivation_started();
+    return testing::fast_hash(password);
+}
+
+bool watched_scrypt(std::span<std::uint8_t const> passphrase, std::span<std::uint8_t const> salt, int log_n,
+    std::span<std::uint8_t, 32> out)
+{
+    derivation_started();
+    return testing::fake_scrypt(passphrase, salt, log_n, out);
+}
+
+TEST(SecretsPlugin, KeyDerivationsRunOneAtATime)
+{
+    TempDir dir;
+    Page page(VaultOptions { testing::TEST_WORK_FACTOR, watched_scrypt }, watched_hash);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir.file("vault-" + std::to_string(i) + ".hold"));
+        page.ok("initialize", at(paths.back(), { { "password", "pw" } }));
+        page.ok("save", at(paths.back()));
+    }
+    most_at_once = 0;
+    std::vector<std::thread> threads;
+    for (auto const& path : paths) {
+        threads.emplace_back([&page, path] {
+            // initialize derives the key, then reads the file (scrypt); save runs scrypt again.
+            page.ok("initialize", at(path, { { "password", "pw" } }));
+            page.ok("save", at(path));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(most_at_once, 1);
+}
+
 }
 }

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,50 @@ TEST(AtomicWrite, FailedWriteKeepsTheEarlierFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(testing::read_file(target), bytes_of("earlier"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ReadWholeFile, ReadsOnlyRegularFilesUpToTheLimit)
+{
+    testing::TempDir dir;
+    auto const fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto const at_limit = dir.file("at-limit");
+    auto const above = dir.file("above");
+    testing::write_file(at_limit, std::vector<std::uint8_t>(MAX_VAULT_FILE_SIZE, 'x'));
+    testing::write_file(above, std::vector<std::uint8_t>(MAX_VAULT_FILE_SIZE + 1, 'x'));
+    struct Case {
+        std::string path;
+        char const* code; // nullptr: read
+    };
+    Case const cases[] = {
+        { at_limit, nullptr },
+        { above, "too_large" },
+        { "/dev/zero", "not_regular" }, // endless
+        { fifo, "not_regular" },        // would block without a writer
+        { dir.path().string(), "not_regular" },
+        { dir.file("missing"), "not_found" },
+    };
+    for (auto const& c : cases) {
+        auto read = read_whole_file(c.path);
+        if (!c.code) {
+            ASSERT_TRUE(read) << c.path << ": " << read.error().message;
+            EXPECT_EQ(read.value().size(), MAX_VAULT_FILE_SIZE);
+        } else {
+            ASSERT_FALSE(read) << c.path;
+            EXPECT_EQ(read.error().code, c.code) << c.path;
+        }
+    }
+}
+
+TEST(VaultFile, AStateTheReaderWouldRefuseIsNotWritten)
+{
+    SnapshotState state = one_entry_state();
+    std::vector<std::uint8_t> noise(2 * MAX_VAULT_FILE_SIZE);
+    random_bytes(noise); // incompressible: the file would pass the size limit
+    state.clients.begin()->second.store.entries[plain_bytes(as_bytes("big"))] = StoreEntry { plain_bytes(noise), std::nullopt };
+    auto file = encode_vault_file(KEY, state, TEST_WORK_FACTOR);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().code, "too_large");
 }
 
 }
