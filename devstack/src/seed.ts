@@ -104,7 +104,8 @@ function pipeline(s: Seeder, key: string, name: string, isDefault: number, order
   const pipelineId = s.put('Pipeline', key, { name, isDefault, order, createdAt: s.at(-120), updatedAt: s.at(-120) });
   const stageIds: Record<string, string> = {};
   stages.forEach(([stageKey, stageName, color, type, probability], i) => {
-    stageIds[stageKey] = s.put('Stage', `${key}:${stageKey}`, { name: stageName, color, order: i, type, probability, pipelineId });
+    // Stored as a fraction: the board shows it times 100, the forecast weighs budgets by it.
+    stageIds[stageKey] = s.put('Stage', `${key}:${stageKey}`, { name: stageName, color, order: i, type, probability: probability / 100, pipelineId });
   });
   return { pipelineId, stageIds };
 }
