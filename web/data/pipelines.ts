@@ -3,11 +3,15 @@
 
 export type DefaultPipeline = { pipelineId: string; organizationId: string | null; stageId: string | null };
 
+// The id of the default pipeline, for use as a subquery wherever a statement needs it.
+export const DEFAULT_PIPELINE_ID_SQL =
+  'SELECT dp.id FROM "Pipeline" dp WHERE dp.isDefault = 1 ORDER BY dp."order" ASC, dp.id ASC LIMIT 1';
+
 // The default pipeline and the first stage of that very pipeline, in one row.
 export const DEFAULT_PIPELINE_SQL =
   'SELECT p.id AS pipelineId, p.organizationId AS organizationId, ' +
   '(SELECT s.id FROM "Stage" s WHERE s.pipelineId = p.id ORDER BY s."order" ASC, s.id ASC LIMIT 1) AS stageId ' +
-  'FROM "Pipeline" p WHERE p.isDefault = 1 ORDER BY p."order" ASC, p.id ASC LIMIT 1';
+  `FROM "Pipeline" p WHERE p.id = (${DEFAULT_PIPELINE_ID_SQL})`;
 
 export function defaultPipelineFromRows(rows: readonly unknown[] | undefined): DefaultPipeline | null {
   const row = rows?.[0] as Record<string, unknown> | undefined;
