@@ -1,7 +1,11 @@
 // Deals: the board's rows and every write on a deal outside its edit dialog.
 // SQL lives here and in deals-sql.ts; screens call these functions and hooks.
 // Every timestamp an action writes is the one `now` its caller took.
+import { useMemo } from 'react';
 import { stageTypeOf, type StageType } from '../shared/stage-types';
+import { CLOSED_DEALS_SQL, DEAL_CLOSED_AT_SQL, DEAL_PROJECTS_SQL, BOARD_STAGES_SQL, OPEN_DEALS_SQL } from './deals-sql';
+import { useDatabase, useLiveQuery } from './org-database';
+import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
 import { executeInChunks } from './sql-chunks';
 
 export type DealTransaction = {
@@ -352,4 +356,43 @@ export async function insertImportedDeals(
     }
   });
   return rows.length;
+}
+
+// ---- Reads -----------------------------------------------------------------
+
+/** Whether the deal is closed; null when it does not exist. */
+export async function readDealClosed(db: DealTransaction, id: string): Promise<boolean | null> {
+  const row = await db.getOptional<{ closedAt: string | null }>(DEAL_CLOSED_AT_SQL, [id]);
+  return row ? row.closedAt !== null && row.closedAt !== '' : null;
+}
+
+// ---- Live queries ----------------------------------------------------------
+
+export type DealView = 'open' | 'closed';
+
+/** The organisation's database in the shape the deal writes need. */
+export function useDealDatabase(): DealDatabase {
+  return useDatabase();
+}
+
+export function useBoardStages(): { stages: DealStageRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<DealStageRow>(BOARD_STAGES_SQL);
+  return { stages: data, isLoading };
+}
+
+export function useBoardDeals(view: DealView): { deals: DealBoardRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<DealBoardRow>(view === 'open' ? OPEN_DEALS_SQL : CLOSED_DEALS_SQL);
+  return { deals: data, isLoading };
+}
+
+export function useDefaultPipeline(): { pipeline: DefaultPipeline | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery(DEFAULT_PIPELINE_SQL);
+  const pipeline = useMemo(() => defaultPipelineFromRows(data), [data]);
+  return { pipeline, isLoading };
+}
+
+/** Deal id to its project; when several name one deal, the last row read wins. */
+export function useDealProjects(): ReadonlyMap<string, DealProjectLink> {
+  const { data } = useLiveQuery<{ dealId: string; id: string; progress: number | null }>(DEAL_PROJECTS_SQL);
+  return useMemo(() => new Map(data.map((row) => [row.dealId, { projectId: row.id, progress: row.progress }])), [data]);
 }
