@@ -1,16 +1,8 @@
 // What the deal dialog reads and writes: the deal's own fields, the default pipeline's
 // stages, companies and contacts to link. A new deal and its CREATED entry are one transaction.
-import { useDatabase, useLiveQuery } from './org-database';
-import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
-
-export type DealTransaction = {
-  execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
-  getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
-};
-
-export type DealDatabase = DealTransaction & {
-  writeTransaction: <Result>(callback: (tx: DealTransaction) => Promise<Result>) => Promise<Result>;
-};
+import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
+import { useLiveQuery } from './org-database';
+import type { DefaultPipeline } from './pipelines';
 
 export type DealEditRow = {
   id: string;
@@ -28,10 +20,6 @@ export type DealEditRow = {
 
 export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, budgetCurrency, companyId, contactId, stageId,
 customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
-
-export type StageOption = { id: string; name: string | null; type: string | null };
-
-export const PIPELINE_STAGES_SQL = `SELECT id, name, type FROM "Stage" WHERE pipelineId = ? ORDER BY "order" ASC, id ASC`;
 
 export type CompanyOption = { id: string; name: string | null };
 
@@ -109,7 +97,7 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
       deal.pipeline.pipelineId,
     ]);
     if (!stage) throw new Error(STAGE_NOT_IN_PIPELINE_MESSAGE);
-    const { wonAt, closedAt } = closeStamps(stage.type, deal.now);
+    const { wonAt, closedAt } = dealCloseTimes(stage.type, deal.now);
     const f = deal.fields;
     await tx.execute(
       `INSERT INTO "Deal" (id, title, description, comment, budget, budgetCurrency, budgetOriginal, stageChangedAt,
@@ -138,36 +126,19 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
         deal.now,
       ],
     );
-    await tx.execute(
-      `INSERT INTO "DealActivity" (id, type, message, isPinned, authorName, organizationId, dealId, createdAt)
-       VALUES (?, 'CREATED', 'Сделка создана', 0, ?, ?, ?, ?)`,
-      [deal.entryId, deal.authorName, deal.pipeline.organizationId, deal.id, deal.now],
-    );
+    await insertDealActivity(tx, {
+      id: deal.entryId,
+      dealId: deal.id,
+      type: 'CREATED',
+      message: 'Сделка создана',
+      authorName: deal.authorName,
+      organizationId: deal.pipeline.organizationId,
+      now: deal.now,
+    });
   });
 }
 
-function closeStamps(type: string | null, now: string): { wonAt: string | null; closedAt: string | null } {
-  if (type === 'WON') return { wonAt: now, closedAt: now };
-  if (type === 'LOST') return { wonAt: null, closedAt: now };
-  return { wonAt: null, closedAt: null };
-}
-
 // ---- Live queries ----------------------------------------------------------
-
-export function useDealDatabase(): DealDatabase {
-  return useDatabase();
-}
-
-export function useDefaultPipeline(): { pipeline: DefaultPipeline | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery(DEFAULT_PIPELINE_SQL);
-  return { pipeline: defaultPipelineFromRows(data), isLoading };
-}
-
-/** The stages of one pipeline in stage order; none for no pipeline. */
-export function usePipelineStages(pipelineId: string | null): { stages: StageOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<StageOption>(PIPELINE_STAGES_SQL, [pipelineId ?? '']);
-  return { stages: data, isLoading };
-}
 
 export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? '']);

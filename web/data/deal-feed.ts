@@ -1,6 +1,7 @@
 // A deal's detail: its estimate lines, its feed of activity entries with notes and pins,
 // its lost reason; and the team's feed across all deals.
 import { SYSTEM_ACTIVITY_TYPES } from '../shared/deal-codes';
+import { insertDealActivity, type DealTransaction } from './deals';
 import { useLiveQuery } from './org-database';
 import type { SqlExecutor } from './sql-chunks';
 import { placeholders } from './sql-chunks';
@@ -81,12 +82,8 @@ export type NewDealNote = {
   now: string;
 };
 
-export async function insertDealNote(db: SqlExecutor, note: NewDealNote): Promise<void> {
-  await db.execute(
-    `INSERT INTO "DealActivity" (id, type, message, isPinned, authorName, organizationId, dealId, createdAt)
-     VALUES (?, 'NOTE', ?, 0, ?, ?, ?, ?)`,
-    [note.id, note.message, note.authorName, note.organizationId, note.dealId, note.now],
-  );
+export async function insertDealNote(db: DealTransaction, note: NewDealNote): Promise<void> {
+  await insertDealActivity(db, { ...note, type: 'NOTE' });
 }
 
 /** Flips the pin in one statement, so two quick clicks never both read the old state. */

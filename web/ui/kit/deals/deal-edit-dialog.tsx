@@ -1,14 +1,6 @@
 import { useRef, useState } from 'react';
-import {
-  createDealWithEntry,
-  updateDealFields,
-  useCompanyOptions,
-  useContactOptions,
-  useDealDatabase,
-  useDealEditRow,
-  useDefaultPipeline,
-  usePipelineStages,
-} from '../../../data/deal-edit';
+import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/deal-edit';
+import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
 import { useCustomFieldDefs } from '../../../data/deal-fields';
 import { getUser } from '../../../data/session-store';
 import { UiButton } from '../button';
@@ -19,7 +11,6 @@ import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
 import { dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
-import { authorNameOf } from './author-name';
 
 export type DealEditDialogProps = {
   /** The deal to edit; absent or null creates a new deal. */
@@ -41,7 +32,7 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   const editing = !!dealId;
   const { deal, isLoading } = useDealEditRow(dealId);
   const { pipeline } = useDefaultPipeline();
-  const { stages } = usePipelineStages(pipeline?.pipelineId ?? null);
+  const { stages } = useBoardStages();
   const { companies } = useCompanyOptions();
   const { contacts } = useContactOptions();
   const { definitions } = useCustomFieldDefs();
@@ -98,7 +89,7 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
         stageId: form.stageId,
         pipeline,
         ownerId,
-        authorName: authorNameOf(user) ?? '—',
+        authorName: dealAuthorName(user, '—') ?? '—',
         now,
       });
       return true;

@@ -1,4 +1,5 @@
-import type { CompanyOption, ContactOption, StageOption } from '../../../data/deal-edit';
+import type { CompanyOption, ContactOption } from '../../../data/deal-edit';
+import type { DealStageRow } from '../../../data/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
@@ -11,7 +12,7 @@ export type DealEditFieldsProps = {
   form: DealEditForm;
   onChange: (change: Partial<DealEditForm>) => void;
   /** Offered only when creating: an existing deal changes stage on the board. */
-  stages: readonly StageOption[] | null;
+  stages: readonly DealStageRow[] | null;
   companies: readonly CompanyOption[];
   contacts: readonly ContactOption[];
 };

@@ -1,14 +1,13 @@
 import { useRef, useState } from 'react';
 import { Pin, PinOff, Trash2 } from 'lucide-react';
 import { deleteDealNote, insertDealNote, toggleActivityPin, useDealFeed, type DealFeedRow } from '../../../data/deal-feed';
-import { useDealDatabase } from '../../../data/deal-edit';
+import { dealAuthorName, useDealDatabase } from '../../../data/deals';
 import { getUser } from '../../../data/session-store';
 import { isSystemActivityType } from '../../../shared/deal-codes';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
 import { mergeClasses } from '../merge-classes';
 import { withToast } from '../with-toast';
-import { authorNameOf } from './author-name';
 import { formatActivityTime } from './deal-activity-types';
 
 export type DealFeedBlockProps = { dealId: string; organizationId: string | null };
@@ -28,7 +27,7 @@ export function DealFeedBlock({ dealId, organizationId }: DealFeedBlockProps) {
         id: crypto.randomUUID(),
         dealId,
         message,
-        authorName: authorNameOf(getUser()) ?? '—',
+        authorName: dealAuthorName(getUser(), '—') ?? '—',
         organizationId,
         now: new Date().toISOString(),
       }),

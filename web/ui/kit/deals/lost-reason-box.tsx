@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { setDealLostReason } from '../../../data/deal-feed';
-import { useDealDatabase } from '../../../data/deal-edit';
+import { useDealDatabase } from '../../../data/deals';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
 import { withToast } from '../with-toast';
