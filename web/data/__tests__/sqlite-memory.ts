@@ -18,6 +18,8 @@ const TABLES: Record<string, string[]> = {
     'expectedCloseAt', 'lostReason', 'organizationId', 'pipelineId', 'stageId', 'ownerId', 'companyId', 'contactId', 'customFields',
     'createdAt', 'updatedAt'],
   DealActivity: ['type', 'message', 'isPinned', 'authorName', 'organizationId', 'dealId', 'createdAt'],
+  DealItem: ['name', 'quantity', 'price', 'order', 'organizationId', 'dealId', 'serviceItemId'],
+  CustomFieldDef: ['entity', 'fieldKey', 'label', 'type', 'options', 'order', 'organizationId', 'createdAt'],
   Company: ['name'],
   Contact: ['firstName', 'lastName', 'companyId'],
   User: ['name', 'email', 'role', 'isActive'],
