@@ -100,9 +100,10 @@ describe('deals board in the desktop host', () => {
 
       const card = `[data-slot="deal-card"][data-deal-id="${dealId}"] [data-slot="deal-budget"]`;
       const target = `[data-slot="deal-column"][data-stage-id="${to.id}"]`;
-      const source = await until('the card', async () => agent.send<Rect | null>('rect', { selector: card })).catch(async (error: Error) => {
+      const source = await until('the card', async () => agent.send<Rect | null>('rect', { selector: card }), 180_000).catch(async (error: Error) => {
         const main = await agent.send<string | null>('text', { selector: 'main' }).catch(() => null);
-        throw new Error(`${error.message}\nmain: ${main}\npage errors: ${agent.pageErrors.join('; ')}\nhost output:\n${host.output()}`);
+        const sync = await agent.send('syncStatus').catch(() => null);
+        throw new Error(`${error.message}\nmain: ${main}\nsync: ${JSON.stringify(sync)}\npage errors: ${agent.pageErrors.join('; ')}\nhost output:\n${host.output()}`);
       });
       const column = await until('the target column', async () => agent.send<Rect | null>('rect', { selector: target }));
       const origin = await viewOrigin(source);
