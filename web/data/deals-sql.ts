@@ -1,5 +1,5 @@
 // Read statements of the deals board. The default pipeline is always the one resolver's.
-import { DEFAULT_PIPELINE_ID_SQL } from './pipelines';
+import { DEFAULT_PIPELINE_ID_SQL } from './pipelines-sql';
 
 /** Stages of the default pipeline, every type, in stage order. */
 export const BOARD_STAGES_SQL = `SELECT s.id, s.name, s.color, s."order", s.type, s.probability FROM "Stage" s

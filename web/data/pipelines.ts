@@ -2,18 +2,11 @@
 // pipelines marked default, by "order" and then id, and the first stage of that very pipeline.
 
 import { useDatabase, useLiveQuery } from './org-database';
+import { PIPELINES_LIST_SQL, STAGE_EDITOR_SQL } from './pipelines-sql';
+
+export { DEFAULT_PIPELINE_ID_SQL, DEFAULT_PIPELINE_SQL, PIPELINES_LIST_SQL, STAGE_EDITOR_SQL } from './pipelines-sql';
 
 export type DefaultPipeline = { pipelineId: string; organizationId: string | null; stageId: string | null };
-
-// The id of the default pipeline, for use as a subquery wherever a statement needs it.
-export const DEFAULT_PIPELINE_ID_SQL =
-  'SELECT dp.id FROM "Pipeline" dp WHERE dp.isDefault = 1 ORDER BY dp."order" ASC, dp.id ASC LIMIT 1';
-
-// The default pipeline and the first stage of that very pipeline, in one row.
-export const DEFAULT_PIPELINE_SQL =
-  'SELECT p.id AS pipelineId, p.organizationId AS organizationId, ' +
-  '(SELECT s.id FROM "Stage" s WHERE s.pipelineId = p.id ORDER BY s."order" ASC, s.id ASC LIMIT 1) AS stageId ' +
-  `FROM "Pipeline" p WHERE p.id = (${DEFAULT_PIPELINE_ID_SQL})`;
 
 export function defaultPipelineFromRows(rows: readonly unknown[] | undefined): DefaultPipeline | null {
   const row = rows?.[0] as Record<string, unknown> | undefined;
@@ -44,12 +37,6 @@ export type PipelineListRow = {
   dealCount: number;
 };
 
-export const PIPELINES_LIST_SQL = `SELECT p.id, p.name, p.isDefault, p."order", p.organizationId,
-  (SELECT COUNT(*) FROM "Stage" s WHERE s.pipelineId = p.id) AS stageCount,
-  (SELECT COUNT(*) FROM "Deal" d WHERE d.pipelineId = p.id) AS dealCount
-FROM "Pipeline" p
-ORDER BY p.isDefault DESC, p."order" ASC, p.name COLLATE NOCASE ASC`;
-
 export type StageEditorRow = {
   id: string;
   name: string | null;
@@ -58,11 +45,6 @@ export type StageEditorRow = {
   type: string | null;
   dealCount: number;
 };
-
-export const STAGE_EDITOR_SQL = `SELECT s.id, s.name, s.color, s."order", s.type,
-  (SELECT COUNT(*) FROM "Deal" d WHERE d.stageId = s.id) AS dealCount
-FROM "Stage" s WHERE s.pipelineId = ?
-ORDER BY s."order" ASC, s.id ASC`;
 
 /** A new pipeline with its first stage, in one transaction. */
 export async function createPipeline(
