@@ -72,8 +72,15 @@ async function viewOrigin(view: Rect): Promise<{ x: number; y: number }> {
 
 describe('deals board in the desktop host', () => {
   it('moves a card to another column under the real pointer and stores its feed entry', async () => {
+    // The demo holds two organisations: the owner's default pipeline is the one the board shows.
+    const login = await fetch(`${backendUrl}/api/desktop/login`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(DEMO_OWNER),
+    });
+    const organizationId = ((await login.json()) as { user: { organizationId: string } }).user.organizationId;
     const [pipeline] = ((await control('rows?table=Pipeline')) as Record<string, any>[])
-      .filter((p) => p.isDefault === 1)
+      .filter((p) => p.isDefault === 1 && p.organizationId === organizationId)
       .sort((a, b) => a.order - b.order || String(a.id).localeCompare(String(b.id)));
     const open = ((await control('rows?table=Stage')) as Record<string, any>[])
       .filter((s) => s.pipelineId === pipeline.id && s.type === 'OPEN')
