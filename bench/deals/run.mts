@@ -5,8 +5,9 @@
 //     same move written with only a watch of the deals query in the page (write to new result).
 // The ratios' goal is at most 1.5.
 import { localRows } from '../../e2e/lib/app';
-import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
-import { startStack } from '../../e2e/lib/stack';
+import { DEMO_OWNER } from '../../e2e/lib/demo';
+import { openPage, sidebarEntry, waitForShell } from '../../e2e/lib/shell';
+import { signIn, startStack } from '../../e2e/lib/stack';
 import { OPEN_DEALS_SQL } from '../../web/data/deals-sql';
 
 const RUNS = 7;
@@ -17,8 +18,11 @@ const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(.
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openSignedIn(stack);
+  const app = await openPage(stack);
   const { page } = app;
+  // The large seed takes a while to download the first time.
+  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+  await waitForShell(page, 600_000);
   const [{ n: openDeals }] = await localRows<{ n: number }>(page, 'SELECT COUNT(*) AS n FROM "Deal" WHERE closedAt IS NULL');
   const stages = await localRows<{ id: string; type: string }>(
     page,
