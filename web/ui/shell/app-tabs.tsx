@@ -22,6 +22,8 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
+import { DealsScreen } from '../screens/deals/deals-screen';
+import { PipelinesScreen } from '../screens/pipelines/pipelines-screen';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { AnalyticsScreen } from '../screens/analytics/analytics-screen';
 import { DashboardScreen } from '../screens/dashboard/dashboard-screen';
@@ -67,6 +69,8 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   dashboard: ({ onNavigate }) => <DashboardScreen onNavigate={onNavigate} />,
   myday: ({ onNavigate }) => <MyDayScreen onNavigate={onNavigate} />,
   analytics: () => <AnalyticsScreen />,
+  deals: ({ onNavigate, openTarget }) => <DealsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  pipelines: () => <PipelinesScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
