@@ -22,6 +22,8 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
+import { DealsScreen } from '../screens/deals/deals-screen';
+import { PipelinesScreen } from '../screens/pipelines/pipelines-screen';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
@@ -61,6 +63,8 @@ function placeholder(key: TabKey): AppTab['render'] {
 
 const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
+  deals: ({ onNavigate, openTarget }) => <DealsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  pipelines: () => <PipelinesScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
