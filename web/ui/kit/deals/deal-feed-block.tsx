@@ -33,7 +33,7 @@ export function DealFeedBlock({ dealId, organizationId }: DealFeedBlockProps) {
       }),
     );
     busy.current = false;
-    if (added !== null) setNote('');
+    if (added !== null) setNote((current) => (current === note ? '' : current));
   };
 
   return (
