@@ -98,7 +98,7 @@ export type AppPage = {
 };
 
 // Toasts vanish after a few seconds, so the page records each one as it appears.
-function recordToasts() {
+export function recordToasts() {
   const seen: string[] = [];
   (window as unknown as { e2eToasts: string[] }).e2eToasts = seen;
   const recorded = new WeakSet<Element>();

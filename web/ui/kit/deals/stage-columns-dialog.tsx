@@ -28,6 +28,12 @@ export type StageColumnsDialogProps = {
 const DESCRIPTION =
   'Стадии воронки. Меняйте название, цвет, порядок и тип. Колонку со сделками нельзя удалить — сначала перенесите сделки.';
 
+// Escape in a name being edited puts the stored name back and leaves the dialog open.
+function keepOpenWhileRenaming(event: KeyboardEvent): void {
+  const active = document.activeElement;
+  if (active instanceof HTMLElement && active.dataset.slot === 'stage-name-input' && active.dataset.editing) event.preventDefault();
+}
+
 export function StageColumnsDialog({ open, onOpenChange, pipeline }: StageColumnsDialogProps) {
   const db = usePipelineDatabase();
   const { stages } = useStageEditorRows(pipeline?.id ?? null);
@@ -58,7 +64,7 @@ export function StageColumnsDialog({ open, onOpenChange, pipeline }: StageColumn
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
-      <UiDialogContent data-slot="stage-columns-dialog" className="max-w-xl">
+      <UiDialogContent data-slot="stage-columns-dialog" className="max-w-xl" onEscapeKeyDown={keepOpenWhileRenaming}>
         <UiDialogHeader>
           <UiDialogTitle>Колонки доски сделок</UiDialogTitle>
           <UiDialogDescription>{DESCRIPTION}</UiDialogDescription>

@@ -26,6 +26,8 @@ export function StageNameInput({ value, onSave }: StageNameInputProps) {
     <UiInput
       value={text}
       aria-label="Название колонки"
+      data-slot="stage-name-input"
+      data-editing={text !== value || undefined}
       className="h-8 min-w-0 flex-1"
       onChange={(event) => setText(event.target.value)}
       onBlur={handleBlur}
@@ -34,9 +36,6 @@ export function StageNameInput({ value, onSave }: StageNameInputProps) {
           event.preventDefault();
           event.currentTarget.blur();
         } else if (event.key === 'Escape') {
-          // Only the text goes back; the dialog stays open.
-          event.preventDefault();
-          event.stopPropagation();
           setText(value);
         }
       }}
