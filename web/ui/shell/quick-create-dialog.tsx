@@ -70,7 +70,8 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
         return;
       }
       toastSuccess(`${QUICK_CREATE_TITLES[mode]} — создано`);
-      onGoto(QUICK_CREATE_GOTO[mode], mode === 'deal' ? id : undefined);
+      if (mode === 'deal') onGoto(QUICK_CREATE_GOTO[mode], id);
+      else onGoto(QUICK_CREATE_GOTO[mode]);
       onClose();
     } finally {
       running.current = false;

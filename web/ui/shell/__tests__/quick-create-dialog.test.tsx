@@ -132,7 +132,7 @@ describe('QuickCreateDialog', () => {
     expect(params.slice(1, 5)).toEqual(['Поставка', 1500.5, 1500.5, 'RUB']);
     expect(params.slice(6, 10)).toEqual(['org1', 'p1', 's1', 'u1']);
     expect(toasts.toastSuccess).toHaveBeenCalledWith('Новая сделка — создано');
-    expect(handlers.onGoto).toHaveBeenCalledWith('deals');
+    expect(handlers.onGoto).toHaveBeenCalledWith('deals', params[0]);
   });
 
   it('starts every opening from empty fields', () => {
