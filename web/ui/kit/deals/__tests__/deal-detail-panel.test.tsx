@@ -1,8 +1,7 @@
 // @vitest-environment jsdom
-import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openMemoryDatabase, type MemoryDatabase } from '../../../../data/__tests__/sqlite-memory';
-import { buttonByText, render, settle, type Rendered } from '../../__tests__/render';
+import { buttonByText, pressButton, render, typeInto, type Rendered } from '../../__tests__/render';
 
 const live = vi.hoisted(() => ({ db: null as unknown, rows: new Map<string, unknown[]>() }));
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
@@ -28,18 +27,8 @@ const show = () => {
 };
 const byPlaceholder = (text: string) => document.querySelector<HTMLInputElement>(`input[placeholder="${text}"]`) as HTMLInputElement;
 
-function type(input: HTMLInputElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
-  act(() => {
-    setter?.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
-async function press(text: string) {
-  act(() => buttonByText(text)?.click());
-  await settle();
-}
+const type = typeInto;
+const press = pressButton;
 
 beforeEach(async () => {
   db = await openMemoryDatabase();

@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { openMemoryDatabase, type MemoryDatabase } from '../../../../data/__tests__/sqlite-memory';
-import { buttonByText, render, settle, type Rendered } from '../../__tests__/render';
+import { buttonByText, pressButton, render, settle, typeInto, type Rendered } from '../../__tests__/render';
 
 // The dialog writes into a real SQLite; the live queries give what each test puts here.
 const live = vi.hoisted(() => ({ db: null as unknown, rows: new Map<string, unknown[]>() }));
@@ -38,18 +38,8 @@ const show = (dealId: string | null, open = true) => {
 
 const field = (id: string) => document.getElementById(id) as HTMLInputElement;
 
-function type(input: HTMLInputElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
-  act(() => {
-    setter?.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
-async function press(text: string) {
-  act(() => buttonByText(text)?.click());
-  await settle();
-}
+const type = typeInto;
+const press = pressButton;
 
 beforeEach(async () => {
   db = await openMemoryDatabase();
