@@ -1,4 +1,5 @@
 import type { Page } from 'playwright-core';
+import { until } from './wait';
 
 // Handles that the e2e build puts on the window (web/data/e2e-hooks.ts).
 export type Hooks = Record<string, (...args: never[]) => unknown>;
@@ -40,4 +41,12 @@ export async function localRows<Row = Record<string, unknown>>(page: Page, sql: 
 
 export async function waitForHooks(page: Page): Promise<void> {
   await page.waitForFunction(() => 'norvaneE2E' in window);
+}
+
+/** Waits until every row of these ids is in a local table of the signed-in organisation. */
+export async function waitForLocalIds(page: Page, table: string, ids: readonly string[], what = `the seeded ${table} rows arrived`): Promise<void> {
+  await until(what, async () => {
+    const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, [...ids]);
+    return row.n === ids.length;
+  });
 }

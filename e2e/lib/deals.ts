@@ -1,7 +1,7 @@
 // Helpers of the deals board's and pipelines tab's end-to-end tests.
 import type { Locator, Page } from 'playwright-core';
-import { localRows } from './app';
-import { openSignedIn, sidebarEntry, until } from './shell';
+import { waitForLocalIds } from './app';
+import { openSignedIn, sidebarEntry } from './shell';
 import type { AppPage, Stack } from './stack';
 import { orgIdOf } from './tasks';
 
@@ -26,11 +26,7 @@ export async function seedPipeline(stack: Stack, page: Page, id: string, stages:
     organizationId,
     rows: stages.map((stage) => ({ color: '#94a3b8', probability: 0, pipelineId: id, ...stage })),
   });
-  const ids = stages.map((stage) => stage.id);
-  await until('the seeded stages arrived', async () => {
-    const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "Stage" WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
-    return row.n === ids.length;
-  });
+  await waitForLocalIds(page, 'Stage', stages.map((stage) => stage.id));
 }
 
 export type SeedDeal = { id: string; title: string | null; stageId: string; pipelineId?: string; [column: string]: unknown };
@@ -46,11 +42,7 @@ export async function seedDeals(stack: Stack, page: Page, deals: SeedDeal[], pip
     ...deal,
   }));
   await stack.control('rows', { table: 'Deal', rows, organizationId });
-  const ids = deals.map((deal) => deal.id);
-  await until('the seeded deals arrived', async () => {
-    const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "Deal" WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
-    return row.n === ids.length;
-  });
+  await waitForLocalIds(page, 'Deal', deals.map((deal) => deal.id));
 }
 
 export const dealColumn = (page: Page, stageId: string): Locator => page.locator(`[data-slot="deal-column"][data-stage-id="${stageId}"]`);

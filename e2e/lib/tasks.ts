@@ -1,6 +1,6 @@
 // Helpers of the tasks screen's end-to-end tests.
 import type { Locator, Page } from 'playwright-core';
-import { localRows } from './app';
+import { waitForLocalIds } from './app';
 import { openSignedIn, sidebarEntry, until } from './shell';
 import type { AppPage, Stack } from './stack';
 
@@ -43,11 +43,7 @@ export async function seedTasks(stack: Stack, page: Page, tasks: SeedTask[]): Pr
     ...task,
   }));
   await stack.control('rows', { table: 'Task', rows, organizationId });
-  const ids = tasks.map((task) => task.id);
-  await until('the seeded tasks arrived', async () => {
-    const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "Task" WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
-    return row.n === ids.length;
-  });
+  await waitForLocalIds(page, 'Task', tasks.map((task) => task.id), 'the seeded tasks arrived');
 }
 
 /** Write requests that reached the backend since the last clear, as their operations. */

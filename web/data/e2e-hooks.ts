@@ -137,6 +137,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       target.click();
       return true;
     }
+    case 'rect': {
+      // Where an element lies in the view, for a test that moves the real pointer there.
+      const target = document.querySelector<HTMLElement>(command.selector ?? '');
+      if (!target) return null;
+      target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const { x, y, width, height } = target.getBoundingClientRect();
+      return { x, y, width, height, innerWidth: window.innerWidth, innerHeight: window.innerHeight, ratio: window.devicePixelRatio };
+    }
+    case 'text':
+      return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;
     case 'startTimes':
       return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { Activity, Columns3, Download, Plus, SlidersHorizontal, Upload } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
@@ -24,6 +25,21 @@ export type DealsToolbarProps = {
 
 const chipClasses = 'h-7 rounded-full border px-3 text-xs font-medium transition-colors';
 
+type ChipTone = { off: string; on: string };
+const MINE_TONE: ChipTone = { off: 'border-input', on: 'border-primary bg-primary text-primary-foreground' };
+const OVERDUE_TONE: ChipTone = { off: 'border-rose-500 text-rose-600', on: 'border-rose-500 bg-rose-500 text-white' };
+const STUCK_TONE: ChipTone = { off: 'border-amber-500 text-amber-600', on: 'border-amber-500 bg-amber-500 text-white' };
+
+type FilterChipProps = { slot: string; on: boolean; title: string; tone: ChipTone; onToggle: () => void; children: ReactNode };
+
+function FilterChip({ slot, on, title, tone, onToggle, children }: FilterChipProps) {
+  return (
+    <button type="button" data-slot={slot} aria-pressed={on} title={title} onClick={onToggle} className={mergeClasses(chipClasses, on ? tone.on : tone.off)}>
+      {children}
+    </button>
+  );
+}
+
 export function DealsToolbar(props: DealsToolbarProps) {
   const { view, filters, counts, onFiltersChange } = props;
   return (
@@ -45,40 +61,22 @@ export function DealsToolbar(props: DealsToolbarProps) {
         {props.summary}
       </span>
       {props.signedIn && (
-        <button
-          type="button"
-          data-slot="chip-mine"
-          aria-pressed={filters.mine}
-          title="Только сделки, где я ответственный"
-          onClick={() => onFiltersChange({ mine: !filters.mine })}
-          className={mergeClasses(chipClasses, filters.mine ? 'border-primary bg-primary text-primary-foreground' : 'border-input')}
-        >
+        <FilterChip slot="chip-mine" on={filters.mine} title="Только сделки, где я ответственный" tone={MINE_TONE}
+          onToggle={() => onFiltersChange({ mine: !filters.mine })}>
           👤 Мои
-        </button>
+        </FilterChip>
       )}
       {view === 'open' && counts.overdue > 0 && (
-        <button
-          type="button"
-          data-slot="chip-overdue"
-          aria-pressed={filters.overdue}
-          title="Открытые сделки с прошедшей ожидаемой датой закрытия"
-          onClick={() => onFiltersChange({ overdue: !filters.overdue })}
-          className={mergeClasses(chipClasses, 'border-rose-500', filters.overdue ? 'bg-rose-500 text-white' : 'text-rose-600')}
-        >
+        <FilterChip slot="chip-overdue" on={filters.overdue} title="Открытые сделки с прошедшей ожидаемой датой закрытия" tone={OVERDUE_TONE}
+          onToggle={() => onFiltersChange({ overdue: !filters.overdue })}>
           📅 Просрочено {counts.overdue}
-        </button>
+        </FilterChip>
       )}
       {view === 'open' && counts.stuck > 0 && (
-        <button
-          type="button"
-          data-slot="chip-stuck"
-          aria-pressed={filters.stuck}
-          title="Открытые сделки без движения по стадии ≥ 14 дней"
-          onClick={() => onFiltersChange({ stuck: !filters.stuck })}
-          className={mergeClasses(chipClasses, 'border-amber-500', filters.stuck ? 'bg-amber-500 text-white' : 'text-amber-600')}
-        >
+        <FilterChip slot="chip-stuck" on={filters.stuck} title="Открытые сделки без движения по стадии ≥ 14 дней" tone={STUCK_TONE}
+          onToggle={() => onFiltersChange({ stuck: !filters.stuck })}>
           ⏳ Застрявшие {counts.stuck}
-        </button>
+        </FilterChip>
       )}
       <SearchInput
         value={filters.search}

@@ -123,7 +123,7 @@ describe('QuickCreateDialog', () => {
     expect(buttonByText('Создать')?.disabled).toBe(false);
   });
 
-  it('writes a deal into the default pipeline and goes to the deals', async () => {
+  it('writes a deal into the default pipeline and opens it on the deals board', async () => {
     show('deal');
     type(inputs()[0], 'Поставка');
     type(inputs()[1], '1 500,50');
