@@ -43,3 +43,18 @@ export async function settle(): Promise<void> {
 export function buttonByText(text: string, scope: ParentNode = document): HTMLButtonElement | null {
   return [...scope.querySelectorAll('button')].find((button) => button.textContent?.trim() === text) ?? null;
 }
+
+/** Sets an input's value as typing does, so React's change handler runs. */
+export function typeInto(input: HTMLInputElement, value: string): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
+  act(() => {
+    setter?.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+/** Clicks the button with this text and lets the write it starts finish. */
+export async function pressButton(text: string): Promise<void> {
+  click(buttonByText(text));
+  await settle();
+}

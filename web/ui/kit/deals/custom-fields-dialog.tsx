@@ -10,6 +10,7 @@ import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { labelOf } from '../label-lookup';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
+import { submitOnEnter } from '../submit-on-enter';
 import { withToast } from '../with-toast';
 
 export type CustomFieldsDialogProps = {
@@ -80,11 +81,7 @@ export function CustomFieldsDialog({ open, onOpenChange }: CustomFieldsDialogPro
                 placeholder="Источник лида"
                 value={label}
                 onChange={(event) => setLabel(event.target.value)}
-                onKeyDown={(event) => {
-                  if (event.key !== 'Enter' || type === 'SELECT') return;
-                  event.preventDefault();
-                  void handleAdd();
-                }}
+                onKeyDown={(event) => submitOnEnter(handleAdd, type === 'SELECT')(event)}
               />
             </FormField>
             <FormField label="Тип" className="w-36">

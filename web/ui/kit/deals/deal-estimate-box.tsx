@@ -38,9 +38,10 @@ export function DealEstimateBox({ dealId, organizationId }: DealEstimateBoxProps
     );
     busy.current = false;
     if (added === null) return;
-    setName('');
-    setQuantity('1');
-    setPrice('');
+    // Only what was sent is cleared: a next line typed meanwhile stays.
+    setName((current) => (current === name ? '' : current));
+    setQuantity((current) => (current === quantity ? '1' : current));
+    setPrice((current) => (current === price ? '' : current));
   };
 
   return (

@@ -7,6 +7,7 @@ import { isSystemActivityType } from '../../../shared/deal-codes';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
 import { mergeClasses } from '../merge-classes';
+import { submitOnEnter } from '../submit-on-enter';
 import { withToast } from '../with-toast';
 import { formatActivityTime } from './deal-activity-types';
 
@@ -33,7 +34,7 @@ export function DealFeedBlock({ dealId, organizationId }: DealFeedBlockProps) {
       }),
     );
     busy.current = false;
-    if (added !== null) setNote('');
+    if (added !== null) setNote((current) => (current === note ? '' : current));
   };
 
   return (
@@ -45,11 +46,7 @@ export function DealFeedBlock({ dealId, organizationId }: DealFeedBlockProps) {
           placeholder="Заметка по сделке…"
           value={note}
           onChange={(event) => setNote(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key !== 'Enter') return;
-            event.preventDefault();
-            void handleAdd();
-          }}
+          onKeyDown={(event) => submitOnEnter(handleAdd)(event)}
         />
         <UiButton variant="secondary" size="sm" onClick={handleAdd}>
           Добавить

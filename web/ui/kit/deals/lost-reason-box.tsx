@@ -3,6 +3,7 @@ import { setDealLostReason } from '../../../data/deal-feed';
 import { useDealDatabase } from '../../../data/deals';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
+import { submitOnEnter } from '../submit-on-enter';
 import { withToast } from '../with-toast';
 import { LOST_REASON_PRESETS } from './deal-activity-types';
 
@@ -49,11 +50,7 @@ export function LostReasonBox({ dealId, storedReason }: LostReasonBoxProps) {
           placeholder="Своя причина…"
           value={reason}
           onChange={(event) => setReason(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key !== 'Enter') return;
-            event.preventDefault();
-            void save(reason);
-          }}
+          onKeyDown={(event) => submitOnEnter(() => save(reason))(event)}
         />
         <UiButton variant="secondary" size="sm" onClick={() => save(reason)}>
           Сохранить
