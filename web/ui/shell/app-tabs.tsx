@@ -23,7 +23,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
+import { AutomationsScreen } from '../screens/automations/automations-screen';
+import { CatalogScreen } from '../screens/catalog/catalog-screen';
+import { InvoicesScreen } from '../screens/invoices/invoices-screen';
+import { SettingsScreen } from '../screens/settings/settings-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
+import { TeamScreen } from '../screens/team/team-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -61,6 +66,11 @@ function placeholder(key: TabKey): AppTab['render'] {
 
 const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
+  catalog: () => <CatalogScreen />,
+  invoices: ({ openTarget }) => <InvoicesScreen openTarget={openTarget} />,
+  automations: () => <AutomationsScreen />,
+  team: () => <TeamScreen />,
+  settings: () => <SettingsScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
