@@ -1,6 +1,7 @@
-import { memo } from 'react';
+import { memo, type ReactNode } from 'react';
 import { ChevronRight, Plus, Receipt } from 'lucide-react';
 import { UiButton } from '../../kit/button';
+import { useWindowedList } from '../../kit/list/use-windowed-list';
 import { EmptyState } from '../../kit/empty-state';
 import { mergeClasses } from '../../kit/merge-classes';
 import { formatMoney } from '../../kit/money';
@@ -44,13 +45,35 @@ export function InvoiceList({ invoices, isLoading, search, nowIso, creating, onS
           hint="Создайте счёт, добавьте позиции и отметьте оплату."
         />
       ) : (
-        <div className="grid gap-2">
-          {invoices.map((invoice) => (
-            <InvoiceListItem key={invoice.id} invoice={invoice} nowIso={nowIso} onOpen={onOpen} />
-          ))}
-        </div>
+        <InvoiceRows invoices={invoices} nowIso={nowIso} onOpen={onOpen} />
       )}
     </section>
+  );
+}
+
+const invoiceKey = (invoice: InvoiceListRow) => invoice.id;
+// A row with its two lines of text, before any row is measured.
+const ROW_ESTIMATE_PX = 66;
+
+type InvoiceRowsProps = { invoices: InvoiceListRow[]; nowIso: string; onOpen: (id: string) => void };
+
+// Windowed: thousands of invoices draw only the rows around the view.
+function InvoiceRows({ invoices, nowIso, onOpen }: InvoiceRowsProps) {
+  const { listRef, parts } = useWindowedList(invoices, { keyOf: invoiceKey, keyAttribute: 'data-invoice-row', estimate: ROW_ESTIMATE_PX });
+  const drawn: ReactNode[] = [];
+  for (const part of parts) {
+    if (part.kind === 'gap') {
+      drawn.push(<div key={`gap-${part.start}`} aria-hidden="true" style={{ height: part.height }} />);
+      continue;
+    }
+    for (const invoice of invoices.slice(part.start, part.end)) {
+      drawn.push(<InvoiceListItem key={invoice.id} invoice={invoice} nowIso={nowIso} onOpen={onOpen} />);
+    }
+  }
+  return (
+    <div ref={listRef} className="flex flex-col gap-2">
+      {drawn}
+    </div>
   );
 }
 
@@ -63,6 +86,7 @@ const InvoiceListItem = memo(function InvoiceListItem({ invoice, nowIso, onOpen 
     <button
       type="button"
       data-slot="invoice-row"
+      data-invoice-row={invoice.id}
       onClick={() => onOpen(invoice.id)}
       className="glass-card flex w-full items-center gap-3 rounded-lg px-4 py-3 text-left transition-colors hover:bg-accent/50"
     >

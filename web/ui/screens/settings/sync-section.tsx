@@ -60,11 +60,11 @@ export function SyncSection() {
       <InfoRow label="Ожидают выгрузки" value={queuedText(queued)} />
       <InfoRow label="Бэкенд" value={backendHost(BACKEND_BASE_URL)} />
       <div className="mt-3 flex flex-wrap gap-2">
-        <UiButton variant="outline" size="sm" disabled={running !== null} onClick={() => void run('resync')}>
+        <UiButton variant="outline" size="sm" data-action="resync" disabled={running !== null} onClick={() => void run('resync')}>
           <RefreshCw className={mergeClasses(running === 'resync' && 'animate-spin')} />
           Синхронизировать сейчас
         </UiButton>
-        <UiButton variant="outline" size="sm" disabled={running !== null} onClick={() => setConfirmOpen(true)}>
+        <UiButton variant="outline" size="sm" data-action="rebuild" disabled={running !== null} onClick={() => setConfirmOpen(true)}>
           <Trash2 />
           Пересобрать локальную базу
         </UiButton>
