@@ -3,17 +3,6 @@ import { useDatabase, useLiveQuery } from './org-database';
 
 export type TeamExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
 
-export type TeamMemberRow = {
-  id: string;
-  name: string | null;
-  email: string | null;
-  role: string | null;
-  isActive: number | null;
-  jobTitle: string | null;
-  hourlyRate: number | null;
-  monthlyRevenueGoal: number | null;
-  wonThisMonth: number;
-};
 
 // "Факт" counts roubles only, a missing currency being roubles, as the dashboard does.
 export const TEAM_MEMBERS_SQL = `SELECT u.id, u.name, u.email, u.role, u.isActive, u.jobTitle, u.hourlyRate, u.monthlyRevenueGoal,
@@ -37,6 +26,8 @@ export type TeamMemberEditRow = {
   hourlyRate: number | null;
   monthlyRevenueGoal: number | null;
 };
+
+export type TeamMemberRow = TeamMemberEditRow & { wonThisMonth: number };
 
 export const TEAM_MEMBER_SQL = `SELECT id, name, email, role, isActive, jobTitle, hourlyRate, monthlyRevenueGoal FROM "User" WHERE id = ?`;
 

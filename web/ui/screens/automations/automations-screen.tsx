@@ -5,7 +5,7 @@ import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { EmptyState } from '../../kit/empty-state';
 import { mergeClasses } from '../../kit/merge-classes';
-import { UiSkeleton } from '../../kit/skeleton';
+import { ListSkeleton } from '../../kit/list-skeleton';
 import { withToast } from '../../kit/with-toast';
 import { deleteRule, toggleRule, useRuleDatabase, useRules, type RuleListRow } from '../../../data/automations';
 import { AutomationRuleDialog } from './automation-rule-dialog';
@@ -38,11 +38,7 @@ export function AutomationsScreen() {
         </UiButton>
       </div>
       {isLoading ? (
-        <div className="grid gap-2">
-          <UiSkeleton className="h-14" />
-          <UiSkeleton className="h-14" />
-          <UiSkeleton className="h-14" />
-        </div>
+        <ListSkeleton rowClassName="h-14" />
       ) : rules.length === 0 ? (
         <EmptyState icon={Zap} title="Автоматизаций пока нет" hint="Создайте правило: триггер по задаче/сделке → действие." />
       ) : (

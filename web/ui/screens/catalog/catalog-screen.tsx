@@ -6,7 +6,7 @@ import { EmptyState } from '../../kit/empty-state';
 import { formatMoney } from '../../kit/money';
 import { canManageRole } from '../../kit/roles';
 import { SearchInput } from '../../kit/search-input';
-import { UiSkeleton } from '../../kit/skeleton';
+import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { withToast } from '../../kit/with-toast';
 import { deleteCatalogItem, useCatalogDatabase, useCatalogItems, type CatalogItemRow } from '../../../data/catalog';
@@ -42,11 +42,7 @@ export function CatalogScreen() {
         )}
       </div>
       {isLoading ? (
-        <div className="grid gap-2">
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-        </div>
+        <ListSkeleton rowClassName="h-12" />
       ) : items.length === 0 ? (
         <EmptyState icon={Package} title={search !== '' ? 'Ничего не найдено' : 'Каталог пуст'} hint={EMPTY_HINT} />
       ) : (

@@ -6,7 +6,7 @@ import { EmptyState } from '../../kit/empty-state';
 import { mergeClasses } from '../../kit/merge-classes';
 import { formatMoney } from '../../kit/money';
 import { SearchInput } from '../../kit/search-input';
-import { UiSkeleton } from '../../kit/skeleton';
+import { ListSkeleton } from '../../kit/list-skeleton';
 import { displayInvoiceStatus, invoiceStatusClass, invoiceStatusLabel, toKopecks } from '../../../shared/invoice-values';
 import type { InvoiceListRow } from '../../../data/invoices';
 import { formatInvoiceDate } from './invoice-format';
@@ -33,11 +33,7 @@ export function InvoiceList({ invoices, isLoading, search, nowIso, creating, onS
         </UiButton>
       </div>
       {isLoading ? (
-        <div className="grid gap-2">
-          <UiSkeleton className="h-14" />
-          <UiSkeleton className="h-14" />
-          <UiSkeleton className="h-14" />
-        </div>
+        <ListSkeleton rowClassName="h-14" />
       ) : invoices.length === 0 ? (
         <EmptyState
           icon={Receipt}

@@ -5,7 +5,7 @@ import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { formatMoney } from '../../kit/money';
 import { canManageRole, isAdminRole, roleLabel } from '../../kit/roles';
-import { UiSkeleton } from '../../kit/skeleton';
+import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { useSession } from '../../../data/session-store';
 import { monthStartIso, useTeamDatabase, useTeamMembers } from '../../../data/team';
@@ -26,11 +26,7 @@ export function TeamScreen() {
         Оффлайн правятся должность, ставка и личный план. Приглашения, роли и отключение сотрудников — в веб-версии.
       </p>
       {isLoading ? (
-        <div className="grid gap-2">
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-        </div>
+        <ListSkeleton rowClassName="h-12" />
       ) : (
         <div className="glass-card overflow-x-auto rounded-lg">
           <UiTable>
