@@ -2,8 +2,9 @@
 // each with lines and payments): the invoices list's first render, from the click on its sidebar entry
 // to the first painted list, against its bare query run in the same page. The ratio's goal is at most 1.5.
 import { localRows } from '../../e2e/lib/app';
-import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
-import { startStack } from '../../e2e/lib/stack';
+import { DEMO_OWNER } from '../../e2e/lib/demo';
+import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
+import { signIn, startStack } from '../../e2e/lib/stack';
 import { INVOICES_LIST_SQL } from '../../web/data/invoices-sql';
 
 const RUNS = 7;
@@ -14,8 +15,11 @@ const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(.
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openSignedIn(stack);
+  const app = await openPage(stack);
   const { page } = app;
+  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+  // The large seed's first download takes a while.
+  await waitForShell(page, 600_000);
   const [{ invoices, lines, payments }] = await until('the invoices downloaded', async () => {
     const rows = await localRows<{ invoices: number; lines: number; payments: number }>(
       page,
@@ -24,16 +28,36 @@ try {
     return rows[0].invoices >= 3_000 && rows;
   }, 180_000);
 
-  const painted = () => page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
+  // Timed inside the page, from the click to the frame after the first row appears, so that
+  // the test driver's polling does not count.
+  const renderOnce = () =>
+    page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          const button = document.querySelector<HTMLElement>('nav[aria-label="Разделы"] button[data-tab="invoices"]')!;
+          const done = (start: number) => requestAnimationFrame(() => resolve(performance.now() - start));
+          const marks: Record<string, number> = {};
+          const observer = new MutationObserver(() => {
+            if (marks.screen === undefined && document.querySelector('main [data-screen="invoices"]')) marks.screen = performance.now() - start;
+            if (!document.querySelector('[data-slot="invoice-row"]')) return;
+            observer.disconnect();
+            (window as any).benchMarks.push(marks);
+            done(start);
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+          const start = performance.now();
+          button.click();
+        }),
+    );
 
+  // tsx keeps function names with a helper that the page does not have.
+  await page.evaluate('window.__name = (f) => f; window.benchMarks = []');
   const firstRender: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
     await sidebarEntry(page, 'dashboard').click();
     await page.locator('main [data-screen="invoices"]').waitFor({ state: 'detached' });
-    const clicked = await page.evaluate(() => performance.now());
-    await sidebarEntry(page, 'invoices').click();
-    await page.locator('[data-slot="invoice-row"]').first().waitFor();
-    firstRender.push((await painted()) - clicked);
+    await page.waitForTimeout(500);
+    firstRender.push(await renderOnce());
   }
 
   const bare: number[] = [];
@@ -49,9 +73,33 @@ try {
     );
   }
 
+  const watched: number[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    watched.push(
+      await page.evaluate(
+        (sql) =>
+          new Promise<number>((resolve) => {
+            const hooks = (window as any).norvaneE2E;
+            const db = hooks.getDatabase(hooks.getUser().organizationId);
+            const controller = new AbortController();
+            const start = performance.now();
+            db.watch(sql, ['', '%%', '%%', '%%', '%%'], {
+              onResult: () => {
+                controller.abort();
+                resolve(performance.now() - start);
+              },
+            }, { signal: controller.signal });
+          }),
+        INVOICES_LIST_SQL,
+      ),
+    );
+  }
+  const screenShown = ((await page.evaluate('window.benchMarks')) as { screen: number }[]).map((m) => m.screen);
+
   console.log(`invoices (Chromium, large seed: ${invoices} invoices, ${lines} lines, ${payments} payments, ${RUNS} runs, medians)`);
   console.log(`  invoices list first render: ${spread(firstRender)}`);
   console.log(`  its bare query in the same page: ${spread(bare)}`);
+  console.log(`  (the screen mounted, before its rows: ${spread(screenShown)}; the query as a live query alone, to its first result: ${spread(watched)})`);
   console.log(`  ratio first render / bare query: ${(median(firstRender) / median(bare)).toFixed(2)} (goal at most 1.5)`);
   await app.context.close();
 } finally {
