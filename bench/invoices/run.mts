@@ -41,60 +41,82 @@ try {
             if (marks.screen === undefined && document.querySelector('main [data-screen="invoices"]')) marks.screen = performance.now() - start;
             if (!document.querySelector('[data-slot="invoice-row"]')) return;
             observer.disconnect();
+            const watchMark = (window as any).watchMarks.at(-1);
+            marks.watchCalled = watchMark ? watchMark.called - start : -1;
+            marks.watchResult = watchMark ? watchMark.result - start : -1;
             (window as any).benchMarks.push(marks);
             done(start);
           });
           observer.observe(document.body, { childList: true, subtree: true });
           const start = performance.now();
+          (window as any).clickedAt = start;
           button.click();
         }),
     );
 
   // tsx keeps function names with a helper that the page does not have.
-  await page.evaluate('window.__name = (f) => f; window.benchMarks = []');
-  const firstRender: number[] = [];
-  for (let run = 0; run < RUNS; run += 1) {
+  await page.evaluate('window.__name = (f) => f; window.benchMarks = []; window.watchMarks = []');
+  // Notes when the screen's live query is started and when its first result arrives.
+  await page.evaluate((sql) => {
+    const hooks = (window as any).norvaneE2E;
+    const db = hooks.getDatabase(hooks.getUser().organizationId);
+    const watch = db.watch.bind(db);
+    db.watch = (text: string, params: unknown[], handler: any, options: any) => {
+      if (text !== sql || !handler?.onResult) return watch(text, params, handler, options);
+      const mark = { called: performance.now(), result: 0 };
+      (window as any).watchMarks.push(mark);
+      return watch(text, params, { ...handler, onResult: (result: unknown) => {
+        if (mark.result === 0) mark.result = performance.now();
+        handler.onResult(result);
+      } }, options);
+    };
+  }, INVOICES_LIST_SQL);
+  const renderRun = async () => {
     await sidebarEntry(page, 'dashboard').click();
     await page.locator('main [data-screen="invoices"]').waitFor({ state: 'detached' });
     await page.waitForTimeout(500);
-    firstRender.push(await renderOnce());
-  }
+    return renderOnce();
+  };
 
-  const bare: number[] = [];
-  for (let run = 0; run < RUNS; run += 1) {
-    bare.push(
-      await page.evaluate(async (sql) => {
-        const hooks = (window as any).norvaneE2E;
-        const db = hooks.getDatabase(hooks.getUser().organizationId);
-        const start = performance.now();
-        await db.getAll(sql, ['', '%%', '%%', '%%', '%%']);
-        return performance.now() - start;
-      }, INVOICES_LIST_SQL),
+  const bareRun = () =>
+    page.evaluate(async (sql) => {
+      const hooks = (window as any).norvaneE2E;
+      const db = hooks.getDatabase(hooks.getUser().organizationId);
+      const start = performance.now();
+      await db.getAll(sql, ['', '%%', '%%', '%%', '%%']);
+      return performance.now() - start;
+    }, INVOICES_LIST_SQL);
+
+  const watchRun = () =>
+    page.evaluate(
+      (sql) =>
+        new Promise<number>((resolve) => {
+          const hooks = (window as any).norvaneE2E;
+          const db = hooks.getDatabase(hooks.getUser().organizationId);
+          const controller = new AbortController();
+          const start = performance.now();
+          db.watch(sql, ['', '%%', '%%', '%%', '%%'], {
+            onResult: () => {
+              controller.abort();
+              resolve(performance.now() - start);
+            },
+          }, { signal: controller.signal });
+        }),
+      INVOICES_LIST_SQL,
     );
-  }
 
+  // The three measures take turns, so that a busy moment of the page weighs on all of them alike.
+  const firstRender: number[] = [];
+  const bare: number[] = [];
   const watched: number[] = [];
   for (let run = 0; run < RUNS; run += 1) {
-    watched.push(
-      await page.evaluate(
-        (sql) =>
-          new Promise<number>((resolve) => {
-            const hooks = (window as any).norvaneE2E;
-            const db = hooks.getDatabase(hooks.getUser().organizationId);
-            const controller = new AbortController();
-            const start = performance.now();
-            db.watch(sql, ['', '%%', '%%', '%%', '%%'], {
-              onResult: () => {
-                controller.abort();
-                resolve(performance.now() - start);
-              },
-            }, { signal: controller.signal });
-          }),
-        INVOICES_LIST_SQL,
-      ),
-    );
+    firstRender.push(await renderRun());
+    bare.push(await bareRun());
+    watched.push(await watchRun());
   }
-  const screenShown = ((await page.evaluate('window.benchMarks')) as { screen: number }[]).map((m) => m.screen);
+  const marks = (await page.evaluate('window.benchMarks')) as { screen: number; watchCalled: number; watchResult: number }[];
+  const screenShown = marks.map((m) => m.screen);
+  console.log(`  (the screen's live query started after ${spread(marks.map((m) => m.watchCalled))}, first result after ${spread(marks.map((m) => m.watchResult))})`);
 
   console.log(`invoices (Chromium, large seed: ${invoices} invoices, ${lines} lines, ${payments} payments, ${RUNS} runs, medians)`);
   console.log(`  invoices list first render: ${spread(firstRender)}`);

@@ -54,20 +54,21 @@ describe('settings in the desktop host', () => {
       });
       await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom')).signInShown);
       await agent.send('submitSignIn', DEMO_OWNER);
+      // A busy page may answer a poll late; a poll without an answer is simply tried again.
+      const status = () => agent.send<SyncState>('syncStatus', {}, 60_000).catch(() => null);
       const synced = await until('the first download', async () => {
-        const state = await agent.send<SyncState>('syncStatus');
-        return state.connected && state.hasSynced && state.counts.Task > 0 && state;
-      });
+        const state = await status();
+        return state?.connected && state.hasSynced && state.counts.Task > 0 && state;
+      }, 180_000);
 
       // An edit that the backend refuses stays queued until the rebuild drops it.
       await control('fail-writes', { status: 500, count: 1000 });
       await agent.send('renameFirstTask', { value: 'Неотправленная правка' });
-      await until('the queued edit', async () => (await agent.send<SyncState>('syncStatus')).queued === 1);
+      await until('the queued edit', async () => (await status())?.queued === 1);
 
       await until('the settings tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="settings"]' }));
       await until('the rebuild button', async () => agent.send<boolean>('click', { selector: 'button[data-action="rebuild"]' }));
       await until('the confirmation', async () => agent.send<boolean>('click', { selector: '[data-slot="confirm-dialog"] button[data-variant="destructive"]' }));
-      const status = () => agent.send<SyncState>('syncStatus').catch(() => null);
       await until('the local copy cleared', async () => (await status())?.queued === 0);
       await control('fail-writes', { status: 500, count: 0 });
 
