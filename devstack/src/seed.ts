@@ -1,6 +1,7 @@
 import { createHash } from 'node:crypto';
 import type { Accounts } from './accounts.js';
 import type { Row, Store } from './store.js';
+import { seedLargeInvoices } from './seed-large-invoices.js';
 import { findTable } from './tables.js';
 
 export type SeedName = 'demo' | 'empty' | 'large';
@@ -397,6 +398,7 @@ function seedLarge(store: Store, accounts: Accounts): void {
   for (let i = 0; i < 12000; i++) {
     s.put('Task', `bulk:${i}`, { title: `Задача №${i + 1}`, status: pick(['TODO', 'IN_PROGRESS', 'IN_REVIEW', 'DONE']), priority: pick(['LOW', 'MEDIUM', 'HIGH', 'URGENT']), dueDate: s.day(Math.floor(rnd() * 60) - 30), projectId: project, assigneeIds: JSON.stringify([pick(users)]), createdAt: s.at(-rnd() * 200), updatedAt: s.at(-rnd() * 20) });
   }
+  seedLargeInvoices(s, rnd, companies);
 }
 
 /** Replaces every row with the named seed; ids are stable, so sessions of people who still exist stay valid. */

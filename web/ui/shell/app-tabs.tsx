@@ -28,7 +28,12 @@ import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { AnalyticsScreen } from '../screens/analytics/analytics-screen';
 import { DashboardScreen } from '../screens/dashboard/dashboard-screen';
 import { MyDayScreen } from '../screens/my-day/my-day-screen';
+import { AutomationsScreen } from '../screens/automations/automations-screen';
+import { CatalogScreen } from '../screens/catalog/catalog-screen';
+import { InvoicesScreen } from '../screens/invoices/invoices-screen';
+import { SettingsScreen } from '../screens/settings/settings-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
+import { TeamScreen } from '../screens/team/team-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -71,6 +76,11 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   analytics: () => <AnalyticsScreen />,
   deals: ({ onNavigate, openTarget }) => <DealsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   pipelines: () => <PipelinesScreen />,
+  catalog: () => <CatalogScreen />,
+  invoices: ({ openTarget }) => <InvoicesScreen openTarget={openTarget} />,
+  automations: () => <AutomationsScreen />,
+  team: () => <TeamScreen />,
+  settings: () => <SettingsScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({

@@ -1,5 +1,8 @@
 // Record search of the command palette: one fixed statement per kind.
+import { searchPatterns } from '../../shared/search-patterns';
 import type { PaletteRecordKind } from './palette-kinds';
+
+export { searchPatterns };
 
 export const MIN_SEARCH_LENGTH = 2;
 export const SEARCH_LIMIT = 5;
@@ -12,17 +15,6 @@ export type Statement = { sql: string; params: unknown[] };
 
 // Matches nothing and reads no table, so it never re-runs.
 export const IDLE_STATEMENT: Statement = { sql: 'SELECT NULL AS id, NULL AS label, NULL AS sub WHERE 0', params: [] };
-
-function capitalise(text: string): string {
-  return text.charAt(0).toUpperCase() + text.slice(1).toLowerCase();
-}
-
-// SQLite's LIKE folds ASCII only; trying the typed, lower, upper and capitalised forms finds
-// Cyrillic names whatever case the user typed them in.
-export function searchPatterns(query: string): string[] {
-  const forms = [query, query.toLowerCase(), query.toUpperCase(), capitalise(query)];
-  return forms.map((form) => `%${form}%`);
-}
 
 type KindQuery = { select: string; from: string; columns: readonly string[]; where?: string; order: string };
 

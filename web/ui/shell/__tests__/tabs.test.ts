@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { APP_TABS } from '../app-tabs';
-import { HOTKEY_GROUPS } from '../hotkeys';
+import { HOTKEY_GROUPS } from '../../kit/hotkeys';
 import { SIDEBAR_GROUPS, TAB_KEYS, TAB_SHORTCUTS, readStoredTab, storeTab, tabForShortcut } from '../tabs';
 
 function memoryStorage(initial: Record<string, string> = {}) {

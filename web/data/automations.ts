@@ -1,0 +1,102 @@
+// Automation rules: stored here, run by the backend when their events happen.
+import { useDatabase, useLiveQuery } from './org-database';
+
+export type RuleExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
+
+export type RuleListRow = {
+  id: string;
+  name: string | null;
+  isActive: number | null;
+  triggerType: string | null;
+  triggerValue: string | null;
+  actionType: string | null;
+  stageName: string | null;
+};
+
+export const RULES_LIST_SQL = `SELECT r.id, r.name, r.isActive, r.triggerType, r.triggerValue, r.actionType,
+  (SELECT s.name FROM "Stage" s WHERE s.id = r.triggerValue) AS stageName
+FROM "AutomationRule" r ORDER BY r.createdAt DESC`;
+
+export type RuleEditRow = {
+  id: string;
+  name: string | null;
+  isActive: number | null;
+  triggerType: string | null;
+  triggerValue: string | null;
+  actionType: string | null;
+  actionUserId: string | null;
+  actionConfig: string | null;
+  conditions: string | null;
+};
+
+export const RULE_SQL = `SELECT id, name, isActive, triggerType, triggerValue, actionType, actionUserId, actionConfig, conditions
+FROM "AutomationRule" WHERE id = ?`;
+
+export type StageOption = { id: string; name: string | null };
+
+export const DEFAULT_PIPELINE_STAGES_SQL = `SELECT s.id, s.name FROM "Stage" s JOIN "Pipeline" p ON p.id = s.pipelineId
+WHERE p.isDefault = 1 ORDER BY s."order" ASC`;
+
+export type RecipientOption = { id: string; name: string | null; email: string | null };
+
+// Only users marked active are offered; an absent flag is not enough here.
+export const RECIPIENTS_SQL = `SELECT id, name, email FROM "User" WHERE isActive = 1 ORDER BY name COLLATE NOCASE ASC`;
+
+export type RuleValues = {
+  name: string;
+  isActive: number;
+  triggerType: string;
+  triggerValue: string;
+  actionType: string;
+  actionUserId: string | null;
+  actionConfig: string | null;
+  conditions: string | null;
+};
+
+export async function insertRule(db: RuleExecutor, id: string, values: RuleValues, now: string): Promise<void> {
+  await db.execute(
+    `INSERT INTO "AutomationRule" (id, name, isActive, triggerType, triggerValue, actionType, actionUserId, actionConfig,
+      conditions, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+    [id, values.name, values.isActive, values.triggerType, values.triggerValue, values.actionType, values.actionUserId,
+      values.actionConfig, values.conditions, now, now],
+  );
+}
+
+export async function updateRule(db: RuleExecutor, id: string, values: RuleValues, now: string): Promise<void> {
+  await db.execute(
+    `UPDATE "AutomationRule" SET name = ?, isActive = ?, triggerType = ?, triggerValue = ?, actionType = ?, actionUserId = ?,
+      actionConfig = ?, conditions = ?, updatedAt = ? WHERE id = ?`,
+    [values.name, values.isActive, values.triggerType, values.triggerValue, values.actionType, values.actionUserId,
+      values.actionConfig, values.conditions, now, id],
+  );
+}
+
+/** An absent flag counts as on, so the first switch turns such a rule off. */
+export async function toggleRule(db: RuleExecutor, id: string, isActive: number | null, now: string): Promise<void> {
+  const next = isActive === 1 || isActive === null ? 0 : 1;
+  await db.execute(`UPDATE "AutomationRule" SET isActive = ?, updatedAt = ? WHERE id = ?`, [next, now, id]);
+}
+
+export async function deleteRule(db: RuleExecutor, id: string): Promise<void> {
+  await db.execute(`DELETE FROM "AutomationRule" WHERE id = ?`, [id]);
+}
+
+export function useRuleDatabase(): RuleExecutor {
+  return useDatabase();
+}
+
+export function useRules(): { rules: RuleListRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<RuleListRow>(RULES_LIST_SQL);
+  return { rules: data, isLoading };
+}
+
+export function useRule(ruleId: string | null): { rule: RuleEditRow | null } {
+  return { rule: useLiveQuery<RuleEditRow>(RULE_SQL, [ruleId ?? '__none__']).data[0] ?? null };
+}
+
+export function useRuleOptions(): { stages: StageOption[]; users: RecipientOption[] } {
+  return {
+    stages: useLiveQuery<StageOption>(DEFAULT_PIPELINE_STAGES_SQL).data,
+    users: useLiveQuery<RecipientOption>(RECIPIENTS_SQL).data,
+  };
+}

@@ -1,0 +1,28 @@
+import { parseUserNumber } from '../../kit/numbers';
+import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/catalog';
+
+export type CatalogForm = { name: string; sku: string; unit: string; price: string };
+
+export const EMPTY_CATALOG_FORM: CatalogForm = { name: '', sku: '', unit: '', price: '0' };
+
+export function catalogFormFromRow(row: CatalogItemEditRow | null): CatalogForm {
+  if (!row) return EMPTY_CATALOG_FORM;
+  return {
+    name: row.name ?? '',
+    sku: row.sku ?? '',
+    unit: row.unit ?? '',
+    price: typeof row.price === 'number' ? String(row.price) : '0',
+  };
+}
+
+const trimmedOrNull = (text: string) => (text.trim() === '' ? null : text.trim());
+
+/** The stored values; an empty price is 0, a price that is no number is refused. */
+export function catalogFormValues(form: CatalogForm): { ok: true; values: CatalogItemValues } | { ok: false; message: string } {
+  const price = parseUserNumber(form.price);
+  if (!price.ok) return { ok: false, message: `Цена: ${price.message.toLowerCase()}` };
+  return {
+    ok: true,
+    values: { name: form.name.trim(), sku: trimmedOrNull(form.sku), unit: trimmedOrNull(form.unit), price: price.value ?? 0 },
+  };
+}

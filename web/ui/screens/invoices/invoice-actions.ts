@@ -1,0 +1,89 @@
+// The invoice screen's writes, each reporting its own failure.
+import { parseUserNumber } from '../../kit/numbers';
+import { withToast } from '../../kit/with-toast';
+import { makeInvoiceNumber } from '../../../shared/invoice-values';
+import {
+  addInvoicePayment,
+  deleteInvoiceItem,
+  deleteInvoicePayment,
+  insertInvoice,
+  insertInvoiceItem,
+  updateInvoiceFields,
+  updateInvoiceItem,
+  type InvoiceDatabase,
+  type InvoiceFields,
+} from '../../../data/invoices';
+
+export const PAYMENT_AMOUNT_MESSAGE = 'Сумма оплаты должна быть больше 0';
+export const QUANTITY_MESSAGE = 'Количество: введите целое число';
+
+/** The new invoice's id, or null when the insert failed. */
+export async function createInvoice(db: InvoiceDatabase): Promise<string | null> {
+  const id = crypto.randomUUID();
+  const now = new Date();
+  const written = await withToast(() => insertInvoice(db, { id, number: makeInvoiceNumber(now), now: now.toISOString() }), {
+    success: 'Счёт создан',
+  });
+  return written === null ? null : id;
+}
+
+export async function saveInvoiceFields(db: InvoiceDatabase, id: string, fields: InvoiceFields): Promise<void> {
+  await withToast(() => updateInvoiceFields(db, id, fields, new Date().toISOString()));
+}
+
+/** True when written. */
+export async function addLine(db: InvoiceDatabase, invoiceId: string, name: string, price: number): Promise<boolean> {
+  return (await withToast(() => insertInvoiceItem(db, { id: crypto.randomUUID(), invoiceId, name, price }))) !== null;
+}
+
+export async function patchLine(db: InvoiceDatabase, id: string, quantity: number, price: number): Promise<void> {
+  await withToast(() => updateInvoiceItem(db, id, quantity, price));
+}
+
+export async function deleteLine(db: InvoiceDatabase, id: string): Promise<void> {
+  await withToast(() => deleteInvoiceItem(db, id));
+}
+
+export type AmountRead = { ok: true; amount: number } | { ok: false; message: string | null };
+
+/**
+ * The amount to record: an empty field pays what is left; a typed amount must be a number above 0.
+ * A refusal without a message is the silent case of nothing left to pay.
+ */
+export function readPaymentAmount(text: string, left: number): AmountRead {
+  const parsed = parseUserNumber(text);
+  if (!parsed.ok) return { ok: false, message: parsed.message };
+  if (parsed.value === null) return left > 0 ? { ok: true, amount: left } : { ok: false, message: null };
+  if (parsed.value <= 0) return { ok: false, message: PAYMENT_AMOUNT_MESSAGE };
+  return { ok: true, amount: parsed.value };
+}
+
+/** A price field: empty is 0, junk is refused. */
+export function readPrice(text: string): { ok: true; price: number } | { ok: false; message: string } {
+  const parsed = parseUserNumber(text);
+  if (!parsed.ok) return { ok: false, message: `Цена: ${parsed.message.toLowerCase()}` };
+  return { ok: true, price: parsed.value ?? 0 };
+}
+
+/** A quantity field: empty or 0 is 1; junk, fractions and negative counts are refused. */
+export function readQuantity(text: string): { ok: true; quantity: number } | { ok: false; message: string } {
+  const parsed = parseUserNumber(text);
+  if (!parsed.ok) return { ok: false, message: QUANTITY_MESSAGE };
+  if (parsed.value === null || parsed.value === 0) return { ok: true, quantity: 1 };
+  if (!Number.isInteger(parsed.value) || parsed.value < 0) return { ok: false, message: QUANTITY_MESSAGE };
+  return { ok: true, quantity: parsed.value };
+}
+
+/** True when the payment was written. */
+export async function recordPayment(db: InvoiceDatabase, invoiceId: string, amount: number, note: string): Promise<boolean> {
+  const trimmed = note.trim();
+  const written = await withToast(
+    () => addInvoicePayment(db, { id: crypto.randomUUID(), invoiceId, amount, note: trimmed === '' ? null : trimmed, now: new Date().toISOString() }),
+    { success: 'Оплата записана' },
+  );
+  return written !== null;
+}
+
+export async function removePayment(db: InvoiceDatabase, invoiceId: string, paymentId: string): Promise<void> {
+  await withToast(() => deleteInvoicePayment(db, invoiceId, paymentId, new Date().toISOString()));
+}

@@ -1,0 +1,84 @@
+import { useMemo, useState } from 'react';
+import { ArrowLeft } from 'lucide-react';
+import { UiBadge } from '../../kit/badge';
+import { UiButton } from '../../kit/button';
+import { ConfirmDialog } from '../../kit/confirm-dialog';
+import { UiSkeleton } from '../../kit/skeleton';
+import { invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
+import {
+  useCatalogOptions,
+  useCompanyOptions,
+  useInvoice,
+  useInvoiceDatabase,
+  useInvoiceItems,
+  useInvoicePayments,
+} from '../../../data/invoices';
+import { addLine, deleteLine, patchLine, recordPayment, removePayment, saveInvoiceFields } from './invoice-actions';
+import { InvoiceFieldsCard } from './invoice-fields-card';
+import { InvoiceItemsBlock } from './invoice-items-block';
+import { InvoicePaymentsBlock } from './invoice-payments-block';
+
+export type InvoiceEditorProps = { invoiceId: string; onBack: () => void };
+
+export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
+  const db = useInvoiceDatabase();
+  const { invoice, isLoading } = useInvoice(invoiceId);
+  const { items } = useInvoiceItems(invoiceId);
+  const { payments } = useInvoicePayments(invoiceId);
+  const { companies } = useCompanyOptions();
+  const { catalog } = useCatalogOptions();
+  const [pendingLine, setPendingLine] = useState<string | null>(null);
+  const { total, paid, left } = useMemo(() => invoiceTotals(items, payments), [items, payments]);
+
+  if (!invoice) {
+    return (
+      <section data-screen="invoices" aria-label="Счета" className="mx-auto grid w-full max-w-3xl gap-3">
+        <div>
+          <UiButton variant="ghost" onClick={onBack}>
+            <ArrowLeft />
+            Назад
+          </UiButton>
+        </div>
+        {isLoading ? <UiSkeleton className="h-40" /> : <p className="text-sm text-muted-foreground">Счёт не найден.</p>}
+      </section>
+    );
+  }
+
+  return (
+    <section data-screen="invoices" data-invoice-id={invoice.id} aria-label="Счета" className="mx-auto grid w-full max-w-3xl gap-3">
+      <div className="flex items-center gap-2">
+        <UiButton variant="ghost" onClick={onBack}>
+          <ArrowLeft />К списку
+        </UiButton>
+        <UiBadge variant="outline" data-slot="invoice-status-badge">
+          {invoiceStatusLabel(invoice.status)}
+        </UiBadge>
+      </div>
+      <InvoiceFieldsCard invoice={invoice} companies={companies} onSave={(fields) => void saveInvoiceFields(db, invoice.id, fields)} />
+      <InvoiceItemsBlock
+        items={items}
+        catalog={catalog}
+        total={total}
+        onAdd={(name, price) => addLine(db, invoice.id, name, price)}
+        onPatch={(id, quantity, price) => void patchLine(db, id, quantity, price)}
+        onDelete={setPendingLine}
+      />
+      <InvoicePaymentsBlock
+        payments={payments}
+        total={total}
+        paid={paid}
+        left={left}
+        onAdd={(amount, note) => recordPayment(db, invoice.id, amount, note)}
+        onDelete={(id) => void removePayment(db, invoice.id, id)}
+      />
+      <ConfirmDialog
+        open={pendingLine !== null}
+        onOpenChange={(open) => !open && setPendingLine(null)}
+        title="Удалить позицию?"
+        description="Итог счёта пересчитается."
+        confirmLabel="Удалить"
+        onConfirm={() => pendingLine && deleteLine(db, pendingLine)}
+      />
+    </section>
+  );
+}

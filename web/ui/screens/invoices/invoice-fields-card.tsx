@@ -1,0 +1,96 @@
+import { useState } from 'react';
+import { dateInputValue, localMidnightIso } from '../../kit/dates';
+import { FormField } from '../../kit/form-field';
+import { UiInput } from '../../kit/input';
+import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { UiTextarea } from '../../kit/textarea';
+import { INVOICE_STATUSES, INVOICE_STATUS_LABELS } from '../../../shared/invoice-values';
+import type { CompanyOption, InvoiceFields, InvoiceRow } from '../../../data/invoices';
+
+export type InvoiceFieldsCardProps = {
+  invoice: InvoiceRow;
+  companies: CompanyOption[];
+  onSave: (fields: InvoiceFields) => void;
+};
+
+type LocalTexts = { id: string; number: string; issue: string; due: string; notes: string };
+
+const textsOf = (invoice: InvoiceRow): LocalTexts => ({
+  id: invoice.id,
+  number: invoice.number ?? '',
+  issue: dateInputValue(invoice.issueDate),
+  due: dateInputValue(invoice.dueDate),
+  notes: invoice.notes ?? '',
+});
+
+export function InvoiceFieldsCard({ invoice, companies, onSave }: InvoiceFieldsCardProps) {
+  // Number, dates and notes are the user's texts, filled once per invoice; company and status follow the row.
+  const [texts, setTexts] = useState<LocalTexts>(() => textsOf(invoice));
+  if (texts.id !== invoice.id) setTexts(textsOf(invoice));
+  const set = (change: Partial<LocalTexts>) => setTexts((current) => ({ ...current, ...change }));
+  const status = invoice.status ?? 'DRAFT';
+
+  const handleNumberBlur = () => {
+    const number = texts.number.trim();
+    if (number !== '' && number !== invoice.number) onSave({ number });
+  };
+
+  const handleDate = (column: 'issueDate' | 'dueDate', value: string) => {
+    set(column === 'issueDate' ? { issue: value } : { due: value });
+    const stored = localMidnightIso(value);
+    if (stored !== invoice[column]) onSave({ [column]: stored });
+  };
+
+  const handleNotesBlur = () => {
+    const notes = texts.notes.trim() === '' ? null : texts.notes.trim();
+    if (notes !== invoice.notes) onSave({ notes });
+  };
+
+  return (
+    <div data-slot="invoice-fields" className="glass-card grid gap-3 rounded-lg p-4 sm:grid-cols-2">
+      <FormField label="Номер" htmlFor="inv-num">
+        <UiInput id="inv-num" value={texts.number} onChange={(event) => set({ number: event.target.value })} onBlur={handleNumberBlur} />
+      </FormField>
+      <FormField label="Компания">
+        <UiSelect value={toSelectValue(invoice.companyId)} onValueChange={(value) => onSave({ companyId: fromSelectValue(value) })}>
+          <UiSelectTrigger aria-label="Компания">
+            <UiSelectValue placeholder="Без компании" />
+          </UiSelectTrigger>
+          <UiSelectContent>
+            <UiSelectItem value={NONE_VALUE}>Без компании</UiSelectItem>
+            {companies.map((company) => (
+              <UiSelectItem key={company.id} value={company.id}>
+                {company.name}
+              </UiSelectItem>
+            ))}
+          </UiSelectContent>
+        </UiSelect>
+      </FormField>
+      <FormField label="Дата выставления" htmlFor="inv-issue">
+        <UiInput id="inv-issue" type="date" value={texts.issue} onChange={(event) => handleDate('issueDate', event.target.value)} />
+      </FormField>
+      <FormField label="Оплатить до" htmlFor="inv-due">
+        <UiInput id="inv-due" type="date" value={texts.due} onChange={(event) => handleDate('dueDate', event.target.value)} />
+      </FormField>
+      <FormField label="Примечание" htmlFor="inv-notes" className="sm:col-span-2">
+        <UiTextarea id="inv-notes" rows={2} value={texts.notes} onChange={(event) => set({ notes: event.target.value })} onBlur={handleNotesBlur} />
+      </FormField>
+      <FormField label="Статус" className="sm:col-span-2">
+        <UiSelect value={status} onValueChange={(value) => value !== status && onSave({ status: value })}>
+          <UiSelectTrigger aria-label="Статус">
+            <UiSelectValue />
+          </UiSelectTrigger>
+          <UiSelectContent>
+            {INVOICE_STATUSES.map((code) => (
+              <UiSelectItem key={code} value={code}>
+                {INVOICE_STATUS_LABELS[code]}
+              </UiSelectItem>
+            ))}
+            {!(INVOICE_STATUSES as readonly string[]).includes(status) && <UiSelectItem value={status}>{status}</UiSelectItem>}
+          </UiSelectContent>
+        </UiSelect>
+      </FormField>
+    </div>
+  );
+}

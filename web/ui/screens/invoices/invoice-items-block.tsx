@@ -1,0 +1,136 @@
+import { useState } from 'react';
+import { Package, Plus, Trash2 } from 'lucide-react';
+import { UiButton } from '../../kit/button';
+import { UiInput } from '../../kit/input';
+import { formatMoney } from '../../kit/money';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { toastError } from '../../kit/toast';
+import { invoiceLineSum } from '../../../shared/invoice-values';
+import type { CatalogOption, InvoiceItemRow } from '../../../data/invoices';
+import { readPrice, readQuantity } from './invoice-actions';
+
+export type InvoiceItemsBlockProps = {
+  items: InvoiceItemRow[];
+  catalog: CatalogOption[];
+  total: number;
+  onAdd: (name: string, price: number) => Promise<boolean>;
+  onPatch: (id: string, quantity: number, price: number) => void;
+  onDelete: (id: string) => void;
+};
+
+export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDelete }: InvoiceItemsBlockProps) {
+  const [name, setName] = useState('');
+  const [price, setPrice] = useState('');
+  // The select shows its placeholder again after every choice.
+  const [catalogKey, setCatalogKey] = useState(0);
+
+  const handleAdd = async () => {
+    const trimmed = name.trim();
+    if (trimmed === '') return;
+    const read = readPrice(price);
+    if (!read.ok) {
+      toastError(read.message);
+      return;
+    }
+    if (await onAdd(trimmed, read.price)) {
+      setName('');
+      setPrice('');
+    }
+  };
+
+  const handleCatalog = (id: string) => {
+    const entry = catalog.find((option) => option.id === id);
+    setCatalogKey((key) => key + 1);
+    if (entry) void onAdd(entry.name ?? '', entry.price ?? 0);
+  };
+
+  return (
+    <div data-slot="invoice-items" className="glass-card grid gap-3 rounded-lg p-4">
+      <div className="flex items-center gap-2 text-sm font-semibold">
+        <Package className="size-4 text-muted-foreground" aria-hidden="true" />
+        Позиции
+        <span data-slot="invoice-total" className="ml-auto tabular-nums">
+          {formatMoney(total, 'RUB')}
+        </span>
+      </div>
+      {items.length === 0 ? (
+        <p className="text-sm text-muted-foreground">Позиций пока нет.</p>
+      ) : (
+        <div className="grid gap-2">
+          {items.map((item) => (
+            <InvoiceLine key={item.id} item={item} onPatch={onPatch} onDelete={onDelete} />
+          ))}
+        </div>
+      )}
+      <div className="flex flex-wrap items-center gap-2">
+        <UiInput className="min-w-40 flex-1" placeholder="Название позиции" aria-label="Название позиции" value={name} onChange={(event) => setName(event.target.value)} />
+        <UiInput className="w-28" inputMode="decimal" placeholder="Цена" aria-label="Цена" value={price} onChange={(event) => setPrice(event.target.value)} />
+        <UiButton size="sm" aria-label="Добавить позицию" disabled={name.trim() === ''} onClick={() => void handleAdd()}>
+          <Plus />
+        </UiButton>
+        {catalog.length > 0 && (
+          <UiSelect key={catalogKey} onValueChange={handleCatalog}>
+            <UiSelectTrigger className="w-48" aria-label="Из каталога">
+              <UiSelectValue placeholder="Из каталога" />
+            </UiSelectTrigger>
+            <UiSelectContent>
+              {catalog.map((option) => (
+                <UiSelectItem key={option.id} value={option.id}>
+                  {option.name}
+                </UiSelectItem>
+              ))}
+            </UiSelectContent>
+          </UiSelect>
+        )}
+      </div>
+    </div>
+  );
+}
+
+type InvoiceLineProps = {
+  item: InvoiceItemRow;
+  onPatch: (id: string, quantity: number, price: number) => void;
+  onDelete: (id: string) => void;
+};
+
+function InvoiceLine({ item, onPatch, onDelete }: InvoiceLineProps) {
+  // What the user typed stays; a synced change of the row does not refill the fields.
+  const [quantity, setQuantity] = useState(() => String(item.quantity ?? 1));
+  const [price, setPrice] = useState(() => String(item.price ?? 0));
+  const storedQuantity = item.quantity ?? 1;
+  const storedPrice = item.price ?? 0;
+
+  const handleQuantityBlur = () => {
+    const read = readQuantity(quantity);
+    if (!read.ok) {
+      toastError(read.message);
+      return;
+    }
+    if (read.quantity !== storedQuantity) onPatch(item.id, read.quantity, storedPrice);
+  };
+
+  const handlePriceBlur = () => {
+    const read = readPrice(price);
+    if (!read.ok) {
+      toastError(read.message);
+      return;
+    }
+    if (read.price !== storedPrice) onPatch(item.id, storedQuantity, read.price);
+  };
+
+  return (
+    <div data-slot="invoice-line" className="flex items-center gap-2 text-sm">
+      <span data-slot="invoice-line-name" className="min-w-0 flex-1 truncate">
+        {item.name}
+      </span>
+      <UiInput className="w-16" inputMode="numeric" aria-label="Количество" value={quantity} onChange={(event) => setQuantity(event.target.value)} onBlur={handleQuantityBlur} />
+      <UiInput className="w-28" inputMode="decimal" aria-label="Цена позиции" value={price} onChange={(event) => setPrice(event.target.value)} onBlur={handlePriceBlur} />
+      <span data-slot="invoice-line-sum" className="w-28 text-right tabular-nums">
+        {formatMoney(invoiceLineSum(item), 'RUB')}
+      </span>
+      <UiButton variant="ghost" size="icon" aria-label="Удалить позицию" title="Удалить позицию" onClick={() => onDelete(item.id)}>
+        <Trash2 />
+      </UiButton>
+    </div>
+  );
+}

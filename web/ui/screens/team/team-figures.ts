@@ -1,0 +1,40 @@
+import { formatMoney } from '../../kit/money';
+import { parseUserNumber } from '../../kit/numbers';
+import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/team';
+
+const positive = (value: number | null | undefined) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);
+
+export function rateText(rate: number | null): string {
+  return positive(rate) > 0 ? formatMoney(rate, 'RUB') : '—';
+}
+
+export function planText(plan: number | null): string {
+  return positive(plan) > 0 ? formatMoney(plan, 'RUB') : '—';
+}
+
+/** Won this month as a share of the plan, whole percent, not capped; null without a plan. */
+export function planPercent(won: number | null, plan: number | null): number | null {
+  const goal = positive(plan);
+  if (goal === 0) return null;
+  return Math.round(((won ?? 0) / goal) * 100);
+}
+
+export type MemberForm = { jobTitle: string; hourlyRate: string; monthlyRevenueGoal: string };
+
+export function memberFormFromRow(row: TeamMemberEditRow | null): MemberForm {
+  return {
+    jobTitle: row?.jobTitle ?? '',
+    hourlyRate: row?.hourlyRate === null || row?.hourlyRate === undefined ? '0' : String(row.hourlyRate),
+    monthlyRevenueGoal: row?.monthlyRevenueGoal === null || row?.monthlyRevenueGoal === undefined ? '0' : String(row.monthlyRevenueGoal),
+  };
+}
+
+/** Empty numbers are 0; a number field holding anything else but a number is refused. */
+export function memberFormValues(form: MemberForm): { ok: true; values: TeamMemberValues } | { ok: false; message: string } {
+  const rate = parseUserNumber(form.hourlyRate);
+  if (!rate.ok) return { ok: false, message: `Себестоимость часа: ${rate.message.toLowerCase()}` };
+  const goal = parseUserNumber(form.monthlyRevenueGoal);
+  if (!goal.ok) return { ok: false, message: `Личный план: ${goal.message.toLowerCase()}` };
+  const jobTitle = form.jobTitle.trim();
+  return { ok: true, values: { jobTitle: jobTitle === '' ? null : jobTitle, hourlyRate: rate.value ?? 0, monthlyRevenueGoal: goal.value ?? 0 } };
+}
