@@ -114,3 +114,18 @@ export function todayLocalMidnightIso(now: Date = new Date()): string {
 export function localNoonInDays(days: number, now: Date = new Date()): string {
   return localDayAfter(now, days, 12).toISOString();
 }
+
+/**
+ * Dates stored as UTC midnight (project deadlines): the stored form of a date field value,
+ * null for none, so the chosen date reads back the same in every time zone.
+ */
+export function utcMidnightIso(value: string | null | undefined): string | null {
+  const date = parseDateOnly(value);
+  return date ? utcMidnight(date).toISOString() : null;
+}
+
+/** The date field value of a date stored as UTC midnight: its first ten characters when they are a date, else "". */
+export function storedDateValue(stored: string | null | undefined): string {
+  const head = typeof stored === 'string' ? stored.trim().slice(0, 10) : '';
+  return parseDateOnly(head) ? head : '';
+}
