@@ -25,6 +25,7 @@ import {
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { ProjectsScreen } from '../screens/projects/projects-screen';
+import { TimesheetsScreen } from '../screens/timesheets/timesheets-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -63,6 +64,7 @@ function placeholder(key: TabKey): AppTab['render'] {
 const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
   projects: ({ onNavigate, openTarget }) => <ProjectsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  timesheets: () => <TimesheetsScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
