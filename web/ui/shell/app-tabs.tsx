@@ -26,6 +26,7 @@ import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { ProjectsScreen } from '../screens/projects/projects-screen';
 import { TimesheetsScreen } from '../screens/timesheets/timesheets-screen';
+import { TemplatesScreen } from '../screens/templates/templates-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -65,6 +66,7 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
   projects: ({ onNavigate, openTarget }) => <ProjectsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   timesheets: () => <TimesheetsScreen />,
+  templates: () => <TemplatesScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
