@@ -27,6 +27,7 @@ import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { ProjectsScreen } from '../screens/projects/projects-screen';
 import { TimesheetsScreen } from '../screens/timesheets/timesheets-screen';
 import { TemplatesScreen } from '../screens/templates/templates-screen';
+import { CalendarScreen } from '../screens/calendar/calendar-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -67,6 +68,7 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   projects: ({ onNavigate, openTarget }) => <ProjectsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   timesheets: () => <TimesheetsScreen />,
   templates: () => <TemplatesScreen />,
+  calendar: ({ onNavigate }) => <CalendarScreen onNavigate={onNavigate} />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
