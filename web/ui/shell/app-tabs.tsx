@@ -28,6 +28,7 @@ import { ProjectsScreen } from '../screens/projects/projects-screen';
 import { TimesheetsScreen } from '../screens/timesheets/timesheets-screen';
 import { TemplatesScreen } from '../screens/templates/templates-screen';
 import { CalendarScreen } from '../screens/calendar/calendar-screen';
+import { WorkloadScreen } from '../screens/workload/workload-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -69,6 +70,7 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   timesheets: () => <TimesheetsScreen />,
   templates: () => <TemplatesScreen />,
   calendar: ({ onNavigate }) => <CalendarScreen onNavigate={onNavigate} />,
+  workload: ({ onNavigate }) => <WorkloadScreen onNavigate={onNavigate} />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
