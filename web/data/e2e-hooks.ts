@@ -137,6 +137,14 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       target.click();
       return true;
     }
+    case 'rect': {
+      // Where an element lies in the view, for a real pointer driven from outside.
+      const target = document.querySelector<HTMLElement>(command.selector ?? '');
+      if (!target) return null;
+      target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const { x, y, width, height } = target.getBoundingClientRect();
+      return { x, y, width, height, scale: window.devicePixelRatio };
+    }
     case 'startTimes':
       return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':
