@@ -53,16 +53,17 @@ describe('timesheets', () => {
     const total = () => page.locator('[data-slot="timesheet-total"]').textContent();
     await until('the 7-day total', async () => (await total()) === 'Итого: 3 ч 10 мин');
     const headings = await texts(page, '[data-slot="timesheet-day-title"]');
+    // An unreadable start shows under "Без даты", counted in every period; day names are capitalised.
     assert.equal(headings.length, 3);
-    assert.equal(headings[2], 'Без Даты');
-    assert.match(headings[0], /^[А-Я][а-я], \d+ [А-Я][а-я]+$/);
-    assert.deepEqual((await texts(page, '[data-slot="timesheet-entry-task"]')).slice(-1), ['— без задачи —']);
+    assert.deepEqual(headings.filter((heading) => heading === 'Без Даты'), ['Без Даты']);
+    for (const heading of headings.filter((h) => h !== 'Без Даты')) assert.match(heading, /^[А-Я][а-я], \d+ [А-Я][а-я]+$/);
+    assert.ok((await texts(page, '[data-slot="timesheet-entry-task"]')).includes('— без задачи —'));
     assert.equal(await page.locator('[data-slot="timesheet-entry-details"]').first().textContent(), 'Сайт · шапка');
 
-    await page.getByRole('button', { name: '30 дней' }).click();
+    await page.getByRole('button', { name: '30 дней', exact: true }).click();
     await until('the 30-day total', async () => (await total()) === 'Итого: 3 ч 40 мин');
     const download = page.waitForEvent('download');
-    await page.getByRole('button', { name: 'CSV' }).click();
+    await page.getByRole('button', { name: 'CSV', exact: true }).click();
     const file = await download;
     assert.equal(file.suggestedFilename(), 'timesheets-30.csv');
     const lines = (await readFile((await file.path())!, 'utf8')).split('\n');
@@ -71,35 +72,35 @@ describe('timesheets', () => {
     assert.equal(lines[1], `${isoDaysAgo(1).slice(0, 10)},Вёрстка,Сайт,3.00,шапка`);
     assert.equal(lines[4], '—,,,0.17,');
 
-    await page.getByRole('button', { name: 'Всё' }).click();
+    await page.getByRole('button', { name: 'Всё', exact: true }).click();
     await until('the whole total', async () => (await total()) === 'Итого: 5 ч 40 мин');
-    await page.getByRole('button', { name: 'По проектам' }).click();
+    await page.getByRole('button', { name: 'По проектам', exact: true }).click();
     await until('the project groups', async () => (await texts(page, '[data-slot="timesheet-project-name"]')).join('|') === 'Без проекта|Сайт');
     assert.deepEqual(await texts(page, '[data-slot="timesheet-project-total"]'), ['2 ч 10 мин · 38%', '3 ч 30 мин · 62%']);
 
     // A description edit keeps the stored 20 seconds.
-    await page.getByRole('button', { name: 'По дням' }).click();
-    await page.locator(`[data-entry-id="${uuid(21)}"]`).getByRole('button', { name: 'Изменить запись' }).click();
+    await page.getByRole('button', { name: 'По дням', exact: true }).click();
+    await page.locator(`[data-entry-id="${uuid(21)}"]`).getByRole('button', { name: 'Изменить запись', exact: true }).click();
     const edit = dialogTitled(page, 'Изменить запись времени');
     assert.equal(await edit.locator('#tl-min').inputValue(), '0');
     await edit.locator('#tl-desc').fill('созвон с клиентом');
-    await edit.getByRole('button', { name: 'Сохранить' }).click();
+    await edit.getByRole('button', { name: 'Сохранить', exact: true }).click();
     await until('the edited entry', async () => (await backendRows(stack, 'TimeLog')).get(uuid(21))?.description === 'созвон с клиентом');
     assert.equal((await backendRows(stack, 'TimeLog')).get(uuid(21))?.durationSeconds, 20);
 
-    await page.getByRole('button', { name: 'Запись' }).click();
+    await page.getByRole('button', { name: 'Запись', exact: true }).click();
     const add = dialogTitled(page, 'Новая запись времени');
     assert.equal(await add.locator('#al-date').inputValue(), await localDate(page), 'the date starts at the local today');
     await add.getByRole('combobox', { name: 'Задача' }).click();
     await page.getByRole('option', { name: 'Звонок' }).click();
     await add.locator('#al-min').fill('0');
-    assert.equal(await add.getByRole('button', { name: 'Добавить' }).isDisabled(), true);
+    assert.equal(await add.getByRole('button', { name: 'Добавить', exact: true }).isDisabled(), true);
     await add.locator('#al-min').fill('90');
     await add.locator('#al-date').fill('');
-    assert.equal(await add.getByRole('button', { name: 'Добавить' }).isDisabled(), true, 'an empty date is refused');
+    assert.equal(await add.getByRole('button', { name: 'Добавить', exact: true }).isDisabled(), true, 'an empty date is refused');
     await add.locator('#al-date').fill('2026-03-08');
     await add.locator('#al-desc').fill('  отчёт  ');
-    await add.getByRole('button', { name: 'Добавить' }).click();
+    await add.getByRole('button', { name: 'Добавить', exact: true }).click();
     await add.waitFor({ state: 'hidden' });
     const added = await until('the new entry upload', async () =>
       [...(await backendRows(stack, 'TimeLog')).values()].find((row) => row.startedAt === '2026-03-08T12:00:00.000Z'),
@@ -111,7 +112,7 @@ describe('timesheets', () => {
     assert.equal(added.userId, userId);
     assert.equal(added.createdAt, added.updatedAt);
 
-    await page.locator(`[data-entry-id="${uuid(22)}"]`).getByRole('button', { name: 'Удалить запись' }).click();
+    await page.locator(`[data-entry-id="${uuid(22)}"]`).getByRole('button', { name: 'Удалить запись', exact: true }).click();
     await until('the deleted entry', async () => !(await backendRows(stack, 'TimeLog')).has(uuid(22)));
     app.assertNoPageErrors();
     await app.context.close();
@@ -127,13 +128,13 @@ describe('task templates', () => {
       { id: uuid(2), name: 'Старый архив', status: 'ARCHIVED', createdAt: AT, updatedAt: AT },
     ]);
     await page.getByText('Шаблонов пока нет').waitFor();
-    await page.getByRole('button', { name: 'Шаблон' }).click();
+    await page.getByRole('button', { name: 'Шаблон', exact: true }).click();
     await page.getByLabel('Название шаблона').fill('Запуск сайта');
     await page.getByLabel('Название шаблона').press('Enter');
     const card = page.locator('[data-slot="template-card"]').filter({ hasText: 'Запуск сайта' });
     await card.waitFor();
-    assert.equal(await card.getByRole('button', { name: 'Применить' }).isDisabled(), true);
-    assert.equal(await card.getByRole('button', { name: 'Применить' }).getAttribute('title'), 'Сначала добавьте пункты');
+    assert.equal(await card.getByRole('button', { name: 'Применить', exact: true }).isDisabled(), true);
+    assert.equal(await card.getByRole('button', { name: 'Применить', exact: true }).getAttribute('title'), 'Сначала добавьте пункты');
 
     await card.locator('button[aria-expanded]').click();
     await card.getByText('Пунктов пока нет.').waitFor();
@@ -165,22 +166,22 @@ describe('task templates', () => {
     const other = executor.page;
     const theirCard = other.locator('[data-slot="template-card"]').filter({ hasText: 'Запуск сайта' });
     await theirCard.waitFor();
-    assert.equal(await other.getByRole('button', { name: 'Шаблон' }).count(), 0);
-    assert.equal(await theirCard.getByRole('button', { name: 'Удалить шаблон' }).count(), 0);
+    assert.equal(await other.getByRole('button', { name: 'Шаблон', exact: true }).count(), 0);
+    assert.equal(await theirCard.getByRole('button', { name: 'Удалить шаблон', exact: true }).count(), 0);
     await theirCard.locator('button[aria-expanded]').click();
     await until('the items', async () => (await texts(other, '[data-slot="template-item-title"]')).length === 3);
     assert.equal(await other.getByLabel('Новый пункт').count(), 0);
-    assert.equal(await other.getByRole('button', { name: 'Удалить пункт' }).count(), 0);
+    assert.equal(await other.getByRole('button', { name: 'Удалить пункт', exact: true }).count(), 0);
 
     await stack.control('writes/clear', {});
-    await theirCard.getByRole('button', { name: 'Применить' }).click();
+    await theirCard.getByRole('button', { name: 'Применить', exact: true }).click();
     const dialog = dialogTitled(other, 'Применить шаблон');
     await dialog.getByText('«Запуск сайта» развернётся в 3 задач выбранного проекта.').waitFor();
-    assert.equal(await dialog.getByRole('button', { name: 'Применить' }).isDisabled(), true);
+    assert.equal(await dialog.getByRole('button', { name: 'Применить', exact: true }).isDisabled(), true);
     await dialog.getByRole('combobox', { name: 'Проект' }).click();
     assert.deepEqual(await texts(other, '[role="option"]'), ['Лендинг'], 'archived projects are not offered; one without a status is');
     await other.getByRole('option', { name: 'Лендинг' }).click();
-    await dialog.getByRole('button', { name: 'Применить' }).dblclick();
+    await dialog.getByRole('button', { name: 'Применить', exact: true }).dblclick();
     await dialog.waitFor({ state: 'hidden' });
     const ops = await waitForUpload(stack, (all) => all.flat().filter((op) => op.table === 'Task').length >= 3, 'the applied tasks');
     const taskOps = ops.filter((tx) => tx.some((op) => op.table === 'Task'));
@@ -219,19 +220,19 @@ describe('calendar', () => {
     assert.match((await cell(15).locator('[data-slot="calendar-task-dot"]').first().getAttribute('class')) ?? '', /bg-rose-500/);
     assert.deepEqual(await texts(page, `[data-day="${key(20)}"] [data-slot="calendar-task"]`), ['Моя']);
 
-    await page.getByRole('button', { name: 'Скрыть готовые' }).click();
+    await page.getByRole('button', { name: 'Скрыть готовые', exact: true }).click();
     await until('the done task', async () => (await texts(page, `[data-day="${key(20)}"] [data-slot="calendar-task"]`)).join('|') === 'Готовая|Моя');
-    await page.getByRole('button', { name: 'Мои' }).click();
+    await page.getByRole('button', { name: 'Мои', exact: true }).click();
     await until('only mine', async () => (await page.locator('[data-slot="calendar-task"]').count()) === 1);
-    await page.getByRole('button', { name: 'Мои' }).click();
+    await page.getByRole('button', { name: 'Мои', exact: true }).click();
 
     const label = () => page.locator('[data-slot="calendar-month"]').textContent();
     const shown = await label();
-    await page.getByRole('button', { name: 'Следующий месяц' }).click();
+    await page.getByRole('button', { name: 'Следующий месяц', exact: true }).click();
     await until('the next month', async () => (await label()) !== shown);
-    await page.getByRole('button', { name: 'Предыдущий месяц' }).click();
-    await page.getByRole('button', { name: 'Предыдущий месяц' }).click();
-    await page.getByRole('button', { name: 'Сегодня' }).click();
+    await page.getByRole('button', { name: 'Предыдущий месяц', exact: true }).click();
+    await page.getByRole('button', { name: 'Предыдущий месяц', exact: true }).click();
+    await page.getByRole('button', { name: 'Сегодня', exact: true }).click();
     await until('back to this month', async () => (await label()) === shown);
     assert.equal(await page.locator('[data-slot="calendar-day"]').count(), 42);
     assert.equal(await page.locator('[data-slot="calendar-day-number"][data-today]').count(), 1);

@@ -194,6 +194,16 @@ describe('projects board', () => {
     await column(page, 'ARCHIVED').locator('[data-slot="project-card"]').filter({ hasText: 'Проект 002' }).waitFor();
     await until('the status upload', async () => (await backendRows(stack, 'Project')).get(uuid(2))?.status === 'ARCHIVED');
 
+    // An open request (here from the palette) shows the list with the project expanded; the stored layout stays.
+    await page.keyboard.press('Control+k');
+    const palette = page.getByRole('dialog', { name: 'Командная палитра' });
+    await palette.getByRole('textbox').fill('Проект 002');
+    await palette.getByRole('option').filter({ hasText: 'Проект 002' }).first().click();
+    await palette.waitFor({ state: 'detached' });
+    await row(page, 'Проект 002').locator('[data-slot="project-tasks-panel"]').waitFor();
+    assert.equal(await page.locator('[data-slot="project-board"]').count(), 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem('norvane.projects.layout')), 'board');
+
     app.assertNoPageErrors();
     await app.context.close();
   });

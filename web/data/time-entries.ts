@@ -1,6 +1,7 @@
 // Time entries of the whole organisation for the timesheets tab, and their writes.
 import { useLiveQuery } from './org-database';
 import type { TaskTransaction } from './tasks';
+import { TIME_ENTRIES_SQL } from './time-entries-sql';
 
 export type TimeEntryRow = {
   id: string;
@@ -12,12 +13,7 @@ export type TimeEntryRow = {
   projectName: string | null;
 };
 
-// Newest start first (the creation time standing in for a missing start); entries with neither last.
-export const TIME_ENTRIES_SQL = `SELECT tl.id, tl.durationSeconds, tl.description, tl.startedAt, tl.createdAt, t.title AS taskTitle,
-  (SELECT p.name FROM "Project" p WHERE p.id = t.projectId) AS projectName
-FROM "TimeLog" tl
-LEFT JOIN "Task" t ON t.id = tl.taskId
-ORDER BY COALESCE(tl.startedAt, tl.createdAt) IS NULL, COALESCE(tl.startedAt, tl.createdAt) DESC`;
+export { TIME_ENTRIES_SQL };
 
 export type OpenTaskOption = { id: string; title: string | null };
 

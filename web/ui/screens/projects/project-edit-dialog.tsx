@@ -37,10 +37,9 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
   // Fill on opening, on a new id and on the row's first arrival; never again while open, so a sync keeps the typing.
   if (fillKey.projectId !== projectId || fillKey.open !== open || (!fillKey.filled && project)) {
     setFillKey({ projectId, open, filled: project !== null });
-    if (project) {
-      setForm(projectFormFromRow(project));
-      setFilledFrom(project);
-    }
+    // Until the row arrives the form stays empty: values of an earlier opening must not be saved over it.
+    setForm(project ? projectFormFromRow(project) : EMPTY_PROJECT_FORM);
+    setFilledFrom(project);
   }
 
   const vanished = open && !isLoading && project === null && filledFrom !== null;
