@@ -69,14 +69,16 @@ describe('timesheets', () => {
     const lines = (await readFile((await file.path())!, 'utf8')).split('\n');
     assert.equal(lines[0], '\ufeffДата,Задача,Проект,Часы,Описание');
     assert.equal(lines.length, 5);
-    assert.equal(lines[1], `${isoDaysAgo(1).slice(0, 10)},Вёрстка,Сайт,3.00,шапка`);
-    assert.equal(lines[4], '—,,,0.17,');
+    // In query order: the unreadable start sorts first, as stored text.
+    assert.equal(lines[1], 'когда-то,,,0.17,');
+    assert.equal(lines[2], `${isoDaysAgo(1).slice(0, 10)},Вёрстка,Сайт,3.00,шапка`);
+    assert.equal(lines[4], `${isoDaysAgo(10).slice(0, 10)},Вёрстка,Сайт,0.50,`);
 
     await page.getByRole('button', { name: 'Всё', exact: true }).click();
     await until('the whole total', async () => (await total()) === 'Итого: 5 ч 40 мин');
     await page.getByRole('button', { name: 'По проектам', exact: true }).click();
-    await until('the project groups', async () => (await texts(page, '[data-slot="timesheet-project-name"]')).join('|') === 'Без проекта|Сайт');
-    assert.deepEqual(await texts(page, '[data-slot="timesheet-project-total"]'), ['2 ч 10 мин · 38%', '3 ч 30 мин · 62%']);
+    await until('the project groups', async () => (await texts(page, '[data-slot="timesheet-project-name"]')).join('|') === 'Сайт|Без проекта');
+    assert.deepEqual(await texts(page, '[data-slot="timesheet-project-total"]'), ['3 ч 30 мин · 62%', '2 ч 10 мин · 38%']);
 
     // A description edit keeps the stored 20 seconds.
     await page.getByRole('button', { name: 'По дням', exact: true }).click();
