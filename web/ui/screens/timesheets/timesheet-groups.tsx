@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useMemo } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { formatDuration } from '../../kit/durations';
@@ -35,11 +35,13 @@ export type DayGroupsViewProps = {
 };
 
 export function DayGroupsView({ groups, onEdit, onDelete }: DayGroupsViewProps) {
-  // Long histories draw a few days first and the rest over the next frames.
-  const shown = useProgressiveCount(groups.length, 8, 16);
+  // Long histories draw a screenful of entries first and the rest over the next frames.
+  const totalEntries = useMemo(() => groups.reduce((sum, group) => sum + group.entries.length, 0), [groups]);
+  const shown = useProgressiveCount(totalEntries, 60, 300);
+  const drawn = useMemo(() => groupsWithin(groups, shown), [groups, shown]);
   return (
     <div data-slot="timesheet-days" className="grid gap-4">
-      {groups.slice(0, shown).map((group) => (
+      {drawn.map(({ group, entries }) => (
         <section key={group.day} data-slot="timesheet-day" data-day={group.day} className="grid gap-1.5">
           <div className="flex items-center gap-2 px-1 text-sm">
             <h3 data-slot="timesheet-day-title" className="flex-1 font-semibold">
@@ -50,7 +52,7 @@ export function DayGroupsView({ groups, onEdit, onDelete }: DayGroupsViewProps) 
             </span>
           </div>
           <div className="glass-card divide-y divide-border rounded-lg">
-            {group.entries.map((entry) => (
+            {entries.map((entry) => (
               <EntryRow key={entry.id} entry={entry} onEdit={onEdit} onDelete={onDelete} />
             ))}
           </div>
@@ -58,6 +60,18 @@ export function DayGroupsView({ groups, onEdit, onDelete }: DayGroupsViewProps) 
       ))}
     </div>
   );
+}
+
+/** The first `limit` entries in group order, with their groups (the last one possibly cut). */
+function groupsWithin(groups: readonly DayGroup<TimeEntryRow>[], limit: number) {
+  const drawn: { group: DayGroup<TimeEntryRow>; entries: TimeEntryRow[] }[] = [];
+  let left = limit;
+  for (const group of groups) {
+    if (left <= 0) break;
+    drawn.push({ group, entries: group.entries.length <= left ? group.entries : group.entries.slice(0, left) });
+    left -= group.entries.length;
+  }
+  return drawn;
 }
 
 type EntryRowProps = { entry: TimeEntryRow; onEdit: (entry: TimeEntryRow) => void; onDelete: (id: string) => void };
