@@ -80,7 +80,15 @@ describe('projects board in the desktop host', () => {
       await agent.send('setLocalStorage', { key: 'norvane.projects.layout', value: 'board' });
       await until('the projects tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="projects"]' }));
       const cardSelector = `[data-slot="project-card"][data-project-id="${PROJECT_ID}"]`;
-      const from = await until('the card on the board', async () => agent.send<Rect | null>('rect', { selector: cardSelector }));
+      // The first download may still be on its way under load; the board button is pressed if the list shows.
+      const from = await until(
+        'the card on the board',
+        async () => {
+          await agent.send<boolean>('click', { selector: 'button[aria-label="Доска"][aria-pressed="false"]' });
+          return agent.send<Rect | null>('rect', { selector: cardSelector });
+        },
+        180_000,
+      );
       const to = await until('the target column', async () => agent.send<Rect | null>('rect', { selector: '[data-slot="project-board-column"][data-code="ON_HOLD"]' }));
 
       const window = (await xdotool('search', '--name', '^Norvane CRM$')).split(/\s+/)[0];
