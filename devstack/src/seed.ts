@@ -3,6 +3,7 @@ import type { Accounts } from './accounts.js';
 import type { Row, Store } from './store.js';
 import { seedLargeInvoices } from './seed-large-invoices.js';
 import { findTable } from './tables.js';
+import { seedLargeProduction } from './seed-large-production.js';
 
 export type SeedName = 'demo' | 'empty' | 'large';
 export const SEED_NAMES: readonly SeedName[] = ['demo', 'empty', 'large'];
@@ -399,6 +400,7 @@ function seedLarge(store: Store, accounts: Accounts): void {
     s.put('Task', `bulk:${i}`, { title: `Задача №${i + 1}`, status: pick(['TODO', 'IN_PROGRESS', 'IN_REVIEW', 'DONE']), priority: pick(['LOW', 'MEDIUM', 'HIGH', 'URGENT']), dueDate: s.day(Math.floor(rnd() * 60) - 30), projectId: project, assigneeIds: JSON.stringify([pick(users)]), createdAt: s.at(-rnd() * 200), updatedAt: s.at(-rnd() * 20) });
   }
   seedLargeInvoices(s, rnd, companies);
+  seedLargeProduction(store, DEMO_ORG_ID, users, seedId);
 }
 
 /** Replaces every row with the named seed; ids are stable, so sessions of people who still exist stay valid. */

@@ -143,7 +143,7 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       if (!target) return null;
       target.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       const { x, y, width, height } = target.getBoundingClientRect();
-      return { x, y, width, height, innerWidth: window.innerWidth, innerHeight: window.innerHeight, ratio: window.devicePixelRatio };
+      return { x, y, width, height, innerWidth: window.innerWidth, innerHeight: window.innerHeight, ratio: window.devicePixelRatio, scale: window.devicePixelRatio };
     }
     case 'text':
       return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;

@@ -16,7 +16,10 @@ const TABLES: Record<string, string[]> = Object.fromEntries(
 
 export type Statement = { sql: string; parameters: unknown[]; inTransaction: boolean };
 
-export type MemoryDatabase = TaskDatabase & {
+export type MemoryTransaction = TaskTransaction & { getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]> };
+
+export type MemoryDatabase = Omit<TaskDatabase, 'writeTransaction'> & {
+  writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => Promise<Result>;
   getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
   statements: Statement[];
   transactions: number;
@@ -63,8 +66,9 @@ export async function openMemoryDatabase(): Promise<MemoryDatabase> {
     return run<Row>(sql, parameters);
   };
 
-  const context: TaskTransaction = {
+  const context: MemoryTransaction = {
     execute: (sql, parameters) => recorded(sql, parameters),
+    getAll: <Row>(sql: string, parameters?: unknown[]) => recorded<Row>(sql, parameters),
     getOptional: async <Row>(sql: string, parameters?: unknown[]) => (await recorded<Row>(sql, parameters))[0] ?? null,
   };
 
@@ -76,7 +80,7 @@ export async function openMemoryDatabase(): Promise<MemoryDatabase> {
     failNext: (fragment) => {
       failing = fragment;
     },
-    writeTransaction: <Result>(callback: (tx: TaskTransaction) => Promise<Result>) => {
+    writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => {
       const next = queue.then(async () => {
         database.transactions += 1;
         await run('BEGIN');

@@ -34,6 +34,11 @@ import { InvoicesScreen } from '../screens/invoices/invoices-screen';
 import { SettingsScreen } from '../screens/settings/settings-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TeamScreen } from '../screens/team/team-screen';
+import { ProjectsScreen } from '../screens/projects/projects-screen';
+import { TimesheetsScreen } from '../screens/timesheets/timesheets-screen';
+import { TemplatesScreen } from '../screens/templates/templates-screen';
+import { CalendarScreen } from '../screens/calendar/calendar-screen';
+import { WorkloadScreen } from '../screens/workload/workload-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
 export type OpenTarget = { id: string; n: number };
@@ -81,6 +86,11 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   automations: () => <AutomationsScreen />,
   team: () => <TeamScreen />,
   settings: () => <SettingsScreen />,
+  projects: ({ onNavigate, openTarget }) => <ProjectsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  timesheets: () => <TimesheetsScreen />,
+  templates: () => <TemplatesScreen />,
+  calendar: ({ onNavigate }) => <CalendarScreen onNavigate={onNavigate} />,
+  workload: ({ onNavigate }) => <WorkloadScreen onNavigate={onNavigate} />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({

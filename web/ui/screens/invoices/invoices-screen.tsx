@@ -7,7 +7,7 @@ import { useSession } from '../../../data/session-store';
 import { createInvoice } from './invoice-actions';
 import { InvoiceEditor } from './invoice-editor';
 import { InvoiceList } from './invoice-list';
-import { useMinuteNowIso } from './use-minute-now';
+import { useMinuteNow } from '../../kit/use-minute-tick';
 
 export type InvoicesOpenTarget = { id: string; n: number };
 
@@ -31,7 +31,7 @@ function ManagedInvoices({ openTarget }: { openTarget: InvoicesOpenTarget | null
   const [openId, setOpenId] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const creatingRef = useRef(false);
-  const nowIso = useMinuteNowIso();
+  const nowIso = useMinuteNow().toISOString();
   const { invoices, isLoading } = useInvoicesList(search);
 
   // Every new request (another id or a higher counter) opens its invoice, also the same one again.

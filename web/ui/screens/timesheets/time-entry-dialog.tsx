@@ -1,0 +1,101 @@
+import { useRef, useState } from 'react';
+import { UiButton } from '../../kit/button';
+import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
+import { FormField } from '../../kit/form-field';
+import { UiInput } from '../../kit/input';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
+import { UiTextarea } from '../../kit/textarea';
+import { localDateText } from '../../kit/dates';
+import { withToast } from '../../kit/with-toast';
+import { getUser } from '../../../data/session-store';
+import { insertManualTimeEntry, useEntryTaskOptions } from '../../../data/time-entries';
+import { useTaskDatabase } from '../../../data/tasks';
+import { manualEntryStart, readMinutes } from './timesheet-model';
+
+export type TimeEntryDialogProps = { onClose: () => void };
+
+export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
+  const db = useTaskDatabase();
+  const { tasks } = useEntryTaskOptions();
+  const [taskId, setTaskId] = useState('');
+  const [minutes, setMinutes] = useState('');
+  // The date starts at today's local date, also west of UTC in the evening.
+  const [date, setDate] = useState(() => localDateText(new Date()));
+  const [description, setDescription] = useState('');
+  const busy = useRef(false);
+
+  const read = readMinutes(minutes, 1);
+  const start = manualEntryStart(date);
+  const valid = taskId !== '' && read.ok && start !== null;
+
+  const handleAdd = async () => {
+    if (!valid || !read.ok || start === null || busy.current) return;
+    const user = getUser();
+    if (!user?.id) return;
+    busy.current = true;
+    const now = new Date().toISOString();
+    const text = description.trim();
+    await withToast(
+      () =>
+        insertManualTimeEntry(db, {
+          id: crypto.randomUUID(),
+          taskId,
+          userId: String(user.id),
+          durationSeconds: read.minutes * 60,
+          startedAt: start,
+          description: text === '' ? null : text,
+          now,
+        }),
+      { success: 'Запись добавлена' },
+    );
+    busy.current = false;
+    onClose();
+  };
+
+  return (
+    <UiDialog open onOpenChange={(open) => !open && onClose()}>
+      <UiDialogContent data-slot="time-entry-dialog" className="max-w-md" onKeyDown={(event) => submitOnCtrlEnter(handleAdd, !valid)(event)}>
+        <UiDialogHeader>
+          <UiDialogTitle>Новая запись времени</UiDialogTitle>
+          <UiDialogDescription className="sr-only">Время, списанное на задачу</UiDialogDescription>
+        </UiDialogHeader>
+        <div className="grid gap-3">
+          <FormField label="Задача">
+            <UiSelect value={taskId} onValueChange={setTaskId}>
+              <UiSelectTrigger aria-label="Задача">
+                <UiSelectValue placeholder="Выберите задачу" />
+              </UiSelectTrigger>
+              <UiSelectContent>
+                {tasks.map((task) => (
+                  <UiSelectItem key={task.id} value={task.id}>
+                    {task.title ?? 'Без названия'}
+                  </UiSelectItem>
+                ))}
+              </UiSelectContent>
+            </UiSelect>
+          </FormField>
+          <div className="grid grid-cols-2 gap-3">
+            <FormField label="Минуты" htmlFor="al-min">
+              <UiInput id="al-min" type="number" min={0} autoFocus value={minutes} onChange={(event) => setMinutes(event.target.value)} />
+            </FormField>
+            <FormField label="Дата" htmlFor="al-date">
+              <UiInput id="al-date" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+            </FormField>
+          </div>
+          <FormField label="Описание" htmlFor="al-desc">
+            <UiTextarea id="al-desc" rows={2} value={description} onChange={(event) => setDescription(event.target.value)} />
+          </FormField>
+        </div>
+        <UiDialogFooter>
+          <UiButton variant="outline" onClick={onClose}>
+            Отмена
+          </UiButton>
+          <UiButton disabled={!valid} onClick={() => void handleAdd()}>
+            Добавить
+          </UiButton>
+        </UiDialogFooter>
+      </UiDialogContent>
+    </UiDialog>
+  );
+}
