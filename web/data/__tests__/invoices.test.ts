@@ -8,14 +8,13 @@ import {
   updateInvoiceFields,
   type InvoiceListRow,
 } from '../invoices';
-import { addAdminTables, insertRows } from './admin-tables';
+import { insertRows } from './admin-tables';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 let db: MemoryDatabase;
 
 beforeEach(async () => {
   db = await openMemoryDatabase();
-  await addAdminTables(db);
 });
 
 const list = (search = '') => db.getAll<InvoiceListRow>(INVOICES_LIST_SQL, invoiceSearchParameters(search));

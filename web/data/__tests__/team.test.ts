@@ -1,13 +1,12 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { TEAM_MEMBERS_SQL, monthStartIso, type TeamMemberRow } from '../team';
-import { addAdminTables, insertRows } from './admin-tables';
+import { insertRows } from './admin-tables';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 let db: MemoryDatabase;
 
 beforeEach(async () => {
   db = await openMemoryDatabase();
-  await addAdminTables(db);
 });
 
 const MONTH = '2026-03-01T00:00:00.000Z';
