@@ -4,16 +4,12 @@
 //     against the same live query run alone in the same page (from the write to its new result).
 //     The ratio's goal is at most 3.
 // Under an X display (xvfb-run) the status change is measured in the desktop host's window too.
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { startAgent, type Agent } from '../../e2e/lib/agent';
+import type { Agent } from '../../e2e/lib/agent';
 import { localRows } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { buildHost, startHost } from '../../e2e/lib/host';
-import { freePort } from '../../e2e/lib/processes';
+import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
-import { buildWeb, repoRoot, startStack } from '../../e2e/lib/stack';
+import { startStack } from '../../e2e/lib/stack';
 import { orgIdOf } from '../../e2e/lib/tasks';
 import { TASKS_LIST_SQL } from '../../web/data/tasks-sql';
 
@@ -28,14 +24,7 @@ const boardCard = (n: number) => `00000000-0000-4000-9000-${String(n).padStart(1
 
 /** The same status change in the desktop host's window, on cards that Chromium's runs left alone. */
 async function measureHost(allTasks: number, statuses: string[], chromium: { board: number[]; alone: number[] }): Promise<void> {
-  const agent = await startAgent(await freePort());
-  const dist = join(repoRoot, 'e2e', '.dist', 'bench-tasks-host');
-  const home = await mkdtemp(join(tmpdir(), 'norvane-bench-home-'));
-  await buildWeb(stack.backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url });
-  const { binary, restore } = await buildHost(dist);
-  const host = startHost(binary, home);
-  try {
-    await agent.waitForEvent('loaded');
+  await withBenchHost(stack.backendUrl, 'bench-tasks-host', async (agent) => {
     await agent.send('signIn', DEMO_OWNER);
     await until('the host downloaded the tasks', async () => (await agent.send<{ tasks: number }>('localRows')).tasks >= allTasks, 300_000);
     await openHostBoard(agent);
@@ -57,14 +46,7 @@ async function measureHost(allTasks: number, statuses: string[], chromium: { boa
     console.log(`  the same live query alone, write to new result: ${spread(alone)}`);
     console.log(`  ratio board / query alone: ${ratio.toFixed(2)} (goal at most 3)`);
     console.log(`  host / Chromium, board: ${(median(board) / median(chromium.board)).toFixed(2)}; query alone: ${(median(alone) / median(chromium.alone)).toFixed(2)}`);
-    if (agent.pageErrors.length > 0) console.log(`page errors: ${agent.pageErrors.join('; ')}`);
-  } finally {
-    await host.stop();
-    await agent.close();
-    await restore();
-    await rm(home, { recursive: true, force: true });
-    await rm(dist, { recursive: true, force: true });
-  }
+  });
 }
 
 async function openHostBoard(agent: Agent): Promise<void> {
