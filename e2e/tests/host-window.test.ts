@@ -167,17 +167,23 @@ describe('session in the desktop host', () => {
 
   it('has every table readable once the status says the first download is complete', async () => {
     const home = await newHome();
-    await withHost(home, async () => {
+    const settled = await withHost(home, async () => {
       await agent.send('signIn', DEMO_OWNER);
       const atFirstSync = await agent.send<Record<string, number>>('countsAtFirstSync', {}, 120_000);
       const orgId = (await state()).user?.organizationId;
       const serverTasks = (await rows('Task')).filter((r) => r.organizationId === orgId);
-      const settled = await until('the download to settle', async () => {
+      const downloaded = await until('the download to settle', async () => {
         const s = await agent.send<SyncState>('syncStatus');
         return s.counts.Task === serverTasks.length && s.counts;
       });
-      assert.ok(settled.User! > 0 && settled.Stage! > 0);
-      assert.deepEqual(atFirstSync, settled);
+      assert.ok(downloaded.User! > 0 && downloaded.Stage! > 0);
+      assert.deepEqual(atFirstSync, downloaded);
+      await agent.send('flush');
+      return downloaded;
+    });
+    // After a restart the status remembers the download; the rows must be there with it.
+    await withHost(home, async () => {
+      assert.deepEqual(await agent.send('countsAtFirstSync', {}, 120_000), settled);
     });
     assert.deepEqual(agent.pageErrors, []);
   });
