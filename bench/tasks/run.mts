@@ -3,7 +3,11 @@
 //  2. a status change on the board: from the write to the frame that shows the card in its new column,
 //     against the same live query run alone in the same page (from the write to its new result).
 //     The ratio's goal is at most 3.
+// Under an X display (xvfb-run) the status change is measured in the desktop host's window too.
+import type { Agent } from '../../e2e/lib/agent';
 import { localRows } from '../../e2e/lib/app';
+import { DEMO_OWNER } from '../../e2e/lib/demo';
+import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
 import { orgIdOf } from '../../e2e/lib/tasks';
@@ -15,6 +19,50 @@ const RUNS = 7;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))})`;
+
+const boardCard = (n: number) => `00000000-0000-4000-9000-${String(n).padStart(12, '0')}`;
+
+/** The same status change in the desktop host's window, on cards that Chromium's runs left alone. */
+async function measureHost(allTasks: number, statuses: string[], chromium: { board: number[]; alone: number[] }): Promise<void> {
+  await withBenchHost(stack.backendUrl, 'bench-tasks-host', async (agent) => {
+    await agent.send('signIn', DEMO_OWNER);
+    await until('the host downloaded the tasks', async () => (await agent.send<{ tasks: number }>('localRows')).tasks >= allTasks, 300_000);
+    await openHostBoard(agent);
+    const board: number[] = [];
+    const alone: number[] = [];
+    // Cards 4k+2 start in review and 4k+3 done: each run moves one to a status it is not in.
+    for (let run = 0; run < RUNS; run += 1) {
+      board.push(await agent.send<number>('benchBoardMove', { key: boardCard(run * 4 + 2), value: statuses[[0, 1, 3][run % 3]] }));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+    }
+    await agent.send('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="dashboard"]' });
+    await until('the tasks screen closed', async () => (await agent.send<number>('countSelector', { selector: 'main [data-screen="tasks"]' })) === 0);
+    for (let run = 0; run < RUNS; run += 1) {
+      alone.push(await agent.send<number>('benchQueryAlone', { key: boardCard(run * 4 + 3), value: statuses[(run % 2) * 2] }));
+    }
+    const ratio = median(board) / median(alone);
+    console.log(`tasks (desktop host, WebKitGTK, ${RUNS} runs, medians)`);
+    console.log(`  status change to the card in its new board column: ${spread(board)}`);
+    console.log(`  the same live query alone, write to new result: ${spread(alone)}`);
+    console.log(`  ratio board / query alone: ${ratio.toFixed(2)} (goal at most 3)`);
+    console.log(`  host / Chromium, board: ${(median(board) / median(chromium.board)).toFixed(2)}; query alone: ${(median(alone) / median(chromium.alone)).toFixed(2)}`);
+  });
+}
+
+async function openHostBoard(agent: Agent): Promise<void> {
+  await until('the tasks tab', () => agent.send<boolean>('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="tasks"]' }), 60_000);
+  await agent.send('waitForSelector', { selector: '[data-slot="task-row"], [data-slot="board-card"]' });
+  await until('the board switch', () => agent.send<boolean>('click', { selector: 'button[aria-label="Доска"]' }), 60_000);
+  await agent.send('waitForSelector', { selector: '[data-slot="board-card"]' });
+  let cards = -1;
+  await until('the board drawn', async () => {
+    const now = await agent.send<number>('countSelector', { selector: '[data-slot="board-card"]' });
+    const stable = now === cards;
+    cards = now;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    return stable;
+  }, 60_000);
+}
 
 const stack = await startStack();
 try {
@@ -119,6 +167,7 @@ try {
   await page.evaluate('window.__name = (f) => f');
   const board: number[] = [];
   const alone: number[] = [];
+  const chromium = { board, alone };
   for (let run = 0; run < RUNS; run += 1) {
     const id = `00000000-0000-4000-9000-${String(run * 4).padStart(12, '0')}`;
     board.push(await measure(false, id, statuses[(run % 3) + 1]));
@@ -136,7 +185,11 @@ try {
   console.log(`  status change to the card in its new board column: ${spread(board)}`);
   console.log(`  the same live query alone, write to new result: ${spread(alone)}`);
   console.log(`  ratio board / query alone: ${(median(board) / median(alone)).toFixed(2)} (goal at most 3)`);
+  const [{ n: allTasks }] = await localRows<{ n: number }>(page, 'SELECT COUNT(*) AS n FROM "Task"');
   await app.context.close();
+
+  if (process.env.DISPLAY) await measureHost(allTasks, statuses, chromium);
+  else console.log('no display: the desktop host part is skipped (run under xvfb-run)');
 } finally {
   await stack.stop();
 }

@@ -2,15 +2,10 @@
 //  1. time from sign-in to hasSynced in a fresh database, against the same rows inserted locally
 //     in one transaction in the same page (ratio);
 //  2. 1,000 offline single-row edits drained after reconnecting (edits per second).
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { startAgent } from '../../e2e/lib/agent';
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { buildHost, startHost } from '../../e2e/lib/host';
-import { freePort } from '../../e2e/lib/processes';
-import { buildWeb, openApp, repoRoot, signIn, startStack, type Stack } from '../../e2e/lib/stack';
+import { withBenchHost } from '../../e2e/lib/bench-host';
+import { openApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 
 const EDITS = 1_000;
 
@@ -74,15 +69,8 @@ try {
 
   if (process.env.DISPLAY) {
     await stack.control('reset', { seed: 'large' });
-    const agent = await startAgent(await freePort());
-    const dist = join(repoRoot, 'e2e', '.dist', 'bench-host');
-    const home = await mkdtemp(join(tmpdir(), 'norvane-bench-home-'));
-    await buildWeb(stack.backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url });
-    const { binary, restore } = await buildHost(dist);
-    const host = startHost(binary, home);
-    try {
-      await agent.waitForEvent('loaded');
-      await measure('desktop host (WebKitGTK)', stack, {
+    await withBenchHost(stack.backendUrl, 'bench-host', (agent) =>
+      measure('desktop host (WebKitGTK)', stack, {
         signInAndSync: async () => {
           const started = Date.now();
           await agent.send('signIn', DEMO_OWNER);
@@ -91,15 +79,8 @@ try {
         },
         localCopy: () => agent.send('benchLocalCopy', {}, 900_000),
         edits: (count) => agent.send<number>('benchEdits', { count }, 900_000),
-      });
-      if (agent.pageErrors.length > 0) console.log(`page errors: ${agent.pageErrors.join('; ')}`);
-    } finally {
-      await host.stop();
-      await agent.close();
-      await restore();
-      await rm(home, { recursive: true, force: true });
-      await rm(dist, { recursive: true, force: true });
-    }
+      }),
+    );
   } else {
     console.log('no display: the desktop host part is skipped (run under xvfb-run)');
   }

@@ -1,6 +1,6 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, readdir, readFile } from 'node:fs/promises';
 import { cpus } from 'node:os';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
@@ -52,7 +52,31 @@ export function vaultFile(home: string): string {
 }
 
 /** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
-export function startHost(binary: string, home: string): { child: ChildProcess; output: () => string; stop: () => Promise<void> } {
+/** Process ids of every descendant of a process (the web view's web, network and storage processes). */
+async function descendants(pid: number): Promise<number[]> {
+  const parents = new Map<number, number[]>();
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = await readFile(`/proc/${name}/stat`, 'utf8').catch(() => '');
+    // The command name in parentheses may hold spaces; the parent id is the second field after it.
+    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (!Number.isFinite(ppid)) continue;
+    parents.set(ppid, [...(parents.get(ppid) ?? []), Number(name)]);
+  }
+  const found: number[] = [];
+  const queue = [pid];
+  for (let next = queue.shift(); next !== undefined; next = queue.shift()) {
+    for (const child of parents.get(next) ?? []) {
+      found.push(child);
+      queue.push(child);
+    }
+  }
+  return found;
+}
+
+export type HostRun = { child: ChildProcess; output: () => string; stop: () => Promise<void>; crash: () => Promise<void> };
+
+export function startHost(binary: string, home: string): HostRun {
   const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) delete env[name];
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -71,6 +95,20 @@ export function startHost(binary: string, home: string): { child: ChildProcess; 
       await closed;
       clearTimeout(term);
       clearTimeout(kill);
+    },
+    /** Ends the host and every process of its web view at once with SIGKILL, as a crash would. */
+    crash: async () => {
+      if (child.exitCode !== null || child.signalCode !== null || child.pid === undefined) return;
+      const closed = new Promise((resolve) => child.once('close', resolve));
+      const pids = [child.pid, ...(await descendants(child.pid))];
+      for (const pid of pids) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+      await closed;
     },
   };
 }

@@ -164,4 +164,58 @@ describe('session in the desktop host', () => {
     });
     assert.deepEqual(agent.pageErrors, []);
   });
+
+  it('has every table readable once the status says the first download is complete', async () => {
+    const home = await newHome();
+    const settled = await withHost(home, async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      const atFirstSync = await agent.send<Record<string, number>>('countsAtFirstSync', {}, 120_000);
+      const orgId = (await state()).user?.organizationId;
+      const serverTasks = (await rows('Task')).filter((r) => r.organizationId === orgId);
+      const downloaded = await until('the download to settle', async () => {
+        const s = await agent.send<SyncState>('syncStatus');
+        return s.counts.Task === serverTasks.length && s.counts;
+      });
+      assert.ok(downloaded.User! > 0 && downloaded.Stage! > 0);
+      assert.deepEqual(atFirstSync, downloaded);
+      await agent.send('flush');
+      return downloaded;
+    });
+    // After a restart the status remembers the download; the rows must be there with it.
+    await withHost(home, async () => {
+      assert.deepEqual(await agent.send('countsAtFirstSync', {}, 120_000), settled);
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+
+  it('keeps an edit shown as saved through a crash of the host and its web view', async () => {
+    const home = await newHome();
+    await withHost(home, async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      await until('the first download', async () => (await agent.send<{ hasSynced: boolean }>('status')).hasSynced, 300_000);
+      await agent.send('flush');
+    });
+    // Refused uploads keep the edit only in the local database, where the crash must not lose it.
+    await control('fail-writes', { status: 503, count: 1_000_000 });
+    try {
+      const loadedBefore = agent.events.filter((e) => e.name === 'loaded').length;
+      const host = startHost(binary, home);
+      let taskId: string;
+      try {
+        await agent.waitForEvent('loaded', loadedBefore + 1, 60_000);
+        await until('the stored session', async () => (await state()).user?.organizationId);
+        taskId = await agent.send<string>('renameFirstTask', { value: 'Правка перед сбоем' });
+      } finally {
+        await host.crash();
+      }
+      await withHost(home, async () => {
+        await until('the stored session', async () => (await state()).user?.organizationId);
+        assert.equal(await agent.send('taskTitle', { key: taskId }), 'Правка перед сбоем');
+        assert.ok((await agent.send<SyncState>('syncStatus', {}, 120_000)).queued >= 1);
+      });
+    } finally {
+      await control('fail-writes', { status: 503, count: 0 });
+    }
+    assert.deepEqual(agent.pageErrors, []);
+  });
 });

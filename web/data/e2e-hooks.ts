@@ -2,6 +2,7 @@
 // no test tool can script (the desktop host's window) takes its orders from a test agent instead:
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
 import { BackendApi } from './backend-api';
+import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
 import { AppSchema } from './schema';
@@ -59,6 +60,25 @@ async function benchEdits(count: number): Promise<number> {
     await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [`Правка ${i}`, ids[i % ids.length]]);
   }
   return performance.now() - started;
+}
+
+async function tableCounts(database: ReturnType<typeof getDatabase>): Promise<Record<string, number>> {
+  const counts: Record<string, number> = {};
+  for (const table of AppSchema.tables) {
+    const row = await database.get<{ n: number }>(`SELECT count(*) AS n FROM "${table.name}"`);
+    counts[table.name] = row.n;
+  }
+  return counts;
+}
+
+async function waitFor<T>(probe: () => T | null | undefined, limitMs: number): Promise<T> {
+  const deadline = performance.now() + limitMs;
+  for (;;) {
+    const value = probe();
+    if (value) return value;
+    if (performance.now() > deadline) throw new Error('timed out');
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
 }
 
 /**
@@ -156,19 +176,45 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       const database = getDatabase(getUser()?.organizationId ?? null);
       // The status is taken before counting: a sync may complete while the counts are read.
       const status = database.currentStatus;
-      const counts: Record<string, number> = {};
-      for (const table of AppSchema.tables) {
-        const row = await database.get<{ n: number }>(`SELECT count(*) AS n FROM "${table.name}"`);
-        counts[table.name] = row.n;
-      }
+      const counts = await tableCounts(database);
       const queued = (await database.getUploadQueueStats()).count;
       return { connected: status.connected, hasSynced: status.hasSynced ?? false, counts, queued };
+    }
+    case 'countsAtFirstSync': {
+      // What a screen reads as soon as the status says the first download is complete.
+      const user = await waitFor(() => getUser()?.organizationId, command.count ?? 60_000);
+      const database = getDatabase(user);
+      if (!database.currentStatus.hasSynced) {
+        await new Promise<void>((resolve) => {
+          const dispose = database.registerListener({
+            statusChanged: (status) => {
+              if (!status.hasSynced) return;
+              dispose();
+              resolve();
+            },
+          });
+        });
+      }
+      return tableCounts(database);
     }
     case 'renameFirstTask': {
       const database = getDatabase(getUser()?.organizationId ?? null);
       const task = await database.get<{ id: string }>('SELECT id FROM "Task" ORDER BY id LIMIT 1');
       await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [command.value ?? '', task.id]);
       return task.id;
+    }
+    case 'waitForSelector':
+      await waitForSelector(command.selector ?? '', command.count ?? 60_000);
+      return true;
+    case 'countSelector':
+      return document.querySelectorAll(command.selector ?? '').length;
+    case 'benchBoardMove':
+      return benchBoardMove(sessionDatabase(), command.key ?? '', command.value ?? '');
+    case 'benchQueryAlone':
+      return benchQueryAlone(sessionDatabase(), command.key ?? '', command.value ?? '');
+    case 'taskTitle': {
+      const row = await sessionDatabase().getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [command.key ?? '']);
+      return row?.title ?? null;
     }
     case 'status': {
       const status = sessionDatabase().currentStatus;
