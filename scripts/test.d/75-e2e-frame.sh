@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The frame around every screen end to end: header overlays over the page, focus rings, the tasks
+# board and list fitting the window in headless Chromium; then the desktop window under Xvfb
+# (web process crash recovery, the board and the list at the window's default and minimum sizes).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root/e2e"
+[[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
+npx tsx --test --test-concurrency=1 --test-timeout=300000 tests/frame.test.ts
