@@ -37,8 +37,7 @@ const execFileAsync = promisify(execFile);
 
 /** Asks the host's window to close as a window manager would, so the web view flushes its storage. */
 async function closeWindow(binary: string): Promise<boolean> {
-  const found = await execFileAsync('xdotool', ['search', '--name', '^Norvane CRM$']).catch(() => null);
-  const id = found?.stdout.split(/\s+/).find(Boolean);
+  const id = await hostWindowId();
   if (!id) return false;
   const tool = join(dirname(binary), 'tests', 'window', 'x11-window');
   return execFileAsync(tool, ['close', id]).then(
@@ -49,6 +48,20 @@ async function closeWindow(binary: string): Promise<boolean> {
 
 export function vaultFile(home: string): string {
   return join(home, '.local', 'share', APP_IDENTIFIER, 'norvane-vault.hold');
+}
+
+/** The X window id of the host's main window, or null while there is none. */
+export async function hostWindowId(): Promise<string | null> {
+  const found = await execFileAsync('xdotool', ['search', '--name', '^Norvane CRM$']).catch(() => null);
+  return found?.stdout.split(/\s+/).find(Boolean) ?? null;
+}
+
+/** Saves what the host's window shows as a PNG file (for a person to look at; no test reads it). */
+export async function shootWindow(binary: string, file: string): Promise<void> {
+  const id = await hostWindowId();
+  if (!id) throw new Error('no host window to take a picture of');
+  await mkdir(dirname(file), { recursive: true });
+  await execFileAsync(join(dirname(binary), 'tests', 'window', 'x11-window'), ['shot', id, file]);
 }
 
 /** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
@@ -76,8 +89,8 @@ async function descendants(pid: number): Promise<number[]> {
 
 export type HostRun = { child: ChildProcess; output: () => string; stop: () => Promise<void>; crash: () => Promise<void> };
 
-export function startHost(binary: string, home: string): HostRun {
-  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+export function startHost(binary: string, home: string, extraEnv: NodeJS.ProcessEnv = {}): HostRun {
+  const env: NodeJS.ProcessEnv = { ...process.env, ...extraEnv, HOME: home };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) delete env[name];
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';

@@ -175,11 +175,13 @@ describe('board', () => {
     await page.getByRole('button', { name: 'Доска' }).click();
     const column = (code: string) => page.locator(`[data-slot="board-column"][data-code="${code}"]`);
     const card = (i: number) => page.locator(`[data-slot="board-card"][data-task-id="${uuid(1000 + i)}"]`);
+    // Each column scrolls its own cards.
+    const scroller = column('TODO').locator('[data-slot="board-column-scroll"]');
     await until('the column count', async () => (await column('TODO').locator('[data-slot="board-column-count"]').textContent()) === '400');
 
     // The focused card's select stays in the page while the column scrolls far away from it.
     await card(0).getByLabel('Статус задачи').focus();
-    await page.locator('main').evaluate((main) => main.scrollTo(0, main.scrollHeight));
+    await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await card(399).waitFor();
     assert.ok(await card(399).isVisible(), 'the last card is in view at the bottom');
     assert.equal(await page.evaluate(() => document.activeElement?.closest('[data-task-id]')?.getAttribute('data-task-id')), uuid(1000));
@@ -196,14 +198,14 @@ describe('board', () => {
     await waitForUpload(stack, (ops) => ops.flat().some((op) => op.id === uuid(1399) && op.data?.status === 'IN_PROGRESS'), 'the drop');
     const count = (code: string) => column(code).locator('[data-slot="board-column-count"]');
     await until('the counts', async () => (await count('TODO').textContent()) === '399' && (await count('IN_PROGRESS').textContent()) === '1');
-    await page.locator('main').evaluate((main) => main.scrollTo(0, 0));
+    await scroller.evaluate((el) => el.scrollTo(0, 0));
     await until('the card at the top of its new column', async () => (await column('IN_PROGRESS').locator('[data-slot="board-card"]').count()) === 1);
-    // The page scrolls to the long column's middle under the dragged card, which leaves the view.
+    // The column scrolls to its middle under the dragged card, which leaves the view.
     const from = (await card(399).boundingBox())!;
     await page.mouse.move(from.x + from.width / 2, from.y + 10);
     await page.mouse.down();
     await page.mouse.move(from.x + from.width / 2, from.y + 40, { steps: 4 });
-    await page.locator('main').evaluate((main) => main.scrollTo(0, main.scrollHeight / 2));
+    await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight / 2));
     const todo = (await column('TODO').boundingBox())!;
     await page.mouse.move(todo.x + todo.width / 2, page.viewportSize()!.height / 2, { steps: 8 });
     await page.mouse.up();
@@ -211,15 +213,15 @@ describe('board', () => {
     await until('the count', async () => (await count('TODO').textContent()) === '400');
 
     // A drag given up far from its card still ends: the card is not left half transparent.
-    await page.locator('main').evaluate((main) => main.scrollTo(0, 0));
+    await scroller.evaluate((el) => el.scrollTo(0, 0));
     const start = (await card(0).boundingBox())!;
     await page.mouse.move(start.x + start.width / 2, start.y + 10);
     await page.mouse.down();
     await page.mouse.move(start.x + start.width / 2, start.y + 40, { steps: 4 });
-    await page.locator('main').evaluate((main) => main.scrollTo(0, main.scrollHeight));
+    await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight));
     await page.mouse.move(40, 300, { steps: 8 });
     await page.mouse.up();
-    await page.locator('main').evaluate((main) => main.scrollTo(0, 0));
+    await scroller.evaluate((el) => el.scrollTo(0, 0));
     await until('the drag ended', async () => !(await card(0).getAttribute('class'))?.includes('opacity-50'));
     app.assertNoPageErrors();
     await app.context.close();

@@ -5,6 +5,7 @@
 #include "bridge/diagnostic_throttle.h"
 #include "core/desktop_folders.h"
 #include "core/directories.h"
+#include "crash_watch.h"
 #include "downloads.h"
 #include "glib/gobject_ptr.h"
 #include "opener/opener_plugin.h"
@@ -125,6 +126,9 @@ private:
         m_web_context = GObjectPtr<WebKitWebContext>::adopt(
             webkit_web_context_new_with_website_data_manager(m_data_manager.get()));
         std::string scheme(SCHEME);
+        // Russian is the application's only language: dates, numbers and the engine's own texts follow it.
+        char const* const languages[] = { "ru-RU", "ru", nullptr };
+        webkit_web_context_set_preferred_languages(m_web_context.get(), languages);
         webkit_web_context_register_uri_scheme(m_web_context.get(), scheme.c_str(), on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -199,6 +203,7 @@ private:
         g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
         std::string start = std::string(ORIGIN) + "/" + settings.url;
+        m_crash_watch = std::make_unique<CrashWatch>(m_view, start);
         webkit_web_view_load_uri(m_view, start.c_str());
         if (settings.visible)
             gtk_widget_show_all(window);
@@ -408,6 +413,7 @@ private:
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;
     WebKitWebView* m_view = nullptr;
+    std::unique_ptr<CrashWatch> m_crash_watch;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

@@ -167,6 +167,31 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'text':
       return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;
+    case 'locale': {
+      const dates = Intl.DateTimeFormat().resolvedOptions();
+      return {
+        language: navigator.language,
+        languages: [...navigator.languages],
+        dateLocale: dates.locale,
+        numberLocale: Intl.NumberFormat().resolvedOptions().locale,
+        number: (1234567.5).toLocaleString(),
+        date: new Date(2026, 4, 10).toLocaleDateString(),
+      };
+    }
+    case 'layout': {
+      // Boxes of the elements matching a selector, with the window's size and the main area's scrolling.
+      const main = document.querySelector('main');
+      const box = (element: Element) => {
+        const rect = element.getBoundingClientRect();
+        return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width, label: element.getAttribute('aria-label') ?? element.getAttribute('title') ?? element.textContent?.trim().slice(0, 40) ?? '' };
+      };
+      return {
+        window: { width: window.innerWidth, height: window.innerHeight },
+        page: { scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight },
+        main: main && { ...box(main), scrollWidth: main.scrollWidth, clientWidth: main.clientWidth, scrollHeight: main.scrollHeight, clientHeight: main.clientHeight },
+        boxes: [...document.querySelectorAll(command.selector ?? '')].map(box).filter((rect) => rect.width > 0),
+      };
+    }
     case 'startTimes':
       return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':

@@ -43,3 +43,13 @@ export function UiButton({ className, variant, size, asChild = false, ...props }
     />
   );
 }
+
+export type UiButtonLabelProps = ComponentProps<'span'>;
+
+/**
+ * A button's text that gives way to its icon alone while the nearest query container (an element
+ * with the `@container` class, such as a screen) is narrower than 42rem.
+ */
+export function UiButtonLabel({ className, ...props }: UiButtonLabelProps) {
+  return <span data-slot="button-label" className={mergeClasses('hidden @2xl:inline', className)} {...props} />;
+}

@@ -11,7 +11,7 @@ export {
   type Theme,
 } from './theme';
 export { useTheme } from './use-theme';
-export { UiButton, buttonVariants, type UiButtonProps } from './button';
+export { UiButton, UiButtonLabel, buttonVariants, type UiButtonLabelProps, type UiButtonProps } from './button';
 export { UiBadge, badgeVariants, type UiBadgeProps } from './badge';
 export { UiSkeleton, type UiSkeletonProps } from './skeleton';
 export { UiInput, inputClasses, type UiInputProps } from './input';
@@ -48,6 +48,7 @@ export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableR
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { ConfirmDialog, type ConfirmDialogProps } from './confirm-dialog';
 export { SearchInput, type SearchInputProps } from './search-input';
+export { AnchoredPopup, type AnchoredPopupProps } from './anchored-popup';
 export { ProductLogo, type ProductLogoProps } from './product-logo';
 export { UiToaster, type UiToasterProps } from './toaster';
 export { toastError, toastSuccess } from './toast';

@@ -83,9 +83,10 @@ export function AppShell() {
             <SignOutButton email={textField(user?.email)} />
           </div>
         </header>
-        <main className="flex-1 overflow-auto p-5" data-tab={tab.key}>
+        {/* A screen marked data-fills-main (a board) takes the height left under the heading and scrolls inside. */}
+        <main className="min-h-0 flex-1 overflow-auto p-5 has-[>[data-fills-main]]:flex has-[>[data-fills-main]]:flex-col" data-tab={tab.key}>
           {tab.key !== 'dashboard' && (
-            <div className="mx-auto mb-4 w-full max-w-[56rem]">
+            <div className="mx-auto mb-4 w-full max-w-[56rem] shrink-0">
               <h1 className="text-xl font-bold tracking-tight">{tab.label}</h1>
             </div>
           )}

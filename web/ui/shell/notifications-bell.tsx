@@ -1,6 +1,7 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Bell, ChevronDown } from 'lucide-react';
 import { useSession } from '../../data/session-store';
+import { AnchoredPopup } from '../kit/anchored-popup';
 import { mergeClasses } from '../kit/merge-classes';
 import { bellCountText } from './count-badge';
 import { formatRelativeTime, parseNotificationLink, type BellNotification } from './notification-model';
@@ -15,6 +16,7 @@ export function NotificationsBell({ onNavigate }: NotificationsBellProps) {
   const [open, setOpen] = useState(false);
   const [unfolded, setUnfolded] = useState<string | null>(null);
   const bubble = bellCountText(unread);
+  const button = useRef<HTMLButtonElement>(null);
 
   function handleChoose(item: BellNotification) {
     if (!item.isRead) markRead(item.id);
@@ -30,6 +32,7 @@ export function NotificationsBell({ onNavigate }: NotificationsBellProps) {
   return (
     <div className="relative">
       <button
+        ref={button}
         type="button"
         aria-label="Уведомления"
         title="Уведомления"
@@ -48,13 +51,13 @@ export function NotificationsBell({ onNavigate }: NotificationsBellProps) {
         )}
       </button>
       {open && (
-        <>
-          <div className="fixed inset-0 z-40" aria-hidden onClick={() => setOpen(false)} />
-          <div
-            role="dialog"
-            aria-label="Уведомления"
-            className="absolute top-full right-0 z-50 mt-1 w-80 rounded-lg border bg-background shadow-lg"
-          >
+        <AnchoredPopup
+          anchor={button}
+          onClose={() => setOpen(false)}
+          role="dialog"
+          aria-label="Уведомления"
+          className="w-80 rounded-lg border bg-background shadow-lg"
+        >
             <div className="flex items-center justify-between border-b px-3 py-2">
               <span className="text-sm font-semibold">Уведомления</span>
               {unread > 0 && (
@@ -72,8 +75,7 @@ export function NotificationsBell({ onNavigate }: NotificationsBellProps) {
                 ))
               )}
             </div>
-          </div>
-        </>
+        </AnchoredPopup>
       )}
     </div>
   );

@@ -1,6 +1,6 @@
-import { useRef, useState, type CSSProperties, type MouseEvent } from 'react';
-import { createPortal } from 'react-dom';
+import { useRef, useState, type MouseEvent } from 'react';
 import { CalendarClock } from 'lucide-react';
+import { AnchoredPopup } from '../../kit/anchored-popup';
 import { UiButton } from '../../kit/button';
 import { useTaskDatabase } from '../../../data/tasks';
 import { DUE_DATE_SHIFTS, type DueDateShift } from './due-date-shifts';
@@ -10,23 +10,12 @@ export type DueDateShiftMenuProps = { taskId: string };
 
 export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
   const db = useTaskDatabase();
-  // Where the menu opens: drawn over the page (rows and cards clip their own content).
-  const [position, setPosition] = useState<CSSProperties | null>(null);
+  const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
-  const open = position !== null;
-  const setOpen = (next: boolean) => {
-    const rect = button.current?.getBoundingClientRect();
-    setPosition(next && rect ? { position: 'fixed', top: rect.bottom + 4, right: window.innerWidth - rect.right } : null);
-  };
 
   const handleToggle = (event: MouseEvent) => {
     event.stopPropagation();
     setOpen(!open);
-  };
-  const handleOutside = (event: MouseEvent) => {
-    event.stopPropagation();
-    event.preventDefault();
-    setOpen(false);
   };
   const handleShift = (event: MouseEvent, shift: DueDateShift) => {
     event.stopPropagation();
@@ -48,25 +37,20 @@ export function DueDateShiftMenu({ taskId }: DueDateShiftMenuProps) {
       >
         <CalendarClock />
       </UiButton>
-      {position &&
-        createPortal(
-        <>
-          <div data-slot="due-date-shift-backdrop" className="fixed inset-0 z-40" onClick={handleOutside} />
-          <div role="menu" style={position} className="z-50 min-w-32 rounded-md border bg-popover p-1 text-popover-foreground shadow-md">
-            {DUE_DATE_SHIFTS.map((shift) => (
-              <button
-                key={shift.days}
-                type="button"
-                role="menuitem"
-                className="block w-full rounded-sm px-2 py-1.5 text-left text-sm hover:bg-accent hover:text-accent-foreground"
-                onClick={(event) => handleShift(event, shift)}
-              >
-                {shift.label}
-              </button>
-            ))}
-          </div>
-        </>,
-        document.body,
+      {open && (
+        <AnchoredPopup anchor={button} onClose={() => setOpen(false)} role="menu" className="min-w-32 rounded-md border bg-popover p-1 text-popover-foreground shadow-md">
+          {DUE_DATE_SHIFTS.map((shift) => (
+            <button
+              key={shift.days}
+              type="button"
+              role="menuitem"
+              className="block w-full rounded-sm px-2 py-1.5 text-left text-sm hover:bg-accent hover:text-accent-foreground"
+              onClick={(event) => handleShift(event, shift)}
+            >
+              {shift.label}
+            </button>
+          ))}
+        </AnchoredPopup>
       )}
     </div>
   );

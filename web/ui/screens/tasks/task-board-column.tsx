@@ -64,7 +64,7 @@ export const TaskBoardColumn = memo(function TaskBoardColumn(props: TaskBoardCol
       data-over-limit={over || undefined}
       data-drop-target={dropTarget || undefined}
       className={mergeClasses(
-        'flex w-64 shrink-0 flex-col gap-2 rounded-lg bg-muted/40 p-2 outline outline-1 outline-transparent',
+        'flex max-w-80 min-w-56 flex-1 basis-56 flex-col gap-2 rounded-lg bg-muted/40 p-2 outline outline-1 outline-transparent',
         dropTarget && 'bg-primary/5 outline-primary',
         over && !dropTarget && 'outline-amber-500',
       )}
@@ -81,8 +81,11 @@ export const TaskBoardColumn = memo(function TaskBoardColumn(props: TaskBoardCol
           {columnCountText(column, cards.length)}
         </span>
       </div>
-      <div ref={listRef} data-slot="board-column-cards" className="flex flex-col gap-2 empty:hidden">
-        {drawn}
+      {/* The column scrolls its own cards, so the board's sideways scrollbar stays in view. */}
+      <div data-slot="board-column-scroll" className="-mx-1 min-h-0 flex-1 overflow-y-auto px-1">
+        <div ref={listRef} data-slot="board-column-cards" className="flex flex-col gap-2">
+          {drawn}
+        </div>
       </div>
     </div>
   );

@@ -36,7 +36,7 @@ export function TaskBoardView({ tasks, allTasks, columns, today, onStatusChange,
   return (
     <div
       data-slot="task-board"
-      className="flex gap-3 overflow-x-auto pb-2"
+      className="flex min-h-64 flex-1 gap-3 overflow-x-auto pb-2"
       onFocus={(event: FocusEvent) => setFocusedId(cardIdOf(event.target))}
       onBlur={(event: FocusEvent) => setFocusedId(cardIdOf(event.relatedTarget))}
     >

@@ -15,7 +15,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
-import { toastError } from '../../kit/toast';
+import { toastError, toastSuccess } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
 import {
   updateTaskFields,
@@ -35,6 +35,7 @@ export type TaskEditDialogProps = {
 };
 
 export const TASK_VANISHED_MESSAGE = 'Задача удалена — изменения не сохранены';
+export const TASK_SAVED_MESSAGE = 'Задача обновлена';
 
 type FillKey = { taskId: string | null; open: boolean; filled: boolean };
 
@@ -81,6 +82,8 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
       toastError(TASK_VANISHED_MESSAGE);
       return;
     }
+    // Told only after a row was really written: a vanished task says so instead.
+    toastSuccess(TASK_SAVED_MESSAGE);
     onOpenChange(false);
   };
 

@@ -1,5 +1,5 @@
 import { CalendarClock, Columns3, LayoutGrid, List, UserCheck } from 'lucide-react';
-import { UiButton } from '../../kit/button';
+import { UiButton, UiButtonLabel } from '../../kit/button';
 import { SearchInput } from '../../kit/search-input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import type { ListLayout } from '../../kit/list/device-storage';
@@ -57,7 +57,7 @@ export function TaskFilterBar({ filters, onChange, columns, projects, layout, on
         onClick={() => onChange({ mine: !filters.mine })}
       >
         <UserCheck />
-        <span className="hidden sm:inline">Мои</span>
+        <UiButtonLabel>Мои</UiButtonLabel>
       </UiButton>
       <UiButton
         variant={filters.overdue ? 'destructive' : 'outline'}
@@ -66,12 +66,12 @@ export function TaskFilterBar({ filters, onChange, columns, projects, layout, on
         onClick={() => onChange({ overdue: !filters.overdue })}
       >
         <CalendarClock />
-        <span className="hidden sm:inline">Просроченные</span>
+        <UiButtonLabel>Просроченные</UiButtonLabel>
       </UiButton>
       {layout === 'board' && (
         <UiButton variant="outline" title="Настроить колонки доски" onClick={onOpenColumns}>
           <Columns3 />
-          <span className="hidden sm:inline">Колонки</span>
+          <UiButtonLabel>Колонки</UiButtonLabel>
         </UiButton>
       )}
       <div className="flex gap-1">

@@ -136,7 +136,7 @@ const TaskListRowView = memo(function TaskListRowView({
         </button>
         <SubtaskBadge task={task} />
         {task.projectName && (
-          <UiBadge variant="outline" title={task.projectName} className="hidden max-w-40 truncate sm:inline-block">
+          <UiBadge variant="outline" title={task.projectName} className="hidden max-w-40 truncate @2xl:inline-block">
             {task.projectName}
           </UiBadge>
         )}

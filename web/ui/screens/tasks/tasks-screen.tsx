@@ -2,7 +2,8 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import { Download, ListTodo, Upload } from 'lucide-react';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
-import { UiButton } from '../../kit/button';
+import { UiButton, UiButtonLabel } from '../../kit/button';
+import { mergeClasses } from '../../kit/merge-classes';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
@@ -107,13 +108,18 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
 
   const hasTasks = tasks.length > 0;
 
+  // A query container: its buttons drop their texts when the screen is narrow, whatever the window.
   return (
     <section
       data-screen="tasks"
       data-open-id={openTarget?.id}
       data-open-n={openTarget?.n}
       aria-label="Задачи"
-      className={layout === 'list' ? 'mx-auto grid w-full max-w-3xl gap-3' : 'grid w-full gap-3'}>
+      data-fills-main={layout === 'board' || undefined}
+      className={mergeClasses(
+        '@container',
+        layout === 'list' ? 'mx-auto grid w-full max-w-3xl grid-cols-[minmax(0,1fr)] gap-3' : 'flex min-h-0 w-full flex-1 flex-col gap-3',
+      )}>
       <div data-slot="task-quick-add" className="flex gap-2">
         <UiInput
           value={title}
@@ -132,7 +138,7 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
         </UiButton>
         <UiButton variant="outline" title="Импорт из CSV" onClick={() => setImportOpen(true)}>
           <Upload />
-          <span className="hidden sm:inline">Импорт</span>
+          <UiButtonLabel>Импорт</UiButtonLabel>
         </UiButton>
         <UiButton
           variant="outline"
@@ -141,7 +147,7 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
           onClick={() => exportCsv(TASKS_CSV_FILE, TASK_EXPORT_COLUMNS, taskExportRows(visible))}
         >
           <Download />
-          <span className="hidden sm:inline">Экспорт</span>
+          <UiButtonLabel>Экспорт</UiButtonLabel>
         </UiButton>
       </div>
       {!isLoading && hasTasks && (

@@ -1,0 +1,201 @@
+// The frame inside the desktop host's window under Xvfb: a Russian web view whatever the process's
+// locale, recovery from a crashed web process with the offline queue intact, and the tasks board
+// and list at the window's default and minimum sizes.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
+import { startAgent, type Agent } from '../lib/agent';
+import { DEMO_OWNER } from '../lib/demo';
+import { buildHost, hostWindowId, shootWindow, startHost } from '../lib/host';
+import { freePort, type Service } from '../lib/processes';
+import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { until } from '../lib/wait';
+
+const execFileAsync = promisify(execFile);
+
+type DomState = { signInShown: boolean; tab: string | null; navigation: boolean; overlay: string | null };
+type Box = { left: number; top: number; right: number; bottom: number; width: number; label: string };
+type Layout = {
+  window: { width: number; height: number };
+  page: { scrollWidth: number; scrollHeight: number };
+  main: (Box & { scrollWidth: number; clientWidth: number; scrollHeight: number; clientHeight: number }) | null;
+  boxes: Box[];
+};
+type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
+
+let agent: Agent;
+let devstack: Service;
+let backendUrl: string;
+let binary: string;
+let restoreHostBuild: (() => Promise<void>) | undefined;
+let dataDir: string;
+const homes: string[] = [];
+const dist = join(repoRoot, 'e2e', '.dist', 'frame-host');
+const shots = join(repoRoot, 'e2e', '.shots');
+
+// The process's own locale is English: the window must not follow it.
+const ENGLISH = { LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8', LANGUAGE: 'en_US' };
+
+before(async () => {
+  const backendPort = await freePort();
+  backendUrl = `http://127.0.0.1:${backendPort}`;
+  agent = await startAgent(await freePort());
+  dataDir = await mkdtemp(join(tmpdir(), 'norvane-frame-host-'));
+  [devstack] = await Promise.all([startDevstack(backendPort, dataDir), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
+  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
+});
+
+after(async () => {
+  await restoreHostBuild?.();
+  await agent?.close();
+  await devstack?.stop();
+  for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
+});
+
+async function control(path: string, body: unknown): Promise<void> {
+  const response = await fetch(`${backendUrl}/__test/${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
+}
+
+const dom = () => agent.send<DomState>('dom');
+const loadedCount = () => agent.events.filter((event) => event.name === 'loaded').length;
+
+/** The host, in a home folder of its own, with a signed-in, synchronised shell. */
+async function startSignedIn() {
+  const home = await mkdtemp(join(tmpdir(), 'norvane-frame-home-'));
+  homes.push(home);
+  const loaded = loadedCount();
+  const host = startHost(binary, home, ENGLISH);
+  await agent.waitForEvent('loaded', loaded + 1, 60_000).catch((error: Error) => {
+    throw new Error(`${error.message}\nhost output:\n${host.output()}`);
+  });
+  const state = await until('the sign-in screen or the shell', async () => {
+    const current = await dom().catch(() => null);
+    return current && (current.signInShown || current.navigation) && current;
+  });
+  if (!state.navigation) await agent.send('submitSignIn', DEMO_OWNER);
+  await until('the synchronised shell', async () => {
+    const status = await agent.send<SyncStatus>('status');
+    return (await dom()).navigation && status.connected && status.hasSynced;
+  });
+  return host;
+}
+
+/** The host's web process: the WebKitWebProcess child of the host. */
+async function webProcessOf(hostPid: number): Promise<number> {
+  const { stdout } = await execFileAsync('ps', ['-o', 'pid=,comm=', '--ppid', String(hostPid)]);
+  const line = stdout.split('\n').find((row) => /WebKitWebProces/.test(row));
+  if (!line) throw new Error(`no web process among the host's children:\n${stdout}`);
+  return Number(line.trim().split(/\s+/)[0]);
+}
+
+// The window repaints a moment after the page has laid out.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 1_500));
+
+async function resizeWindow(width: number, height: number): Promise<Layout> {
+  const id = await hostWindowId();
+  assert.ok(id, 'the host window');
+  await execFileAsync('xdotool', ['windowsize', id, String(width), String(height)]);
+  return until(`the window at ${width} × ${height}`, async () => {
+    const layout = await agent.send<Layout>('layout', { selector: 'main' });
+    return layout.window.width === width && layout.window.height === height && layout;
+  });
+}
+
+describe('the desktop window', () => {
+  it('speaks Russian whatever the locale of the process', async () => {
+    const host = await startSignedIn();
+    try {
+      const locale = await agent.send<Record<string, unknown>>('locale');
+      assert.deepEqual(
+        { ...locale, number: String(locale.number).replace(/\u00a0/g, ' ') },
+        { language: 'ru-RU', languages: ['ru-RU'], dateLocale: 'ru-RU', numberLocale: 'ru-RU', number: '1 234 567,5', date: '10.05.2026' },
+      );
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('shows whole board columns at 1280 × 820 and the whole list at 900 × 600', async () => {
+    const host = await startSignedIn();
+    try {
+      await agent.send('setLocalStorage', { key: 'norvane.tasks.layout', value: 'board' });
+      await until('the tasks tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="tasks"]' }));
+      await resizeWindow(1280, 820);
+      const board = await until('the board', async () => {
+        const layout = await agent.send<Layout>('layout', { selector: '[data-slot="task-board"], [data-slot="board-column"]' });
+        return layout.boxes.length === 5 && layout;
+      });
+      await settle();
+      await shootWindow(binary, join(shots, 'host-board-1280x820.png'));
+      const [area, ...columns] = board.boxes;
+      assert.ok(area.bottom <= board.window.height, `the board and its scrollbar end inside the window (${area.bottom})`);
+      for (const column of columns) assert.ok(column.left >= area.left && column.right <= area.right + 0.5 && column.bottom <= area.bottom, column.label);
+      assert.equal(board.main!.scrollHeight, board.main!.clientHeight, 'the main area does not scroll');
+
+      await until('the list', async () => agent.send<boolean>('click', { selector: 'button[aria-label="Список"]' }));
+      await resizeWindow(900, 600);
+      const list = await until('the list drawn', async () => {
+        const layout = await agent.send<Layout>('layout', { selector: 'main button, main input, main [role="combobox"], main select' });
+        return layout.boxes.some((box) => box.label === 'Выбрать все задачи') && layout;
+      });
+      await settle();
+      await shootWindow(binary, join(shots, 'host-list-900x600.png'));
+      assert.equal(list.main!.scrollWidth, list.main!.clientWidth, 'the main area does not scroll sideways');
+      assert.equal(list.page.scrollWidth, 900);
+      assert.deepEqual(
+        list.boxes.filter((box) => box.right > list.main!.right).map((box) => box.label),
+        [],
+        'every control inside the main area',
+      );
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('reloads the signed-in shell after its web process is killed, keeping an offline edit queued until it is uploaded', async () => {
+    const host = await startSignedIn();
+    try {
+      await control('sync', { cut: true });
+      await control('backend', { down: true });
+      await control('writes/clear', {});
+      const taskId = await agent.send<string>('renameFirstTask', { value: 'Правка до сбоя' });
+      await until('the edit queued', async () => (await agent.send<{ queued: number }>('syncStatus')).queued === 1);
+
+      const loaded = loadedCount();
+      process.kill(await webProcessOf(host.child.pid!), 'SIGKILL');
+      await agent.waitForEvent('loaded', loaded + 1, 60_000);
+      const state = await until('the shell again', async () => {
+        const current = await dom().catch(() => null);
+        return current?.navigation && current;
+      });
+      assert.equal(state.signInShown, false, 'still signed in');
+      assert.equal(state.overlay, null);
+      assert.match(host.output(), /web process crashed; reloading/);
+      assert.equal((await agent.send<{ queued: number }>('syncStatus')).queued, 1, 'the edit is still queued');
+
+      await control('backend', { down: false });
+      await control('sync', { cut: false });
+      await until('the edit uploaded', async () => {
+        const writes = (await (await fetch(`${backendUrl}/__test/writes`)).json()) as { status: number; body: { ops?: { id: string; data?: Record<string, unknown> }[] } }[];
+        return writes.some((w) => w.status === 200 && (w.body.ops ?? []).some((op) => op.id === taskId && op.data?.title === 'Правка до сбоя'));
+      });
+      await until('an empty queue', async () => (await agent.send<{ queued: number }>('syncStatus')).queued === 0);
+      assert.deepEqual(agent.pageErrors, []);
+    } catch (error) {
+      throw new Error(`${(error as Error).message}\nhost output:\n${host.output()}`);
+    } finally {
+      await control('backend', { down: false });
+      await control('sync', { cut: false });
+      await host.stop();
+    }
+  });
+});
