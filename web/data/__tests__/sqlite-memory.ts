@@ -1,5 +1,5 @@
 // A real SQLite (the WebAssembly build the app ships) in memory, with plain
-// tables for the columns the task queries use, behind the database interface
+// tables for the columns the query modules use, behind the database interface
 // of the query modules. Records every statement for assertions.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -18,14 +18,26 @@ const TABLES: Record<string, string[]> = {
   TaskComment: ['body', 'authorId', 'authorName', 'organizationId', 'taskId', 'createdAt'],
   Pipeline: ['name', 'isDefault', 'order', 'organizationId', 'createdAt', 'updatedAt'],
   Stage: ['name', 'color', 'order', 'type', 'probability', 'pipelineId'],
+  Lead: ['name', 'email', 'phone', 'source', 'status', 'message', 'campaign', 'score', 'scoreReason', 'organizationId',
+    'ownerId', 'contactId', 'convertedDealId', 'createdAt', 'updatedAt'],
+  Contact: ['firstName', 'lastName', 'email', 'phone', 'position', 'organizationId', 'companyId', 'createdAt', 'updatedAt'],
+  Company: ['name', 'industry', 'website', 'phone', 'address', 'organizationId', 'createdAt', 'updatedAt'],
+  Deal: ['title', 'description', 'budget', 'budgetCurrency', 'budgetOriginal', 'stageChangedAt', 'organizationId', 'pipelineId',
+    'stageId', 'ownerId', 'contactId', 'companyId', 'wonAt', 'closedAt', 'createdAt', 'updatedAt'],
+  DealActivity: ['type', 'message', 'isPinned', 'authorName', 'organizationId', 'dealId', 'createdAt'],
   TimeLog: ['description', 'durationSeconds', 'startedAt', 'endedAt', 'isManual', 'organizationId', 'taskId', 'userId',
     'createdAt', 'updatedAt'],
 };
 
 export type Statement = { sql: string; parameters: unknown[]; inTransaction: boolean };
 
-export type MemoryDatabase = TaskDatabase & {
+type MemoryTransaction = TaskTransaction & {
   getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+};
+
+export type MemoryDatabase = Omit<TaskDatabase, 'writeTransaction'> & {
+  getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+  writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => Promise<Result>;
   statements: Statement[];
   transactions: number;
   /** Makes the next statement whose text contains `fragment` fail. */
@@ -71,8 +83,9 @@ export async function openMemoryDatabase(): Promise<MemoryDatabase> {
     return run<Row>(sql, parameters);
   };
 
-  const context: TaskTransaction = {
+  const context: MemoryTransaction = {
     execute: (sql, parameters) => recorded(sql, parameters),
+    getAll: (sql, parameters) => recorded(sql, parameters),
     getOptional: async <Row>(sql: string, parameters?: unknown[]) => (await recorded<Row>(sql, parameters))[0] ?? null,
   };
 
@@ -84,7 +97,7 @@ export async function openMemoryDatabase(): Promise<MemoryDatabase> {
     failNext: (fragment) => {
       failing = fragment;
     },
-    writeTransaction: <Result>(callback: (tx: TaskTransaction) => Promise<Result>) => {
+    writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => {
       const next = queue.then(async () => {
         database.transactions += 1;
         await run('BEGIN');
