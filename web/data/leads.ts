@@ -374,3 +374,18 @@ export function useUserOrganization(userId: string | null): { organizationId: st
   const { data } = useLiveQuery<{ organizationId: string | null }>(USER_ORGANIZATION_SQL, [userId ?? '']);
   return { organizationId: textOf(data[0]?.organizationId) };
 }
+
+// ---- Open requests ---------------------------------------------------------
+
+export type RecordTable = 'Lead' | 'Company' | 'Contact';
+
+const EXISTS_SQL: Record<RecordTable, string> = {
+  Lead: `SELECT id FROM "Lead" WHERE id = ?`,
+  Company: `SELECT id FROM "Company" WHERE id = ?`,
+  Contact: `SELECT id FROM "Contact" WHERE id = ?`,
+};
+
+/** Whether a record opened from elsewhere (palette, another tab) still exists. */
+export async function recordExists(db: Pick<RecordTransaction, 'getOptional'>, table: RecordTable, id: string): Promise<boolean> {
+  return (await db.getOptional<{ id: string }>(EXISTS_SQL[table], [id])) !== null;
+}

@@ -23,6 +23,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
+import { LeadsScreen } from '../screens/leads/leads-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
 
@@ -61,6 +62,7 @@ function placeholder(key: TabKey): AppTab['render'] {
 
 const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
+  leads: ({ onNavigate, openTarget }) => <LeadsScreen onNavigate={onNavigate} openTarget={openTarget} />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
