@@ -7,3 +7,4 @@ export { useProgressiveCount } from './use-progressive-count';
 export * from './windowing';
 export { useWindowedList, type UseWindowedListOptions, type UseWindowedListResult } from './use-windowed-list';
 export { sameRowFields, samePropsWithRow } from './row-equality';
+export { WindowedTable, type WindowedTableProps } from './windowed-table';
