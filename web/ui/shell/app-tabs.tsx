@@ -24,6 +24,7 @@ import {
 } from 'lucide-react';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { CompaniesScreen } from '../screens/companies/companies-screen';
+import { ContactsScreen } from '../screens/contacts/contacts-screen';
 import { LeadsScreen } from '../screens/leads/leads-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TAB_KEYS, TAB_LABELS, type TabKey } from './tabs';
@@ -65,6 +66,7 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
   leads: ({ onNavigate, openTarget }) => <LeadsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   companies: ({ onNavigate, openTarget }) => <CompaniesScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  contacts: ({ onNavigate, openTarget }) => <ContactsScreen onNavigate={onNavigate} openTarget={openTarget} />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({

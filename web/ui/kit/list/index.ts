@@ -8,3 +8,4 @@ export * from './windowing';
 export { useWindowedList, type UseWindowedListOptions, type UseWindowedListResult } from './use-windowed-list';
 export { sameRowFields, samePropsWithRow } from './row-equality';
 export { WindowedTable, type WindowedTableProps } from './windowed-table';
+export { SelectionBar, type SelectionBarProps } from './selection-bar';

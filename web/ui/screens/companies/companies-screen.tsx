@@ -18,7 +18,7 @@ import { addCompany, bulkDeleteSelectedCompanies, deleteOneCompany, importCompan
 import { COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, COMPANY_IMPORT_FIELDS } from './company-csv';
 import { CompanyEditDialog } from './company-edit-dialog';
 import { COMPANY_COLUMNS, CompanyRow } from './company-row';
-import { CompanySelectionBar } from './company-selection-bar';
+import { SelectionBar } from '../../kit/list/selection-bar';
 import { filterCompanies } from './company-values';
 
 export type CompaniesScreenProps = {
@@ -135,7 +135,7 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
       ) : (
         <>
           {selection.size > 0 && (
-            <CompanySelectionBar
+            <SelectionBar
               size={selection.size}
               onExport={() => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, visible.filter((company) => selection.isSelected(company.id)))}
               onDelete={() => void handleBulkDelete()}

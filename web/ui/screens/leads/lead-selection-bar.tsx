@@ -1,6 +1,5 @@
-import { Download, Trash2 } from 'lucide-react';
 import { LEAD_STATUSES, LEAD_STATUS_LABELS } from '../../../shared/lead-codes';
-import { UiButton } from '../../kit/button';
+import { SelectionBar } from '../../kit/list/selection-bar';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 
 export type LeadSelectionBarProps = {
@@ -11,10 +10,9 @@ export type LeadSelectionBarProps = {
   onClear: () => void;
 };
 
-export function LeadSelectionBar({ size, onStatus, onExport, onDelete, onClear }: LeadSelectionBarProps) {
+export function LeadSelectionBar({ onStatus, ...bar }: LeadSelectionBarProps) {
   return (
-    <div data-slot="lead-selection-bar" className="glass-card flex flex-wrap items-center gap-2 rounded-lg px-3 py-1.5 text-sm">
-      <span>Выбрано: {size}</span>
+    <SelectionBar {...bar}>
       {/* The value stays empty, so the placeholder shows again after every choice. */}
       <UiSelect value="" onValueChange={onStatus}>
         <UiSelectTrigger aria-label="Сменить статус" className="h-8 w-44">
@@ -28,17 +26,6 @@ export function LeadSelectionBar({ size, onStatus, onExport, onDelete, onClear }
           ))}
         </UiSelectContent>
       </UiSelect>
-      <UiButton variant="outline" size="sm" onClick={onExport}>
-        <Download />
-        Экспорт
-      </UiButton>
-      <UiButton variant="destructive" size="sm" onClick={onDelete}>
-        <Trash2 />
-        Удалить
-      </UiButton>
-      <UiButton variant="ghost" size="sm" onClick={onClear}>
-        Снять
-      </UiButton>
-    </div>
+    </SelectionBar>
   );
 }
