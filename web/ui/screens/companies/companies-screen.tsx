@@ -90,7 +90,7 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
   );
 
   return (
-    <section data-screen="companies" aria-label="Компании" className="mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="companies" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Компании" className="mx-auto grid w-full max-w-4xl gap-3">
       <div data-slot="company-add" className="flex gap-2">
         <UiInput
           value={name}

@@ -80,7 +80,7 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
   );
 
   return (
-    <section data-screen="contacts" aria-label="Контакты" className="mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="mx-auto grid w-full max-w-4xl gap-3">
       <div data-slot="contact-buttons" className="flex gap-2">
         <UiButton className="mr-auto" onClick={() => setCreating(true)}>
           <Plus />

@@ -67,7 +67,7 @@ export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps)
   const dialogOpen = creating || editId !== null;
 
   return (
-    <section data-screen="leads" aria-label="Лиды" className="mx-auto grid w-full max-w-3xl gap-3">
+    <section data-screen="leads" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Лиды" className="mx-auto grid w-full max-w-3xl gap-3">
       {isLoading ? (
         <div data-slot="lead-skeleton" className="grid gap-2">
           <UiSkeleton className="h-16" />
