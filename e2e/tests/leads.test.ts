@@ -139,7 +139,7 @@ describe('conversion', () => {
     assert.equal(await row.getByRole('button', { name: 'Конвертировать в сделку' }).count(), 0, 'no second conversion offered');
     await row.getByRole('button', { name: 'Сделка' }).click();
     await until('the deals tab', async () => (await currentTab(page)) === 'deals');
-    assert.equal(await page.locator('main [data-screen="deals"]').getAttribute('data-open-id'), deal.id);
+    await page.locator(`main [data-slot="deal-card"][data-deal-id="${deal.id}"][data-expanded]`).waitFor();
     app.assertNoPageErrors();
     await app.context.close();
   });

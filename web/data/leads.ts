@@ -2,6 +2,7 @@
 // conversion of a lead into a deal. Every timestamp an action writes is the one `now` its caller took.
 import { conversionSourceLabel, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from '../shared/lead-codes';
 import { useDatabase, useLiveQuery } from './org-database';
+import { dealAuthorName, dealCloseTimes, insertDealActivity } from './deals';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from './pipelines';
 import { executeInChunks } from './sql-chunks';
 
@@ -301,7 +302,7 @@ export async function convertLeadToDeal(
   const ownerId = textOf(lead.ownerId) ?? textOf(user?.id);
   if (!ownerId) throw new Error(NO_DEAL_OWNER);
   const now = options.now ?? new Date().toISOString();
-  const authorName = textOf(user?.name) ?? textOf(user?.email) ?? '—';
+  const authorName = dealAuthorName(user ?? null, '—');
 
   return db.writeTransaction(async (tx) => {
     const current = await tx.getOptional<ConvertedLead>(CONVERTED_LEAD_SQL, [leadId]);
@@ -328,11 +329,14 @@ export async function convertLeadToDeal(
     }
 
     const dealId = newId();
+    // Like every deal created into a stage: a won or lost first stage closes it, so the board still shows it.
+    const stage = await tx.getOptional<{ type: string | null }>(`SELECT type FROM "Stage" WHERE id = ?`, [stageId]);
+    const { wonAt, closedAt } = dealCloseTimes(stage?.type, now);
     await tx.execute(
       `INSERT INTO "Deal" (id, title, description, budget, budgetCurrency, budgetOriginal, stageChangedAt, organizationId,
-         pipelineId, stageId, ownerId, contactId, createdAt, updatedAt)
-       VALUES (?, ?, ?, 0, 'RUB', 0, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      [dealId, conversionDealTitle(current), current.message, now, organizationId, pipelineId, stageId, ownerId, contactId, now, now],
+         pipelineId, stageId, ownerId, contactId, wonAt, closedAt, createdAt, updatedAt)
+       VALUES (?, ?, ?, 0, 'RUB', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      [dealId, conversionDealTitle(current), current.message, now, organizationId, pipelineId, stageId, ownerId, contactId, wonAt, closedAt, now, now],
     );
     await tx.execute(`UPDATE "Lead" SET status = 'CONVERTED', convertedDealId = ?, contactId = ?, updatedAt = ? WHERE id = ?`, [
       dealId,
@@ -340,11 +344,15 @@ export async function convertLeadToDeal(
       now,
       leadId,
     ]);
-    await tx.execute(
-      `INSERT INTO "DealActivity" (id, type, message, isPinned, authorName, organizationId, dealId, createdAt)
-       VALUES (?, 'CREATED', ?, 0, ?, ?, ?, ?)`,
-      [newId(), `Сделка создана из лида · ${conversionSourceLabel(current.source)}`, authorName, organizationId, dealId, now],
-    );
+    await insertDealActivity(tx, {
+      id: newId(),
+      dealId,
+      type: 'CREATED',
+      message: `Сделка создана из лида · ${conversionSourceLabel(current.source)}`,
+      authorName,
+      organizationId,
+      now,
+    });
     return { dealId, alreadyConverted: false };
   });
 }

@@ -1,13 +1,19 @@
 // The organisation's default pipeline, resolved the same way wherever deals are created: the
 // pipelines marked default, by "order" and then id, and the first stage of that very pipeline.
 
+import { useDatabase, useLiveQuery } from './org-database';
+
 export type DefaultPipeline = { pipelineId: string; organizationId: string | null; stageId: string | null };
+
+// The id of the default pipeline, for use as a subquery wherever a statement needs it.
+export const DEFAULT_PIPELINE_ID_SQL =
+  'SELECT dp.id FROM "Pipeline" dp WHERE dp.isDefault = 1 ORDER BY dp."order" ASC, dp.id ASC LIMIT 1';
 
 // The default pipeline and the first stage of that very pipeline, in one row.
 export const DEFAULT_PIPELINE_SQL =
   'SELECT p.id AS pipelineId, p.organizationId AS organizationId, ' +
   '(SELECT s.id FROM "Stage" s WHERE s.pipelineId = p.id ORDER BY s."order" ASC, s.id ASC LIMIT 1) AS stageId ' +
-  'FROM "Pipeline" p WHERE p.isDefault = 1 ORDER BY p."order" ASC, p.id ASC LIMIT 1';
+  `FROM "Pipeline" p WHERE p.id = (${DEFAULT_PIPELINE_ID_SQL})`;
 
 export function defaultPipelineFromRows(rows: readonly unknown[] | undefined): DefaultPipeline | null {
   const row = rows?.[0] as Record<string, unknown> | undefined;
@@ -17,4 +23,157 @@ export function defaultPipelineFromRows(rows: readonly unknown[] | undefined): D
     organizationId: typeof row.organizationId === 'string' ? row.organizationId : null,
     stageId: typeof row.stageId === 'string' && row.stageId !== '' ? row.stageId : null,
   };
+}
+
+// ---- Pipelines tab and stage editor ----------------------------------------
+
+export type PipelineDatabase = {
+  execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
+  writeTransaction: <Result>(callback: (tx: { execute: PipelineDatabase['execute'] }) => Promise<Result>) => Promise<Result>;
+};
+
+export const NEW_STAGE_COLOR = '#94a3b8';
+
+export type PipelineListRow = {
+  id: string;
+  name: string | null;
+  isDefault: number | null;
+  order: number | null;
+  organizationId: string | null;
+  stageCount: number;
+  dealCount: number;
+};
+
+export const PIPELINES_LIST_SQL = `SELECT p.id, p.name, p.isDefault, p."order", p.organizationId,
+  (SELECT COUNT(*) FROM "Stage" s WHERE s.pipelineId = p.id) AS stageCount,
+  (SELECT COUNT(*) FROM "Deal" d WHERE d.pipelineId = p.id) AS dealCount
+FROM "Pipeline" p
+ORDER BY p.isDefault DESC, p."order" ASC, p.name COLLATE NOCASE ASC`;
+
+export type StageEditorRow = {
+  id: string;
+  name: string | null;
+  color: string | null;
+  order: number | null;
+  type: string | null;
+  dealCount: number;
+};
+
+export const STAGE_EDITOR_SQL = `SELECT s.id, s.name, s.color, s."order", s.type,
+  (SELECT COUNT(*) FROM "Deal" d WHERE d.stageId = s.id) AS dealCount
+FROM "Stage" s WHERE s.pipelineId = ?
+ORDER BY s."order" ASC, s.id ASC`;
+
+/** A new pipeline with its first stage, in one transaction. */
+export async function createPipeline(
+  db: PipelineDatabase,
+  pipeline: { id: string; stageId: string; name: string; isDefault: boolean; order: number; now: string },
+): Promise<void> {
+  await db.writeTransaction(async (tx) => {
+    await tx.execute(
+      `INSERT INTO "Pipeline" (id, name, isDefault, "order", createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)`,
+      [pipeline.id, pipeline.name, pipeline.isDefault ? 1 : 0, pipeline.order, pipeline.now, pipeline.now],
+    );
+    await tx.execute(
+      `INSERT INTO "Stage" (id, name, color, "order", type, probability, pipelineId) VALUES (?, 'Новая', ?, 0, 'OPEN', 0, ?)`,
+      [pipeline.stageId, NEW_STAGE_COLOR, pipeline.id],
+    );
+  });
+}
+
+export async function renamePipeline(db: PipelineDatabase, id: string, name: string, now: string): Promise<void> {
+  await db.execute(`UPDATE "Pipeline" SET name = ?, updatedAt = ? WHERE id = ?`, [name, now, id]);
+}
+
+/** Exactly one default afterwards: every pipeline is rewritten, then the chosen one marked. */
+export async function makeDefaultPipeline(db: PipelineDatabase, id: string, now: string): Promise<void> {
+  await db.writeTransaction(async (tx) => {
+    await tx.execute(`UPDATE "Pipeline" SET isDefault = 0, updatedAt = ?`, [now]);
+    await tx.execute(`UPDATE "Pipeline" SET isDefault = 1, updatedAt = ? WHERE id = ?`, [now, id]);
+  });
+}
+
+export async function deletePipeline(db: PipelineDatabase, id: string): Promise<void> {
+  await db.execute(`DELETE FROM "Pipeline" WHERE id = ?`, [id]);
+}
+
+/** The order a stage added after these gets: one above the highest, 0 for the first. */
+export function nextStageOrder(stages: readonly { order: number | null }[]): number {
+  let highest: number | null = null;
+  for (const stage of stages) {
+    if (typeof stage.order === 'number' && Number.isFinite(stage.order) && (highest === null || stage.order > highest)) {
+      highest = stage.order;
+    }
+  }
+  return highest === null ? 0 : highest + 1;
+}
+
+export async function insertStage(
+  db: PipelineDatabase,
+  stage: { id: string; name: string; order: number; pipelineId: string; organizationId: string | null },
+): Promise<void> {
+  await db.execute(
+    `INSERT INTO "Stage" (id, name, color, "order", type, probability, organizationId, pipelineId) VALUES (?, ?, ?, ?, 'OPEN', 0, ?, ?)`,
+    [stage.id, stage.name, NEW_STAGE_COLOR, stage.order, stage.organizationId, stage.pipelineId],
+  );
+}
+
+export async function renameStage(db: PipelineDatabase, id: string, name: string): Promise<void> {
+  await db.execute(`UPDATE "Stage" SET name = ? WHERE id = ?`, [name, id]);
+}
+
+export async function setStageColor(db: PipelineDatabase, id: string, color: string): Promise<void> {
+  await db.execute(`UPDATE "Stage" SET color = ? WHERE id = ?`, [color, id]);
+}
+
+export async function setStageType(db: PipelineDatabase, id: string, type: string): Promise<void> {
+  await db.execute(`UPDATE "Stage" SET type = ? WHERE id = ?`, [type, id]);
+}
+
+/**
+ * Moves a stage one place up (-1) or down (+1) in one transaction: the two
+ * neighbours trade their orders; when those are equal (or missing) a swap would
+ * move nothing, so the whole list is numbered anew in its new order.
+ */
+export async function moveStage(
+  db: PipelineDatabase,
+  stages: readonly { id: string; order: number | null }[],
+  index: number,
+  step: -1 | 1,
+): Promise<void> {
+  const other = index + step;
+  const first = stages[index];
+  const second = stages[other];
+  if (!first || !second) return;
+  await db.writeTransaction(async (tx) => {
+    const distinct = typeof first.order === 'number' && typeof second.order === 'number' && first.order !== second.order;
+    if (distinct) {
+      await tx.execute(`UPDATE "Stage" SET "order" = ? WHERE id = ?`, [second.order, first.id]);
+      await tx.execute(`UPDATE "Stage" SET "order" = ? WHERE id = ?`, [first.order, second.id]);
+      return;
+    }
+    const reordered = stages.map((stage) => stage.id);
+    reordered[index] = second.id;
+    reordered[other] = first.id;
+    for (const [order, id] of reordered.entries()) await tx.execute(`UPDATE "Stage" SET "order" = ? WHERE id = ?`, [order, id]);
+  });
+}
+
+export async function deleteStage(db: PipelineDatabase, id: string): Promise<void> {
+  await db.execute(`DELETE FROM "Stage" WHERE id = ?`, [id]);
+}
+
+export function usePipelinesList(): { pipelines: PipelineListRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<PipelineListRow>(PIPELINES_LIST_SQL);
+  return { pipelines: data, isLoading };
+}
+
+/** The stages of one pipeline for the editor; none without a pipeline. */
+export function useStageEditorRows(pipelineId: string | null): { stages: StageEditorRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<StageEditorRow>(STAGE_EDITOR_SQL, [pipelineId ?? '']);
+  return { stages: pipelineId ? data : [], isLoading };
+}
+
+export function usePipelineDatabase(): PipelineDatabase {
+  return useDatabase();
 }

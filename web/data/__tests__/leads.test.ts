@@ -90,7 +90,7 @@ describe('convertLeadToDeal', () => {
 
   const rows = async (table: string) => db.getAll<Record<string, unknown>>(`SELECT * FROM "${table}" ORDER BY id`);
 
-  it('creates the contact, the deal in the first stage, the converted lead and the feed entry in one transaction', async () => {
+  it('creates the contact, the deal in the first stage (closed as won, as that stage is), the converted lead and the feed entry in one transaction', async () => {
     await insert('Lead', {
       id: 'lead', name: '  Иван   Петров ', email: 'ivan@x.ru', phone: '+7 916', message: 'Нужен сайт', source: 'WEBSITE', status: 'NEW', organizationId: 'org',
     });
@@ -103,7 +103,7 @@ describe('convertLeadToDeal', () => {
     expect(await rows('Deal')).toEqual([
       expect.objectContaining({
         id: 'n2', title: 'Иван   Петров', description: 'Нужен сайт', budget: 0, budgetCurrency: 'RUB', budgetOriginal: 0, stageChangedAt: NOW,
-        organizationId: 'org', pipelineId: 'p1', stageId: 's1', ownerId: 'u1', contactId: 'n1', companyId: null, wonAt: null, closedAt: null,
+        organizationId: 'org', pipelineId: 'p1', stageId: 's1', ownerId: 'u1', contactId: 'n1', companyId: null, wonAt: NOW, closedAt: NOW,
       }),
     ]);
     expect(await rows('Lead')).toEqual([expect.objectContaining({ status: 'CONVERTED', convertedDealId: 'n2', contactId: 'n1', updatedAt: NOW })]);

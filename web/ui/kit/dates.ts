@@ -114,3 +114,16 @@ export function todayLocalMidnightIso(now: Date = new Date()): string {
 export function localNoonInDays(days: number, now: Date = new Date()): string {
   return localDayAfter(now, days, 12).toISOString();
 }
+
+/** The date field value of a stored UTC-midnight date (deals' expected close): its UTC calendar date; "" when it does not parse. */
+export function utcDateInputValue(stored: string | null | undefined): string {
+  if (typeof stored !== 'string') return '';
+  const head = stored.trim().slice(0, 10);
+  return parseDateOnly(head) ? head : '';
+}
+
+/** The stored form of a UTC-midnight date field: "YYYY-MM-DDT00:00:00.000Z"; null for none. */
+export function utcMidnightIso(value: string | null | undefined): string | null {
+  const date = parseDateOnly(value);
+  return date ? utcMidnight(date).toISOString() : null;
+}

@@ -36,9 +36,14 @@ function roundHalfAwayFromZero(value: number): number {
   return rounded === 0 ? 0 : rounded;
 }
 
+/** An amount as a whole number in the ru-RU format, without a currency. */
+export function formatWholeAmount(amount: number | null | undefined): string {
+  return wholeNumber.format(roundHalfAwayFromZero(finiteAmount(amount)));
+}
+
 /** One amount in one currency: whole number in the ru-RU format, a space, the code. */
 export function formatMoney(amount: number | null | undefined, currency?: string | null): string {
-  return `${wholeNumber.format(roundHalfAwayFromZero(finiteAmount(amount)))} ${currencyCode(currency)}`;
+  return `${formatWholeAmount(amount)} ${currencyCode(currency)}`;
 }
 
 export type BudgetRow = {

@@ -93,7 +93,7 @@ export function AppShell() {
         </main>
       </div>
       <HotkeysDialog open={helpOpen} onOpenChange={setHelpOpen} />
-      <QuickCreateDialog mode={quickMode} onClose={() => setQuickMode(null)} onGoto={(key) => navigate(key)} />
+      <QuickCreateDialog mode={quickMode} onClose={() => setQuickMode(null)} onGoto={(key, id) => navigate(key, id)} />
     </div>
   );
 }

@@ -22,6 +22,8 @@ import {
   Zap,
   type LucideIcon,
 } from 'lucide-react';
+import { DealsScreen } from '../screens/deals/deals-screen';
+import { PipelinesScreen } from '../screens/pipelines/pipelines-screen';
 import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { CompaniesScreen } from '../screens/companies/companies-screen';
 import { ContactsScreen } from '../screens/contacts/contacts-screen';
@@ -67,6 +69,8 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   leads: ({ onNavigate, openTarget }) => <LeadsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   companies: ({ onNavigate, openTarget }) => <CompaniesScreen onNavigate={onNavigate} openTarget={openTarget} />,
   contacts: ({ onNavigate, openTarget }) => <ContactsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  deals: ({ onNavigate, openTarget }) => <DealsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  pipelines: () => <PipelinesScreen />,
 };
 
 export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({

@@ -12,7 +12,8 @@ import type { QuickCreateMode } from './shortcuts';
 export type QuickCreateDialogProps = {
   mode: QuickCreateMode | null;
   onClose: () => void;
-  onGoto: (tab: string) => void;
+  /** The tab to show after a creation; a new deal is opened on its board. */
+  onGoto: (tab: string, id?: string) => void;
 };
 
 function sessionUserId(): string | null {
@@ -47,11 +48,12 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
     running.current = true;
     setBusy(true);
     try {
+      const id = crypto.randomUUID();
       const built = buildQuickCreate({
         mode,
         title,
         second,
-        id: crypto.randomUUID(),
+        id,
         now: new Date().toISOString(),
         pipeline,
         userId: sessionUserId(),
@@ -68,7 +70,7 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
         return;
       }
       toastSuccess(`${QUICK_CREATE_TITLES[mode]} — создано`);
-      onGoto(QUICK_CREATE_GOTO[mode]);
+      onGoto(QUICK_CREATE_GOTO[mode], mode === 'deal' ? id : undefined);
       onClose();
     } finally {
       running.current = false;

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { Building2, Download, Upload } from 'lucide-react';
 import { useCompaniesList, type CompanyListRow } from '../../../data/companies';
 import { useRecordDatabase } from '../../../data/leads';
@@ -6,6 +6,7 @@ import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
+import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
 import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
 import { useSelection } from '../../kit/list/use-selection';
@@ -40,6 +41,7 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
   const [deleteId, setDeleteId] = useState<string | null>(null);
   const [importOpen, setImportOpen] = useState(false);
   const [search, setSearch] = useState('');
+  const [dealCompanyId, setDealCompanyId] = useState<string | null>(null);
 
   const visible = useMemo(() => filterCompanies(companies, search), [companies, search]);
   const visibleIds = useMemo(() => visible.map((company) => company.id), [visible]);
@@ -71,19 +73,16 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
     await deleteOneCompany(db, deleteId);
   };
 
-  const handleCreateDeal = useCallback(() => undefined, []);
-
   const renderRow = (company: CompanyListRow) => (
     <CompanyRow
       key={company.id}
       row={company}
       selected={selection.isSelected(company.id)}
       expanded={company.id === expandedId}
-      canCreateDeal={false}
       onNavigate={onNavigate}
       onToggleSelected={selection.toggle}
       onExpand={setExpandedId}
-      onCreateDeal={handleCreateDeal}
+      onCreateDeal={setDealCompanyId}
       onEdit={setEditId}
       onDelete={setDeleteId}
     />
@@ -169,6 +168,9 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
             />
           </div>
         </>
+      )}
+      {dealCompanyId !== null && (
+        <DealEditDialog open initialCompanyId={dealCompanyId} onOpenChange={(open) => !open && setDealCompanyId(null)} />
       )}
       <CompanyEditDialog companyId={editId} open={editId !== null} onOpenChange={(open) => !open && setEditId(null)} />
       <ConfirmDialog

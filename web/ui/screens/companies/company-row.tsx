@@ -13,7 +13,6 @@ export type CompanyRowProps = {
   row: CompanyListRow;
   selected: boolean;
   expanded: boolean;
-  canCreateDeal: boolean;
   onNavigate?: (tab: string, id?: string | null) => void;
   onToggleSelected: (id: string) => void;
   onExpand: (id: string | null) => void;
@@ -26,7 +25,7 @@ export const COMPANY_COLUMNS = 7;
 
 const dash = (text: string | null) => text || '—';
 
-export const CompanyRow = memo(function CompanyRow({ row: company, selected, expanded, canCreateDeal, onNavigate, ...on }: CompanyRowProps) {
+export const CompanyRow = memo(function CompanyRow({ row: company, selected, expanded, onNavigate, ...on }: CompanyRowProps) {
   return (
     <UiTableBody data-company-id={company.id}>
       <UiTableRow data-slot="company-row" data-state={selected ? 'selected' : undefined}>
@@ -60,11 +59,9 @@ export const CompanyRow = memo(function CompanyRow({ row: company, selected, exp
           <UiBadge variant="secondary">{company.contacts} конт.</UiBadge>
         </UiTableCell>
         <UiTableCell className={mergeClasses('w-0 whitespace-nowrap text-right')}>
-          {canCreateDeal && (
-            <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(company.id)}>
-              <Handshake />
-            </UiButton>
-          )}
+          <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(company.id)}>
+            <Handshake />
+          </UiButton>
           <UiButton variant="ghost" size="icon" aria-label="Редактировать" onClick={() => on.onEdit(company.id)}>
             <Pencil />
           </UiButton>

@@ -13,7 +13,6 @@ export type ContactRowProps = {
   row: ContactListRow;
   selected: boolean;
   expanded: boolean;
-  canCreateDeal: boolean;
   onNavigate?: (tab: string, id?: string | null) => void;
   onToggleSelected: (id: string) => void;
   onExpand: (id: string | null) => void;
@@ -41,7 +40,7 @@ function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavi
   );
 }
 
-export const ContactRow = memo(function ContactRow({ row: contact, selected, expanded, canCreateDeal, onNavigate, ...on }: ContactRowProps) {
+export const ContactRow = memo(function ContactRow({ row: contact, selected, expanded, onNavigate, ...on }: ContactRowProps) {
   const mailto = mailtoHref(contact.email);
   return (
     <UiTableBody data-contact-id={contact.id}>
@@ -76,11 +75,9 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
           <CompanyBadge contact={contact} onNavigate={onNavigate} />
         </UiTableCell>
         <UiTableCell className="w-0 text-right whitespace-nowrap">
-          {canCreateDeal && (
-            <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(contact)}>
-              <Handshake />
-            </UiButton>
-          )}
+          <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(contact)}>
+            <Handshake />
+          </UiButton>
           <UiButton variant="ghost" size="icon" aria-label="Редактировать" onClick={() => on.onEdit(contact.id)}>
             <Pencil />
           </UiButton>

@@ -7,6 +7,7 @@ import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { CONTACTS_CSV_FILE, CONTACT_CSV_FIELDS } from '../../kit/contacts/contact-csv';
+import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
 import { EmptyState } from '../../kit/empty-state';
 import { SelectionBar } from '../../kit/list/selection-bar';
 import { useSelection } from '../../kit/list/use-selection';
@@ -39,6 +40,7 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
   const [deleteId, setDeleteId] = useState<string | null>(null);
   const [importOpen, setImportOpen] = useState(false);
   const [search, setSearch] = useState('');
+  const [dealFor, setDealFor] = useState<{ contactId: string; companyId: string | null } | null>(null);
 
   const visible = useMemo(() => filterContacts(contacts, search), [contacts, search]);
   const visibleIds = useMemo(() => visible.map((contact) => contact.id), [visible]);
@@ -61,7 +63,7 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
     await deleteOneContact(db, deleteId);
   };
 
-  const handleCreateDeal = useCallback(() => undefined, []);
+  const handleCreateDeal = useCallback((contact: ContactListRow) => setDealFor({ contactId: contact.id, companyId: contact.companyId }), []);
 
   const renderRow = (contact: ContactListRow) => (
     <ContactRow
@@ -69,7 +71,6 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
       row={contact}
       selected={selection.isSelected(contact.id)}
       expanded={contact.id === expandedId}
-      canCreateDeal={false}
       onNavigate={onNavigate}
       onToggleSelected={selection.toggle}
       onExpand={setExpandedId}
@@ -148,6 +149,14 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
             />
           </div>
         </>
+      )}
+      {dealFor !== null && (
+        <DealEditDialog
+          open
+          initialContactId={dealFor.contactId}
+          initialCompanyId={dealFor.companyId}
+          onOpenChange={(open) => !open && setDealFor(null)}
+        />
       )}
       <ContactEditDialog
         contactId={editId}

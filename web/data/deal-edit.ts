@@ -1,0 +1,154 @@
+// What the deal dialog reads and writes: the deal's own fields, the default pipeline's
+// stages, companies and contacts to link. A new deal and its CREATED entry are one transaction.
+import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
+import { useLiveQuery } from './org-database';
+import type { DefaultPipeline } from './pipelines';
+
+export type DealEditRow = {
+  id: string;
+  title: string | null;
+  description: string | null;
+  comment: string | null;
+  budget: number | null;
+  budgetCurrency: string | null;
+  companyId: string | null;
+  contactId: string | null;
+  stageId: string | null;
+  customFields: string | null;
+  expectedCloseAt: string | null;
+};
+
+export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, budgetCurrency, companyId, contactId, stageId,
+customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
+
+export type CompanyOption = { id: string; name: string | null };
+
+export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
+
+export type ContactOption = { id: string; firstName: string | null; lastName: string | null; companyName: string | null };
+
+export const CONTACT_OPTIONS_SQL = `SELECT ct.id, ct.firstName, ct.lastName, c.name AS companyName FROM "Contact" ct
+LEFT JOIN "Company" c ON c.id = ct.companyId
+ORDER BY ct.firstName COLLATE NOCASE ASC, ct.lastName COLLATE NOCASE ASC`;
+
+// ---- Writes ----------------------------------------------------------------
+
+/** The dialog's fields, already read and trimmed (NULL for empty). */
+export type DealFields = {
+  title: string;
+  budget: number | null;
+  budgetCurrency: string;
+  companyId: string | null;
+  contactId: string | null;
+  description: string | null;
+  comment: string | null;
+  customFields: string;
+  expectedCloseAt: string | null;
+};
+
+/** Writes the dialog's fields; false when the deal no longer exists (nothing written). */
+export async function updateDealFields(db: DealDatabase, id: string, fields: DealFields, now: string): Promise<boolean> {
+  return db.writeTransaction(async (tx) => {
+    const row = await tx.getOptional<{ id: string }>(`SELECT id FROM "Deal" WHERE id = ?`, [id]);
+    if (!row) return false;
+    await tx.execute(
+      `UPDATE "Deal" SET title = ?, budget = ?, budgetCurrency = ?, budgetOriginal = ?, companyId = ?, contactId = ?,
+        description = ?, comment = ?, customFields = ?, expectedCloseAt = ?, updatedAt = ? WHERE id = ?`,
+      [
+        fields.title,
+        fields.budget,
+        fields.budgetCurrency,
+        fields.budget,
+        fields.companyId,
+        fields.contactId,
+        fields.description,
+        fields.comment,
+        fields.customFields,
+        fields.expectedCloseAt,
+        now,
+        id,
+      ],
+    );
+    return true;
+  });
+}
+
+export type NewDeal = {
+  id: string;
+  entryId: string;
+  fields: DealFields;
+  stageId: string;
+  pipeline: DefaultPipeline;
+  ownerId: string;
+  authorName: string;
+  now: string;
+};
+
+export const STAGE_NOT_IN_PIPELINE_MESSAGE = 'Стадия не найдена в воронке по умолчанию';
+
+/**
+ * Inserts the deal and its CREATED entry in one transaction. A deal created into a WON or
+ * LOST stage is closed as a move there would close it, so it always has a column.
+ */
+export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Promise<void> {
+  await db.writeTransaction(async (tx) => {
+    const stage = await tx.getOptional<{ type: string | null }>(`SELECT type FROM "Stage" WHERE id = ? AND pipelineId = ?`, [
+      deal.stageId,
+      deal.pipeline.pipelineId,
+    ]);
+    if (!stage) throw new Error(STAGE_NOT_IN_PIPELINE_MESSAGE);
+    const { wonAt, closedAt } = dealCloseTimes(stage.type, deal.now);
+    const f = deal.fields;
+    await tx.execute(
+      `INSERT INTO "Deal" (id, title, description, comment, budget, budgetCurrency, budgetOriginal, stageChangedAt,
+        expectedCloseAt, organizationId, pipelineId, stageId, ownerId, companyId, contactId, customFields, wonAt, closedAt,
+        createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      [
+        deal.id,
+        f.title,
+        f.description,
+        f.comment,
+        f.budget,
+        f.budgetCurrency,
+        f.budget,
+        deal.now,
+        f.expectedCloseAt,
+        deal.pipeline.organizationId,
+        deal.pipeline.pipelineId,
+        deal.stageId,
+        deal.ownerId,
+        f.companyId,
+        f.contactId,
+        f.customFields,
+        wonAt,
+        closedAt,
+        deal.now,
+        deal.now,
+      ],
+    );
+    await insertDealActivity(tx, {
+      id: deal.entryId,
+      dealId: deal.id,
+      type: 'CREATED',
+      message: 'Сделка создана',
+      authorName: deal.authorName,
+      organizationId: deal.pipeline.organizationId,
+      now: deal.now,
+    });
+  });
+}
+
+// ---- Live queries ----------------------------------------------------------
+
+export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? '']);
+  return { deal: data[0] ?? null, isLoading };
+}
+
+export function useCompanyOptions(): { companies: CompanyOption[] } {
+  return { companies: useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL).data };
+}
+
+export function useContactOptions(): { contacts: ContactOption[] } {
+  return { contacts: useLiveQuery<ContactOption>(CONTACT_OPTIONS_SQL).data };
+}

@@ -1,0 +1,184 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { openMemoryDatabase, type MemoryDatabase } from '../../../../data/__tests__/sqlite-memory';
+import { buttonByText, render, settle, type Rendered } from '../../__tests__/render';
+
+// The dialog writes into a real SQLite; the live queries give what each test puts here.
+const live = vi.hoisted(() => ({ db: null as unknown, rows: new Map<string, unknown[]>() }));
+const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
+const session = vi.hoisted(() => ({ user: { id: 'u1', name: 'Анна' } as Record<string, unknown> | null }));
+
+vi.mock('../../../../data/org-database', () => ({
+  useDatabase: () => live.db,
+  useLiveQuery: (sql: string) => {
+    const key = [...live.rows.keys()].find((fragment) => sql.includes(fragment));
+    return { data: key ? live.rows.get(key) : [], isLoading: false, error: null };
+  },
+}));
+vi.mock('../../../../data/session-store', () => ({ getUser: () => session.user }));
+vi.mock('../../toast', () => toasts);
+
+const { DealEditDialog, DEAL_VANISHED_MESSAGE } = await import('../deal-edit-dialog');
+
+const STORED = {
+  id: 'd1', title: 'Поставка', description: null, comment: null, budget: 100, budgetCurrency: 'USD', companyId: null, contactId: null,
+  stageId: 'won', customFields: '{"src":"Сайт"}', expectedCloseAt: '2025-03-05T00:00:00.000Z',
+};
+
+let db: MemoryDatabase;
+let view: Rendered | null = null;
+const onOpenChange = vi.fn();
+
+const show = (dealId: string | null, open = true) => {
+  const node = <DealEditDialog dealId={dealId} open={open} onOpenChange={onOpenChange} />;
+  if (view) view.rerender(node);
+  else view = render(node);
+};
+
+const field = (id: string) => document.getElementById(id) as HTMLInputElement;
+
+function type(input: HTMLInputElement, value: string) {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set;
+  act(() => {
+    setter?.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+async function press(text: string) {
+  act(() => buttonByText(text)?.click());
+  await settle();
+}
+
+beforeEach(async () => {
+  db = await openMemoryDatabase();
+  live.db = db;
+  await db.execute(`INSERT INTO "Pipeline" (id, isDefault, "order", organizationId) VALUES ('main', 1, 0, 'org')`);
+  await db.execute(`INSERT INTO "Stage" (id, name, type, "order", pipelineId) VALUES ('open1', 'Новая', 'OPEN', 0, 'main'), ('won', 'Успех', 'WON', 1, 'main')`);
+  live.rows = new Map<string, unknown[]>([
+    ['FROM "Pipeline" p WHERE', [{ pipelineId: 'main', organizationId: 'org', stageId: 'open1' }]],
+    ['FROM "Stage" s', [{ id: 'open1', name: 'Новая', type: 'OPEN', order: 0 }, { id: 'won', name: 'Успех', type: 'WON', order: 1 }]],
+    ['FROM "CustomFieldDef"', [{ id: 'f1', fieldKey: 'src', label: 'Источник', type: 'TEXT', options: null, order: 0 }]],
+  ]);
+  session.user = { id: 'u1', name: 'Анна' };
+});
+
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  vi.resetAllMocks();
+});
+
+describe('DealEditDialog, editing', () => {
+  beforeEach(async () => {
+    await db.execute(`INSERT INTO "Deal" (id, title, budget, budgetCurrency, stageId, customFields) VALUES ('d1', 'Поставка', 100, 'USD', 'won', '{"src":"Сайт"}')`);
+    live.rows.set('FROM "Deal" WHERE id', [STORED]);
+  });
+
+  it('fills once and keeps what the user typed when the row arrives again', async () => {
+    show('d1');
+    expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Редактировать сделку');
+    expect([field('deal-title').value, field('deal-budget').value, field('deal-expected-close').value, field('cf-f1').value]).toEqual([
+      'Поставка', '100', '2025-03-05', 'Сайт',
+    ]);
+    type(field('deal-title'), 'Поставка станков');
+    type(field('cf-f1'), 'Реклама');
+    live.rows.set('FROM "Deal" WHERE id', [{ ...STORED, title: 'Чужая правка' }]);
+    show('d1');
+    expect(field('deal-title').value).toBe('Поставка станков');
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT title, budget, budgetCurrency, customFields, stageId FROM "Deal" WHERE id = 'd1'`)).toEqual({
+      title: 'Поставка станков', budget: 100, budgetCurrency: 'USD', customFields: '{"src":"Реклама"}', stageId: 'won',
+    });
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it('fills anew for another opening', () => {
+    show('d1');
+    type(field('deal-title'), 'черновик');
+    show('d1', false);
+    show('d1');
+    expect(field('deal-title').value).toBe('Поставка');
+  });
+
+  it('says a deal deleted elsewhere is gone and saves nothing', async () => {
+    show('d1');
+    await db.execute(`DELETE FROM "Deal" WHERE id = 'd1'`);
+    await press('Сохранить');
+    expect(toasts.toastError).toHaveBeenCalledWith(DEAL_VANISHED_MESSAGE);
+    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(onOpenChange).not.toHaveBeenCalled();
+    live.rows.set('FROM "Deal" WHERE id', []);
+    show('d1');
+    expect(buttonByText('Сохранить')?.disabled).toBe(true);
+    expect(document.querySelector('[role="dialog"] p')?.textContent).toContain('Сделка удалена');
+  });
+
+  it('refuses a budget that is no number and keeps the form', async () => {
+    show('d1');
+    type(field('deal-budget'), '12 тыс');
+    await press('Сохранить');
+    expect(toasts.toastError).toHaveBeenCalledWith('Бюджет: введите число');
+    expect(await db.getOptional(`SELECT budget FROM "Deal" WHERE id = 'd1'`)).toEqual({ budget: 100 });
+    expect(field('deal-budget').value).toBe('12 тыс');
+    expect(onOpenChange).not.toHaveBeenCalled();
+  });
+});
+
+describe('DealEditDialog, creating', () => {
+  it('creates one deal with its entry in the first stage, however often it is pressed', async () => {
+    show(null);
+    expect(buttonByText('Создать')?.disabled).toBe(true);
+    type(field('deal-title'), ' Поставка ');
+    type(field('deal-budget'), '1 500,5');
+    act(() => {
+      buttonByText('Создать')?.click();
+      buttonByText('Создать')?.click();
+    });
+    await settle();
+    expect(await db.getAll(`SELECT title, budget, stageId, ownerId, pipelineId, closedAt FROM "Deal"`)).toEqual([
+      { title: 'Поставка', budget: 1500.5, stageId: 'open1', ownerId: 'u1', pipelineId: 'main', closedAt: null },
+    ]);
+    expect(await db.getAll(`SELECT type, authorName FROM "DealActivity"`)).toEqual([{ type: 'CREATED', authorName: 'Анна' }]);
+    expect(toasts.toastSuccess).toHaveBeenCalledTimes(1);
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка создана');
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it('takes the first stage when the stages arrive after opening, keeping the typed title', () => {
+    const stages = live.rows.get('FROM "Stage" s') ?? [];
+    live.rows.set('FROM "Stage" s', []);
+    show(null);
+    type(field('deal-title'), 'Ранняя');
+    expect(buttonByText('Создать')?.disabled).toBe(true);
+    live.rows.set('FROM "Stage" s', stages);
+    show(null);
+    expect(field('deal-title').value).toBe('Ранняя');
+    expect(buttonByText('Создать')?.disabled).toBe(false);
+  });
+
+  it('refuses to create without a signed-in user, writing nothing', async () => {
+    session.user = null;
+    show(null);
+    type(field('deal-title'), 'Поставка');
+    await press('Создать');
+    expect(toasts.toastError).toHaveBeenCalledWith('Нет воронки по умолчанию или пользователя — создание недоступно');
+    expect(await db.getAll(`SELECT id FROM "Deal"`)).toEqual([]);
+    expect(onOpenChange).not.toHaveBeenCalled();
+  });
+
+  it('keeps the form open and typed when the write fails', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    db.failNext('INSERT INTO "DealActivity"');
+    show(null);
+    type(field('deal-title'), 'Поставка');
+    await press('Создать');
+    expect(toasts.toastError).toHaveBeenCalledWith('Не удалось сохранить изменения');
+    expect(await db.getAll(`SELECT id FROM "Deal"`)).toEqual([]);
+    expect(field('deal-title').value).toBe('Поставка');
+    expect(buttonByText('Создать')?.disabled).toBe(false);
+    log.mockRestore();
+  });
+});

@@ -1,0 +1,120 @@
+import type { CompanyOption, ContactOption } from '../../../data/deal-edit';
+import type { DealStageRow } from '../../../data/deals';
+import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
+import { FormField } from '../form-field';
+import { UiInput } from '../input';
+import { NONE_VALUE } from '../none-value';
+import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
+import { UiTextarea } from '../textarea';
+import type { DealEditForm } from './deal-edit-form';
+
+export type DealEditFieldsProps = {
+  form: DealEditForm;
+  onChange: (change: Partial<DealEditForm>) => void;
+  /** Offered only when creating: an existing deal changes stage on the board. */
+  stages: readonly DealStageRow[] | null;
+  companies: readonly CompanyOption[];
+  contacts: readonly ContactOption[];
+};
+
+export function contactOptionLabel(contact: ContactOption): string {
+  const name = [contact.firstName ?? '', contact.lastName ?? ''].join(' ').trim();
+  return contact.companyName ? `${name} · ${contact.companyName}` : name;
+}
+
+export function DealEditFields({ form, onChange, stages, companies, contacts }: DealEditFieldsProps) {
+  const currencies: string[] = [...DEAL_CURRENCIES];
+  if (!currencies.includes(form.currency)) currencies.push(form.currency);
+  return (
+    <div data-slot="deal-edit-fields" className="grid gap-3">
+      <FormField label="Название" htmlFor="deal-title">
+        <UiInput id="deal-title" autoFocus value={form.title} onChange={(event) => onChange({ title: event.target.value })} />
+      </FormField>
+      <div className="grid grid-cols-[1fr_7rem] gap-3">
+        <FormField label="Бюджет" htmlFor="deal-budget">
+          <UiInput
+            id="deal-budget"
+            inputMode="decimal"
+            placeholder="0"
+            value={form.budget}
+            onChange={(event) => onChange({ budget: event.target.value })}
+          />
+        </FormField>
+        <FormField label="Валюта">
+          <UiSelect value={form.currency} onValueChange={(currency) => onChange({ currency })}>
+            <UiSelectTrigger aria-label="Валюта">
+              <UiSelectValue />
+            </UiSelectTrigger>
+            <UiSelectContent>
+              {currencies.map((code) => (
+                <UiSelectItem key={code} value={code}>
+                  {code}
+                </UiSelectItem>
+              ))}
+            </UiSelectContent>
+          </UiSelect>
+        </FormField>
+      </div>
+      {stages && (
+        <FormField label="Стадия">
+          <UiSelect value={form.stageId} onValueChange={(stageId) => onChange({ stageId })}>
+            <UiSelectTrigger aria-label="Стадия">
+              <UiSelectValue placeholder="Выберите стадию" />
+            </UiSelectTrigger>
+            <UiSelectContent>
+              {stages.map((stage) => (
+                <UiSelectItem key={stage.id} value={stage.id}>
+                  {stage.name ?? 'Без названия'}
+                </UiSelectItem>
+              ))}
+            </UiSelectContent>
+          </UiSelect>
+        </FormField>
+      )}
+      <FormField label="Компания">
+        <UiSelect value={form.companyId} onValueChange={(companyId) => onChange({ companyId })}>
+          <UiSelectTrigger aria-label="Компания">
+            <UiSelectValue />
+          </UiSelectTrigger>
+          <UiSelectContent>
+            <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
+            {companies.map((company) => (
+              <UiSelectItem key={company.id} value={company.id}>
+                {company.name ?? 'Без названия'}
+              </UiSelectItem>
+            ))}
+          </UiSelectContent>
+        </UiSelect>
+      </FormField>
+      <FormField label="Контакт">
+        <UiSelect value={form.contactId} onValueChange={(contactId) => onChange({ contactId })}>
+          <UiSelectTrigger aria-label="Контакт">
+            <UiSelectValue />
+          </UiSelectTrigger>
+          <UiSelectContent>
+            <UiSelectItem value={NONE_VALUE}>— без контакта —</UiSelectItem>
+            {contacts.map((contact) => (
+              <UiSelectItem key={contact.id} value={contact.id}>
+                {contactOptionLabel(contact)}
+              </UiSelectItem>
+            ))}
+          </UiSelectContent>
+        </UiSelect>
+      </FormField>
+      <FormField label="Описание" htmlFor="deal-desc">
+        <UiTextarea id="deal-desc" rows={2} value={form.description} onChange={(event) => onChange({ description: event.target.value })} />
+      </FormField>
+      <FormField label="Внутренний комментарий" htmlFor="deal-comment">
+        <UiTextarea id="deal-comment" rows={2} value={form.comment} onChange={(event) => onChange({ comment: event.target.value })} />
+      </FormField>
+      <FormField label="Ожидаемое закрытие" htmlFor="deal-expected-close">
+        <UiInput
+          id="deal-expected-close"
+          type="date"
+          value={form.expectedClose}
+          onChange={(event) => onChange({ expectedClose: event.target.value })}
+        />
+      </FormField>
+    </div>
+  );
+}

@@ -1,0 +1,115 @@
+// The deal dialog's form: filled from the stored deal or with a new deal's defaults,
+// and read back into the row's fields.
+import { readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
+import type { DealEditRow, DealFields } from '../../../data/deal-edit';
+import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
+import { utcDateInputValue, utcMidnightIso } from '../dates';
+import { fromSelectValue, toSelectValue } from '../none-value';
+import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../numbers';
+
+/** Texts of the inputs, or a flag of a checkbox, by field key. */
+export type CustomFormValues = Record<string, string | boolean>;
+
+export type DealEditForm = {
+  title: string;
+  budget: string;
+  currency: string;
+  stageId: string;
+  companyId: string;
+  contactId: string;
+  description: string;
+  comment: string;
+  expectedClose: string;
+  custom: CustomFormValues;
+};
+
+export const DEFAULT_DEAL_CURRENCY: string = DEAL_CURRENCIES[0];
+
+export function newDealForm(stageId: string | null | undefined, companyId?: string | null, contactId?: string | null): DealEditForm {
+  return {
+    title: '',
+    budget: '',
+    currency: DEFAULT_DEAL_CURRENCY,
+    stageId: stageId ?? '',
+    companyId: toSelectValue(companyId),
+    contactId: toSelectValue(contactId),
+    description: '',
+    comment: '',
+    expectedClose: '',
+    custom: {},
+  };
+}
+
+// Every stored key is kept (the definitions may arrive after the deal); the save writes only current ones.
+function customFormValues(stored: string | null): CustomFormValues {
+  const values: CustomFormValues = {};
+  for (const [key, value] of Object.entries(readCustomFields(stored))) {
+    if (typeof value === 'boolean') values[key] = value;
+    else if (typeof value === 'string' || typeof value === 'number') values[key] = String(value);
+  }
+  return values;
+}
+
+export function dealFormFromRow(deal: DealEditRow): DealEditForm {
+  return {
+    title: deal.title ?? '',
+    budget: typeof deal.budget === 'number' && Number.isFinite(deal.budget) ? String(deal.budget) : '',
+    currency: deal.budgetCurrency || DEFAULT_DEAL_CURRENCY,
+    stageId: deal.stageId ?? '',
+    companyId: toSelectValue(deal.companyId),
+    contactId: toSelectValue(deal.contactId),
+    description: deal.description ?? '',
+    comment: deal.comment ?? '',
+    expectedClose: utcDateInputValue(deal.expectedCloseAt),
+    custom: customFormValues(deal.customFields),
+  };
+}
+
+/** A text field's shown value; a checkbox's state. */
+export function customText(values: CustomFormValues, key: string | null): string {
+  const value = key ? values[key] : undefined;
+  return typeof value === 'string' ? value : '';
+}
+
+export function customChecked(values: CustomFormValues, key: string | null): boolean {
+  const value = key ? values[key] : undefined;
+  return value === true || value === 'true';
+}
+
+export type DealFormResult = { ok: true; fields: DealFields } | { ok: false; message: string };
+
+const trimmedOrNull = (text: string) => {
+  const trimmed = text.trim();
+  return trimmed === '' ? null : trimmed;
+};
+
+/** The row's fields of a filled form; a budget or number field that is no number is refused with a message. */
+export function dealFormFields(form: DealEditForm, definitions: readonly CustomFieldDefRow[]): DealFormResult {
+  const title = form.title.trim();
+  if (title === '') return { ok: false, message: 'Введите название' };
+  const budget = parseUserNumber(form.budget);
+  if (!budget.ok) return { ok: false, message: `Бюджет: ${INVALID_NUMBER_MESSAGE.toLowerCase()}` };
+  const custom: Record<string, string | boolean | number> = { ...form.custom };
+  for (const definition of definitions) {
+    const key = definition.fieldKey;
+    if (definition.type !== 'NUMBER' || !key || typeof custom[key] !== 'string') continue;
+    const number = parseUserNumber(custom[key] as string);
+    if (!number.ok) return { ok: false, message: `${definition.label ?? key}: ${INVALID_NUMBER_MESSAGE.toLowerCase()}` };
+    if (number.value === null) delete custom[key];
+    else custom[key] = number.value;
+  }
+  return {
+    ok: true,
+    fields: {
+      title,
+      budget: budget.value,
+      budgetCurrency: form.currency || DEFAULT_DEAL_CURRENCY,
+      companyId: fromSelectValue(form.companyId),
+      contactId: fromSelectValue(form.contactId),
+      description: trimmedOrNull(form.description),
+      comment: trimmedOrNull(form.comment),
+      customFields: writeCustomFields(definitions, custom),
+      expectedCloseAt: utcMidnightIso(form.expectedClose),
+    },
+  };
+}

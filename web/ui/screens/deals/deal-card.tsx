@@ -1,0 +1,145 @@
+import { memo } from 'react';
+import { ChevronDown, ChevronRight, Contact, Copy, FolderPlus, Pencil, Trash2 } from 'lucide-react';
+import { DealDetailPanel } from '../../kit/deals/deal-detail-panel';
+import { UiButton } from '../../kit/button';
+import { mergeClasses } from '../../kit/merge-classes';
+import type { BoardCardDragProps } from '../../kit/list/use-board-drag';
+import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/deals';
+import type { StageType } from '../../../shared/stage-types';
+import { DealCardActions, type QuickMoves } from './deal-card-actions';
+import { DealCardBadges } from './deal-card-badges';
+
+/** Stable callbacks of every card, made once by the screen. */
+export type DealCardHandlers = {
+  cardProps: (id: string) => BoardCardDragProps;
+  onToggleSelect: (id: string) => void;
+  onToggleExpand: (id: string) => void;
+  onStageChange: (deal: DealBoardRow, stageId: string) => void;
+  onQuickMove: (deal: DealBoardRow, type: StageType) => void;
+  onCreateProject: (deal: DealBoardRow) => void;
+  onDuplicate: (id: string) => void;
+  onEdit: (id: string) => void;
+  onDelete: (id: string) => void;
+  onNavigate?: (tab: string, id?: string | null) => void;
+};
+
+export type DealCardProps = {
+  deal: DealBoardRow;
+  view: DealView;
+  columnType: StageType;
+  probability: number | null;
+  stages: readonly DealStageRow[];
+  quickMoves: QuickMoves;
+  project: DealProjectLink | undefined;
+  now: number;
+  selected: boolean;
+  expanded: boolean;
+  dragged: boolean;
+  handlers: DealCardHandlers;
+};
+
+const linkClasses = 'truncate text-left text-xs text-primary underline-offset-2 hover:underline';
+
+export const DealCard = memo(function DealCard(props: DealCardProps) {
+  const { deal, view, columnType, stages, project, selected, expanded, dragged, handlers } = props;
+  const { onNavigate } = handlers;
+  const drag = expanded ? {} : handlers.cardProps(deal.id);
+  const contactName = (deal.contactName ?? '').trim();
+  return (
+    <div
+      data-slot="deal-card"
+      data-deal-id={deal.id}
+      data-expanded={expanded || undefined}
+      className={mergeClasses('glass-card grid gap-1.5 rounded-md p-2 text-sm', !expanded && 'cursor-grab', dragged && 'opacity-50')}
+      {...drag}
+    >
+      <div className="flex items-start gap-1">
+        <input
+          type="checkbox"
+          aria-label="Выбрать сделку"
+          checked={selected}
+          onChange={() => handlers.onToggleSelect(deal.id)}
+          className="mt-1 size-4 shrink-0 cursor-pointer"
+        />
+        <button
+          type="button"
+          data-slot="deal-title"
+          aria-expanded={expanded}
+          onClick={() => handlers.onToggleExpand(deal.id)}
+          className="flex min-w-0 flex-1 items-start gap-1 text-left font-bold break-words"
+        >
+          {expanded ? <ChevronDown className="mt-0.5 size-4 shrink-0" /> : <ChevronRight className="mt-0.5 size-4 shrink-0" />}
+          <span className="min-w-0">{deal.title ?? ''}</span>
+        </button>
+        {expanded && !project && (
+          <UiButton
+            variant="ghost"
+            size="icon"
+            className="size-7"
+            title="Создать проект из сделки"
+            aria-label="Создать проект из сделки"
+            onClick={() => handlers.onCreateProject(deal)}
+          >
+            <FolderPlus />
+          </UiButton>
+        )}
+        <UiButton
+          variant="ghost"
+          size="icon"
+          className="size-7"
+          aria-label="Дублировать"
+          title="Дублировать (со всеми полями)"
+          onClick={() => handlers.onDuplicate(deal.id)}
+        >
+          <Copy />
+        </UiButton>
+        <UiButton variant="ghost" size="icon" className="size-7" aria-label="Редактировать" onClick={() => handlers.onEdit(deal.id)}>
+          <Pencil />
+        </UiButton>
+        <UiButton variant="ghost" size="icon" className="size-7" aria-label="Удалить" onClick={() => handlers.onDelete(deal.id)}>
+          <Trash2 />
+        </UiButton>
+      </div>
+      <DealCardBadges
+        deal={deal}
+        view={view}
+        stageType={columnType}
+        probability={props.probability}
+        project={project}
+        now={props.now}
+        onOpenProject={onNavigate && ((projectId) => onNavigate('projects', projectId))}
+      />
+      {deal.companyName &&
+        (onNavigate && deal.companyId ? (
+          <button type="button" title="Открыть компанию" className={linkClasses} onClick={() => onNavigate('companies', deal.companyId)}>
+            {deal.companyName}
+          </button>
+        ) : (
+          <div className="truncate text-xs">{deal.companyName}</div>
+        ))}
+      {contactName !== '' && (
+        <div className="flex min-w-0 items-center gap-1 text-xs">
+          <Contact className="size-3 shrink-0 text-muted-foreground" aria-hidden="true" />
+          {onNavigate && deal.contactId ? (
+            <button type="button" title="Открыть контакт" className={linkClasses} onClick={() => onNavigate('contacts', deal.contactId)}>
+              {contactName}
+            </button>
+          ) : (
+            <span className="truncate">{contactName}</span>
+          )}
+        </div>
+      )}
+      {deal.ownerName && <div className="truncate text-xs text-muted-foreground/70">{deal.ownerName}</div>}
+      <DealCardActions
+        deal={deal}
+        view={view}
+        stageType={columnType}
+        stages={stages}
+        quickMoves={props.quickMoves}
+        onStageChange={handlers.onStageChange}
+        onQuickMove={handlers.onQuickMove}
+      />
+      {expanded && <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />}
+    </div>
+  );
+});

@@ -1,0 +1,208 @@
+import { useMemo, useState } from 'react';
+import { Handshake } from 'lucide-react';
+import { CsvImportDialog } from '../../csv/csv-import-dialog';
+import { exportCsv } from '../../csv/export-csv';
+import { ConfirmDialog } from '../../kit/confirm-dialog';
+import { CustomFieldsDialog } from '../../kit/deals/custom-fields-dialog';
+import { DealActivityDialog } from '../../kit/deals/deal-activity-dialog';
+import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
+import { StageColumnsDialog } from '../../kit/deals/stage-columns-dialog';
+import { EmptyState } from '../../kit/empty-state';
+import { useSelection } from '../../kit/list/use-selection';
+import {
+  firstStageOfType,
+  useBoardDeals,
+  useBoardStages,
+  useDealDatabase,
+  useDealProjects,
+  useDefaultPipeline,
+  type DealView,
+} from '../../../data/deals';
+import { useSession } from '../../../data/session-store';
+import { DealBoardView } from './deal-board-view';
+import { DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, DEAL_IMPORT_FIELDS, dealExportRows } from './deal-csv';
+import { bulkDeleteSelected, bulkMoveSelected, deleteOneDeal, importDeals } from './deal-actions';
+import { INITIAL_DEAL_FILTERS, chipCounts, filterDeals, stageLookup, summaryText, viewColumns, type DealFilters } from './deal-rules';
+import { DealSelectionBar } from './deal-selection-bar';
+import { DealsToolbar } from './deals-toolbar';
+import { useDealCardHandlers } from './use-deal-card-handlers';
+import { useDealOpenTarget, useDealOpener, type OpenTarget } from './use-deal-open-target';
+import { useNowMinute } from './use-now-minute';
+
+export type DealsScreenProps = {
+  onNavigate?: (tab: string, id?: string | null) => void;
+  openTarget?: OpenTarget | null;
+};
+
+type Dialog = 'create' | 'fields' | 'columns' | 'activity' | 'import' | null;
+
+export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps) {
+  const db = useDealDatabase();
+  const [view, setView] = useState<DealView>('open');
+  const { stages } = useBoardStages();
+  const { deals, isLoading } = useBoardDeals(view);
+  const { pipeline } = useDefaultPipeline();
+  const projects = useDealProjects();
+  const { user } = useSession();
+  const userId = typeof user?.id === 'string' && user.id !== '' ? user.id : null;
+  const now = useNowMinute();
+
+  const [filters, setFilters] = useState<DealFilters>(INITIAL_DEAL_FILTERS);
+  const [expandedId, setExpandedId] = useState<string | null>(null);
+  const [editId, setEditId] = useState<string | null>(null);
+  const [deleteId, setDeleteId] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<Dialog>(null);
+
+  const lookup = useMemo(() => stageLookup(stages), [stages]);
+  const shown = useMemo(() => filterDeals(deals, filters, lookup, userId, now), [deals, filters, lookup, userId, now]);
+  const counts = useMemo(() => chipCounts(deals, lookup, now), [deals, lookup, now]);
+  const columns = useMemo(() => viewColumns(stages, view), [stages, view]);
+  const quickMoves = useMemo(
+    () => ({
+      won: firstStageOfType(stages, 'WON') !== null,
+      lost: firstStageOfType(stages, 'LOST') !== null,
+      open: firstStageOfType(stages, 'OPEN') !== null,
+    }),
+    [stages],
+  );
+  const shownIds = useMemo(() => shown.map((deal) => deal.id), [shown]);
+  const selection = useSelection(shownIds);
+
+  const openDeal = useDealOpener((nextView, id) => {
+    setView(nextView);
+    setExpandedId(id);
+  });
+  useDealOpenTarget(openTarget, openDeal);
+
+  const { handlers, handleDrop } = useDealCardHandlers({
+    db,
+    user,
+    stages,
+    onNavigate,
+    toggleSelect: selection.toggle,
+    setExpandedId,
+    setEditId,
+    setDeleteId,
+  });
+
+  const handleBulkMove = async (stageId: string) => {
+    const picked = deals.filter((deal) => selection.isSelected(deal.id));
+    await bulkMoveSelected(db, picked, stageId, user);
+    selection.clear();
+  };
+
+  const handleBulkDelete = async () => {
+    const ids = selection.ids();
+    if (expandedId && selection.isSelected(expandedId)) setExpandedId(null);
+    await bulkDeleteSelected(db, ids);
+    selection.clear();
+  };
+
+  const handleDelete = async () => {
+    if (!deleteId) return;
+    if (deleteId === expandedId) setExpandedId(null);
+    await deleteOneDeal(db, deleteId);
+  };
+
+  if (isLoading && deals.length === 0) {
+    return (
+      <section data-screen="deals" aria-label="Сделки" className="p-2 text-sm text-muted-foreground">
+        Загрузка из локальной базы…
+      </section>
+    );
+  }
+
+  return (
+    <section data-screen="deals" data-view={view} aria-label="Сделки" className="grid w-full gap-3">
+      {stages.length === 0 ? (
+        <EmptyState
+          icon={Handshake}
+          title="Воронка ещё не синхронизирована"
+          hint="Подключитесь к сети — стадии и сделки подтянутся автоматически."
+        />
+      ) : (
+        <>
+          <DealsToolbar
+            view={view}
+            onViewChange={setView}
+            summary={summaryText(shown, lookup, view)}
+            filters={filters}
+            onFiltersChange={(change) => setFilters((current) => ({ ...current, ...change }))}
+            signedIn={userId !== null}
+            counts={counts}
+            canExport={shown.length > 0}
+            onActivity={() => setDialog('activity')}
+            onImport={() => setDialog('import')}
+            onExport={() => exportCsv(DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, dealExportRows(shown, stages))}
+            onColumns={() => setDialog('columns')}
+            onFields={() => setDialog('fields')}
+            onCreate={() => setDialog('create')}
+          />
+          {selection.size > 0 && (
+            <DealSelectionBar
+              count={selection.size}
+              stages={stages}
+              onMove={(stageId) => void handleBulkMove(stageId)}
+              onExport={() =>
+                exportCsv(DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, dealExportRows(shown.filter((deal) => selection.isSelected(deal.id)), stages))
+              }
+              onDelete={() => void handleBulkDelete()}
+              onClear={selection.clear}
+            />
+          )}
+          <DealBoardView
+            deals={shown}
+            columns={columns}
+            view={view}
+            stages={stages}
+            quickMoves={quickMoves}
+            projects={projects}
+            now={now}
+            selectedIds={selection.selected}
+            expandedId={expandedId}
+            onDrop={handleDrop}
+            handlers={handlers}
+          />
+        </>
+      )}
+      <DealEditDialog
+        dealId={editId}
+        open={dialog === 'create' || editId !== null}
+        onOpenChange={(open) => {
+          if (open) return;
+          setEditId(null);
+          setDialog((current) => (current === 'create' ? null : current));
+        }}
+      />
+      <CustomFieldsDialog open={dialog === 'fields'} onOpenChange={(open) => !open && setDialog(null)} />
+      <StageColumnsDialog
+        open={dialog === 'columns'}
+        onOpenChange={(open) => !open && setDialog(null)}
+        pipeline={pipeline && { id: pipeline.pipelineId, organizationId: pipeline.organizationId }}
+      />
+      <DealActivityDialog
+        open={dialog === 'activity'}
+        onOpenChange={(open) => !open && setDialog(null)}
+        onOpenDeal={(id) => {
+          openDeal(id);
+          setDialog(null);
+        }}
+      />
+      <ConfirmDialog
+        open={deleteId !== null}
+        onOpenChange={(open) => !open && setDeleteId(null)}
+        title="Удалить сделку?"
+        description="Сделка и её лента событий будут удалены. Действие необратимо."
+        onConfirm={handleDelete}
+      />
+      <CsvImportDialog
+        open={dialog === 'import'}
+        onOpenChange={(open) => !open && setDialog(null)}
+        title="Импорт сделок из CSV"
+        description="Сделки попадут в стадию по умолчанию. Первая строка — заголовки."
+        fields={DEAL_IMPORT_FIELDS}
+        onImport={(records) => importDeals(db, records, pipeline, userId)}
+      />
+    </section>
+  );
+}
