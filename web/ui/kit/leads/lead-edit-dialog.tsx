@@ -1,5 +1,4 @@
 import { useRef, useState } from 'react';
-import { LEAD_SOURCES, LEAD_SOURCE_LABELS, LEAD_STATUSES, LEAD_STATUS_LABELS } from '../../../shared/lead-codes';
 import {
   contactDisplayName,
   insertLead,
@@ -22,6 +21,7 @@ import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
 import { withToast } from '../with-toast';
 import { DuplicateBox } from './duplicate-box';
+import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
 import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues, type LeadForm } from './lead-form';
 import { useDuplicateHints } from './use-duplicate-hints';
 
@@ -134,12 +134,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
                   <UiSelectValue />
                 </UiSelectTrigger>
                 <UiSelectContent>
-                  {LEAD_SOURCES.map((code) => (
-                    <UiSelectItem key={code} value={code}>
-                      {LEAD_SOURCE_LABELS[code]}
-                    </UiSelectItem>
-                  ))}
-                  {!(LEAD_SOURCES as readonly string[]).includes(form.source) && <UiSelectItem value={form.source}>{form.source}</UiSelectItem>}
+                  <LeadSourceItems current={form.source} />
                 </UiSelectContent>
               </UiSelect>
             </FormField>
@@ -149,12 +144,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
                   <UiSelectValue />
                 </UiSelectTrigger>
                 <UiSelectContent>
-                  {LEAD_STATUSES.map((code) => (
-                    <UiSelectItem key={code} value={code}>
-                      {LEAD_STATUS_LABELS[code]}
-                    </UiSelectItem>
-                  ))}
-                  {!(LEAD_STATUSES as readonly string[]).includes(form.status) && <UiSelectItem value={form.status}>{form.status}</UiSelectItem>}
+                  <LeadStatusItems current={form.status} />
                 </UiSelectContent>
               </UiSelect>
             </FormField>

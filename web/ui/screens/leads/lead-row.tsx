@@ -1,11 +1,11 @@
 import { memo } from 'react';
 import { ArrowRight, Contact, Handshake, Pencil, Star, Trash2 } from 'lucide-react';
-import { LEAD_STATUSES, LEAD_STATUS_LABELS } from '../../../shared/lead-codes';
 import type { LeadListRow } from '../../../data/leads';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { samePropsWithRow } from '../../kit/list/row-equality';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { LeadStatusItems } from '../../kit/leads/lead-code-items';
+import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { leadSubline, leadTitle } from './lead-filters';
 
 export type LeadRowProps = {
@@ -60,12 +60,7 @@ export const LeadRow = memo(function LeadRow({ row: lead, selected, converting, 
             <UiSelectValue />
           </UiSelectTrigger>
           <UiSelectContent>
-            {LEAD_STATUSES.map((code) => (
-              <UiSelectItem key={code} value={code}>
-                {LEAD_STATUS_LABELS[code]}
-              </UiSelectItem>
-            ))}
-            {status !== '' && !(LEAD_STATUSES as readonly string[]).includes(status) && <UiSelectItem value={status}>{status}</UiSelectItem>}
+            <LeadStatusItems current={status} />
           </UiSelectContent>
         </UiSelect>
         {status === 'CONVERTED' ? (
