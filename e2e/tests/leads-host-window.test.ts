@@ -36,6 +36,9 @@ async function control(path: string, body?: unknown): Promise<unknown> {
   return text ? (JSON.parse(text) as unknown) : null;
 }
 
+// Counting every table waits for the download's writes, which take a while on a busy machine.
+const syncStatus = () => agent.send<SyncState>('syncStatus', {}, 120_000).catch(() => null);
+
 before(async () => {
   const backendPort = await freePort();
   backendUrl = `http://127.0.0.1:${backendPort}`;
@@ -66,24 +69,24 @@ describe('leads in the desktop host', () => {
       await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
         throw new Error(`${error.message}\nhost output:\n${host.output()}`);
       });
-      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom')).signInShown);
+      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
       await agent.send('submitSignIn', DEMO_OWNER);
       const synced = await until('the first download', async () => {
-        const state = await agent.send<SyncState>('syncStatus');
-        return state.hasSynced && state.connected && state;
+        const state = await syncStatus();
+        return state?.hasSynced && state.connected && state;
       });
       await until('the leads tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="leads"]' }));
 
       await control('sync', { cut: true });
       await control('backend', { down: true });
-      await until('offline', async () => !(await agent.send<SyncState>('syncStatus')).connected);
+      await until('offline', async () => (await syncStatus())?.connected === false);
       await control('writes/clear', {});
 
       const convert = { selector: `[data-lead-id="${lead.id}"] button[aria-label="Конвертировать в сделку"]` };
       await until('the conversion button', async () => agent.send<boolean>('click', convert));
       const offline = await until('the conversion kept locally', async () => {
-        const state = await agent.send<SyncState>('syncStatus');
-        return state.counts.Deal === synced.counts.Deal + 1 && state.queued >= 3 && state;
+        const state = await syncStatus();
+        return state && state.counts.Deal === synced.counts.Deal + 1 && state.queued >= 3 && state;
       });
       assert.equal(offline.connected, false);
       assert.equal(offline.counts.DealActivity, synced.counts.DealActivity + 1);
@@ -108,7 +111,7 @@ describe('leads in the desktop host', () => {
       await until('the deal stored by the backend', async () =>
         ((await control('rows?table=Deal')) as { id: string }[]).some((row) => row.id === deal?.id),
       );
-      await until('the queue emptied', async () => (await agent.send<SyncState>('syncStatus')).queued === 0);
+      await until('the queue emptied', async () => (await syncStatus())?.queued === 0);
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();
