@@ -1,4 +1,5 @@
 // Companies: the table, the edit dialog, and the company panel's contacts, deals and projects.
+import { COMPANIES_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
 import { executeInChunks } from './sql-chunks';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
@@ -14,13 +15,7 @@ export type CompanyListRow = {
   contacts: number;
 };
 
-// The contact count comes from one grouped pass, not a subquery per company.
-export const COMPANIES_LIST_SQL = `SELECT c.id, c.name, c.industry, c.phone, c.website, c.address, c.organizationId,
-  COALESCE(n.contacts, 0) AS contacts
-FROM "Company" c
-LEFT JOIN (SELECT companyId, COUNT(*) AS contacts FROM "Contact" WHERE companyId IS NOT NULL GROUP BY companyId) n
-  ON n.companyId = c.id
-ORDER BY c.name COLLATE NOCASE ASC`;
+export { COMPANIES_LIST_SQL };
 
 export type CompanyEditRow = {
   id: string;

@@ -1,4 +1,5 @@
 // Contacts: the table, the edit dialog, the contact panel, and the contacts a company's panel adds.
+import { CONTACTS_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
 import { executeInChunks } from './sql-chunks';
 import type { LinkedDealRow } from './companies';
@@ -15,10 +16,7 @@ export type ContactListRow = {
   companyName: string | null;
 };
 
-export const CONTACTS_LIST_SQL = `SELECT ct.id, ct.firstName, ct.lastName, ct.email, ct.phone, ct.position, ct.companyId,
-  c.name AS companyName
-FROM "Contact" ct LEFT JOIN "Company" c ON c.id = ct.companyId
-ORDER BY ct.firstName COLLATE NOCASE ASC, ct.lastName COLLATE NOCASE ASC`;
+export { CONTACTS_LIST_SQL };
 
 export type CompanyOptionRow = { id: string; name: string | null };
 

@@ -1,5 +1,6 @@
 // Leads: the list, the lead dialog's reads and writes, the duplicate hints and the
 // conversion of a lead into a deal. Every timestamp an action writes is the one `now` its caller took.
+import { LEADS_LIST_SQL } from './record-lists-sql';
 import { conversionSourceLabel, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from '../shared/lead-codes';
 import { useDatabase, useLiveQuery } from './org-database';
 import { dealAuthorName, dealCloseTimes, insertDealActivity } from './deals';
@@ -41,10 +42,7 @@ export type LeadListRow = {
   contactName: string;
 };
 
-export const LEADS_LIST_SQL = `SELECT l.id, l.name, l.email, l.phone, l.source, l.status, l.message, l.score, l.campaign,
-  l.convertedDealId, TRIM(COALESCE(ct.firstName, '') || ' ' || COALESCE(ct.lastName, '')) AS contactName
-FROM "Lead" l LEFT JOIN "Contact" ct ON ct.id = l.contactId
-ORDER BY l.createdAt DESC`;
+export { LEADS_LIST_SQL };
 
 export type LeadEditRow = {
   id: string;
