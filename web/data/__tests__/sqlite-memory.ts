@@ -19,8 +19,8 @@ export type Statement = { sql: string; parameters: unknown[]; inTransaction: boo
 export type MemoryTransaction = TaskTransaction & { getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]> };
 
 export type MemoryDatabase = Omit<TaskDatabase, 'writeTransaction'> & {
-  writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => Promise<Result>;
   getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+  writeTransaction: <Result>(callback: (tx: MemoryTransaction) => Promise<Result>) => Promise<Result>;
   statements: Statement[];
   transactions: number;
   /** Makes the next statement whose text contains `fragment` fail. */

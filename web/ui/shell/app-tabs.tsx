@@ -32,6 +32,9 @@ import { AutomationsScreen } from '../screens/automations/automations-screen';
 import { CatalogScreen } from '../screens/catalog/catalog-screen';
 import { InvoicesScreen } from '../screens/invoices/invoices-screen';
 import { SettingsScreen } from '../screens/settings/settings-screen';
+import { CompaniesScreen } from '../screens/companies/companies-screen';
+import { ContactsScreen } from '../screens/contacts/contacts-screen';
+import { LeadsScreen } from '../screens/leads/leads-screen';
 import { TasksScreen } from '../screens/tasks/tasks-screen';
 import { TeamScreen } from '../screens/team/team-screen';
 import { ProjectsScreen } from '../screens/projects/projects-screen';
@@ -79,6 +82,9 @@ const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
   dashboard: ({ onNavigate }) => <DashboardScreen onNavigate={onNavigate} />,
   myday: ({ onNavigate }) => <MyDayScreen onNavigate={onNavigate} />,
   analytics: () => <AnalyticsScreen />,
+  leads: ({ onNavigate, openTarget }) => <LeadsScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  companies: ({ onNavigate, openTarget }) => <CompaniesScreen onNavigate={onNavigate} openTarget={openTarget} />,
+  contacts: ({ onNavigate, openTarget }) => <ContactsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   deals: ({ onNavigate, openTarget }) => <DealsScreen onNavigate={onNavigate} openTarget={openTarget} />,
   pipelines: () => <PipelinesScreen />,
   catalog: () => <CatalogScreen />,

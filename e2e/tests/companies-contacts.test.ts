@@ -1,0 +1,242 @@
+// The companies and contacts tabs: adding and editing, the company panel with its contacts, deals and
+// projects, search, CSV exchange, and records opened from the command palette.
+import assert from 'node:assert/strict';
+import { after, before, beforeEach, describe, it } from 'node:test';
+import type { Page } from 'playwright-core';
+import { FIRST_STAGE_ID, PIPELINE_ID, dialogTitled, downloadText, goToTab, openTab, recordUuid, seedDefaultPipeline, seedRows } from '../lib/records';
+import { currentTab, until } from '../lib/shell';
+import { startStack, type Stack } from '../lib/stack';
+import { orgIdOf } from '../lib/tasks';
+
+let stack: Stack;
+
+before(async () => {
+  stack = await startStack();
+});
+
+after(async () => {
+  await stack?.stop();
+});
+
+beforeEach(async () => {
+  await stack.control('reset', { seed: 'empty' });
+});
+
+const companyId = (n: number) => recordUuid(3, n);
+const contactId = (n: number) => recordUuid(2, n);
+const toast = (page: Page, text: string) => page.locator('[data-sonner-toast]', { hasText: text });
+const companyRow = (page: Page, name: string) =>
+  page.locator('[data-slot="company-row"]').filter({ has: page.locator('[data-slot="company-name"]', { hasText: name }) });
+const contactRow = (page: Page, name: string) =>
+  page.locator('[data-slot="contact-row"]').filter({ has: page.locator('[data-slot="contact-name"]', { hasText: name }) });
+const names = async (page: Page, slot: string) => (await page.locator(`[data-slot="${slot}"]`).allTextContents()).map((t) => t.trim());
+
+async function importFile(page: Page, title: string, name: string, text: string): Promise<void> {
+  const dialog = dialogTitled(page, title);
+  await dialog.locator('input[type="file"]').setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(text) });
+  await dialog.getByRole('button', { name: 'Импортировать' }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+describe('companies', () => {
+  it('adds a company, links websites, searches by industry and keeps typed edits when the row arrives again', async () => {
+    const app = await openTab(stack, 'companies');
+    const { page } = app;
+    await seedRows(stack, page, 'Company', [
+      { id: companyId(1), name: 'Ромашка', industry: 'Строительство', website: 'romashka.example' },
+      { id: companyId(2), name: 'Вектор', industry: 'IT', website: 'HTTPS://vector.example' },
+    ]);
+    await page.getByLabel('Новая компания…').fill('  Альфа ');
+    await page.getByLabel('Новая компания…').press('Enter');
+    await toast(page, 'Компания добавлена').waitFor();
+    await until('the company at the backend', async () => (await stack.rows('Company')).some((row) => row.name === 'Альфа'));
+    assert.equal(await page.getByLabel('Новая компания…').inputValue(), '');
+    assert.deepEqual(await names(page, 'company-name'), ['Альфа', 'Вектор', 'Ромашка']);
+
+    const links = await page.locator('[data-slot="company-row"] a').evaluateAll((as) => as.map((a) => [a.getAttribute('href'), a.getAttribute('rel'), a.textContent]));
+    assert.deepEqual(links, [
+      ['HTTPS://vector.example', 'noreferrer', 'HTTPS://vector.example'],
+      ['https://romashka.example', 'noreferrer', 'romashka.example'],
+    ]);
+
+    await page.getByLabel('Поиск компаний…').fill('строит');
+    await until('the search', async () => (await names(page, 'company-name')).join() === 'Ромашка');
+    await page.getByLabel('Поиск компаний…').fill('');
+
+    await companyRow(page, 'Вектор').getByRole('button', { name: 'Редактировать' }).click();
+    const dialog = dialogTitled(page, 'Редактировать компанию');
+    await until('the form filled', async () => (await dialog.getByLabel('Название').inputValue()) === 'Вектор');
+    await dialog.getByLabel('Отрасль').fill('Разработка');
+    await seedRows(stack, page, 'Company', [{ id: companyId(2), name: 'Вектор (с другого устройства)', industry: 'IT', website: 'HTTPS://vector.example' }]);
+    await until('the synced name arrived', async () => (await names(page, 'company-name')).includes('Вектор (с другого устройства)'));
+    assert.equal(await dialog.getByLabel('Отрасль').inputValue(), 'Разработка', 'the typed text stays');
+    assert.equal(await dialog.getByLabel('Название').inputValue(), 'Вектор');
+    await dialog.getByRole('button', { name: 'Сохранить' }).click();
+    await toast(page, 'Компания обновлена').waitFor();
+    await until('the edit at the backend', async () => (await stack.rows('Company')).find((row) => row.id === companyId(2))?.industry === 'Разработка');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('shows the company panel with contacts, deals and projects, adds, imports and deletes its contacts', async () => {
+    const app = await openTab(stack, 'companies');
+    const { page } = app;
+    const orgId = await orgIdOf(page);
+    await seedDefaultPipeline(stack, page);
+    await seedRows(stack, page, 'Company', [{ id: companyId(1), name: 'Ромашка' }]);
+    await seedRows(stack, page, 'Contact', [{ id: contactId(1), firstName: 'Иван', lastName: 'Петров', position: 'Директор', email: 'ivan@romashka.example', companyId: companyId(1) }]);
+    await seedRows(stack, page, 'Deal', [
+      { id: recordUuid(4, 1), title: 'Поставка', budget: 150000, budgetCurrency: 'RUB', pipelineId: PIPELINE_ID, stageId: FIRST_STAGE_ID, companyId: companyId(1), updatedAt: '2026-01-02T00:00:00.000Z' },
+      { id: recordUuid(4, 2), title: 'Сервис', budget: 1000, budgetCurrency: 'USD', closedAt: '2026-01-01T00:00:00.000Z', companyId: companyId(1), updatedAt: '2026-01-01T00:00:00.000Z' },
+    ]);
+    await seedRows(stack, page, 'Project', [{ id: recordUuid(5, 1), name: 'Внедрение', status: 'ON_HOLD', progress: 40, companyId: companyId(1) }]);
+
+    await companyRow(page, 'Ромашка').getByRole('button', { name: 'Ромашка' }).click();
+    const panel = page.locator('[data-slot="company-detail-panel"]');
+    await panel.getByText('Сделки (2)').waitFor();
+    const plain = (texts: string[]) => texts.map((t) => t.replace(/\u00a0/g, ' ').trim());
+    assert.deepEqual(plain(await panel.locator('[data-slot="company-contact"]').allTextContents()), ['Иван Петров· Директорivan@romashka.example']);
+    assert.deepEqual(plain(await panel.locator('[data-slot="linked-deal"]').allTextContents()), ['Поставка150 000 RUBНовая', 'Сервис(закрыта)1 000 USD']);
+    assert.deepEqual(plain(await panel.locator('[data-slot="company-project"]').allTextContents()), ['Внедрение40%Пауза']);
+
+    await panel.getByLabel('Имя').fill('Мария Соколова');
+    await panel.getByLabel('Email').fill(' maria@romashka.example ');
+    await panel.getByLabel('Email').press('Enter');
+    await toast(page, 'Контакт добавлен').waitFor();
+    const added = await until('the quick-added contact', async () => (await stack.rows('Contact')).find((row) => row.firstName === 'Мария Соколова'));
+    assert.deepEqual([added.lastName, added.email, added.companyId, added.organizationId], [null, 'maria@romashka.example', companyId(1), orgId]);
+    assert.equal(await companyRow(page, 'Ромашка').getByText('2 конт.').count(), 1);
+
+    await panel.getByRole('button', { name: 'Импорт' }).click();
+    await importFile(page, 'Импорт контактов из CSV', 'contacts.csv', 'Имя,Фамилия,Email,Телефон,Должность\n,Безымянный,,,\n,,only@romashka.example,,Юрист\n');
+    const imported = await until('the imported contact', async () => (await stack.rows('Contact')).find((row) => row.email === 'only@romashka.example'));
+    assert.deepEqual([imported.firstName, imported.position, imported.companyId], ['—', 'Юрист', companyId(1)]);
+    assert.equal((await stack.rows('Contact')).length, 3, 'the row with only a last name is skipped');
+
+    const file = await downloadText(page, () => panel.getByRole('button', { name: 'Экспорт' }).click());
+    assert.equal(file.name, 'contacts.csv');
+    assert.equal(file.text.split('\n')[0], '\ufeffИмя,Фамилия,Email,Телефон,Должность');
+    assert.equal(file.text.split('\n').length, 4);
+
+    await panel.locator('[data-slot="company-contact"]', { hasText: 'Мария Соколова' }).getByRole('button', { name: 'Удалить контакт' }).click();
+    await toast(page, 'Контакт удалён').waitFor();
+    await until('the contact deleted at the backend', async () => (await stack.rows('Contact')).length === 2);
+
+    await panel.getByRole('button', { name: 'Поставка' }).click();
+    await until('the deals tab', async () => (await currentTab(page)) === 'deals');
+    await page.locator(`main [data-slot="deal-card"][data-deal-id="${recordUuid(4, 1)}"][data-expanded]`).waitFor();
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('imports companies from a file and exports the selected ones among those found', async () => {
+    const app = await openTab(stack, 'companies');
+    const { page } = app;
+    await page.getByRole('button', { name: 'Импорт' }).click();
+    await importFile(page, 'Импорт компаний из CSV', 'companies.csv', 'Название;Отрасль;Телефон;Сайт;Адрес\n Бета ;Логистика;+7 1;beta.example;Москва\n;Без названия;;;\nГамма;;;;\n');
+    await until('both companies uploaded', async () => (await stack.rows('Company')).length === 2);
+    const beta = (await stack.rows('Company')).find((row) => row.name === 'Бета');
+    assert.deepEqual([beta?.industry, beta?.website, beta?.address, beta?.organizationId !== undefined], ['Логистика', 'beta.example', 'Москва', true]);
+    await until('the table', async () => (await names(page, 'company-name')).length === 2);
+
+    await page.getByLabel('Выбрать все').check();
+    await page.getByLabel('Поиск компаний…').fill('бета');
+    await until('the search', async () => (await names(page, 'company-name')).join() === 'Бета');
+    const file = await downloadText(page, () => page.locator('[data-slot="selection-bar"]').getByRole('button', { name: 'Экспорт' }).click());
+    assert.equal(file.name, 'companies.csv');
+    assert.equal(file.text, '\ufeffНазвание,Отрасль,Телефон,Сайт,Адрес,Контактов\nБета,Логистика,+7 1,beta.example,Москва,0');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});
+
+describe('contacts', () => {
+  it('finds contacts across fields, creates one in the dialog and exchanges CSV without company links', async () => {
+    const app = await openTab(stack, 'contacts');
+    const { page } = app;
+    await seedRows(stack, page, 'Company', [{ id: companyId(1), name: 'Ромашка' }]);
+    await seedRows(stack, page, 'Contact', [
+      { id: contactId(1), firstName: 'Иван', lastName: 'Петров', companyId: companyId(1) },
+      { id: contactId(2), firstName: 'Ольга', email: 'olga@firm.example', position: 'Бухгалтер' },
+      { id: contactId(3), firstName: 'Пётр', phone: '+7 916 555', companyId: companyId(1) },
+    ]);
+    const search = page.getByLabel('Поиск по имени, email, компании…');
+    for (const [query, expected] of [
+      ['иван петров', ['Иван Петров']],
+      ['РОМАШКА', ['Иван Петров', 'Пётр']],
+      ['бухгалтер', ['Ольга']],
+      ['916 555', ['Пётр']],
+    ] as const) {
+      await search.fill(query);
+      await until(`the search for ${query}`, async () => (await names(page, 'contact-name')).join() === expected.join());
+    }
+    await search.fill('');
+
+    const mail = contactRow(page, 'Ольга').locator('a');
+    assert.equal(await mail.getAttribute('href'), 'mailto:olga@firm.example');
+    await contactRow(page, 'Пётр').getByRole('button', { name: 'Ромашка' }).click();
+    await until('the companies tab', async () => (await currentTab(page)) === 'companies');
+    await page.locator('[data-slot="company-detail-panel"]').waitFor();
+    await goToTab(page, 'contacts');
+
+    await page.getByRole('button', { name: 'Новый контакт' }).click();
+    const dialog = dialogTitled(page, 'Новый контакт');
+    await dialog.getByLabel('Имя').fill(' Анна ');
+    await dialog.getByLabel('Фамилия').fill('Смирнова');
+    await dialog.getByRole('combobox', { name: 'Компания' }).click();
+    await page.getByRole('option', { name: 'Ромашка', exact: true }).click();
+    await dialog.getByRole('button', { name: 'Создать' }).click();
+    await toast(page, 'Контакт создан').waitFor();
+    const anna = await until('the contact at the backend', async () => (await stack.rows('Contact')).find((row) => row.firstName === 'Анна'));
+    assert.deepEqual([anna.lastName, anna.companyId], ['Смирнова', companyId(1)]);
+
+    await search.fill('ромашка');
+    await until('the search', async () => (await names(page, 'contact-name')).length === 3);
+    const file = await downloadText(page, () => page.getByRole('button', { name: 'Экспорт' }).click());
+    assert.equal(file.text, '\ufeffИмя,Фамилия,Email,Телефон,Должность,Компания\nАнна,Смирнова,,,,Ромашка\nИван,Петров,,,,Ромашка\nПётр,,,+7 916 555,,Ромашка');
+
+    await page.getByRole('button', { name: 'Импорт' }).click();
+    await importFile(page, 'Импорт контактов из CSV', 'contacts.csv', file.text);
+    await until('three copies uploaded', async () => (await stack.rows('Contact')).length === 7);
+    const copies = (await stack.rows('Contact')).filter((row) => ![contactId(1), contactId(2), contactId(3), anna.id].includes(row.id));
+    assert.deepEqual(copies.map((row) => row.companyId), [null, null, null], 'copies carry no company');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});
+
+describe('open requests from the palette', () => {
+  it('opens a lead in its dialog, and expands a company and a contact', async () => {
+    const app = await openTab(stack, 'leads');
+    const { page } = app;
+    await seedRows(stack, page, 'Lead', [{ id: recordUuid(1, 1), name: 'Кирилл Палитров', status: 'NEW' }]);
+    await seedRows(stack, page, 'Company', [{ id: companyId(1), name: 'Палитра' }]);
+    await seedRows(stack, page, 'Contact', [{ id: contactId(1), firstName: 'Павел', lastName: 'Палитров' }]);
+    const palette = page.getByRole('dialog', { name: 'Командная палитра' });
+    const choose = async (query: string, tag: string) => {
+      await page.keyboard.press('Control+k');
+      await palette.getByRole('textbox').fill(query);
+      await palette.getByRole('option').filter({ hasText: tag }).first().click();
+      await palette.waitFor({ state: 'detached' });
+    };
+
+    await goToTab(page, 'companies');
+    await choose('кирилл', 'Лиды');
+    assert.equal(await currentTab(page), 'leads');
+    const dialog = dialogTitled(page, 'Редактировать лид');
+    await until('the lead in its dialog', async () => (await dialog.getByLabel('Имя').inputValue()) === 'Кирилл Палитров');
+    await dialog.getByRole('button', { name: 'Отмена' }).click();
+
+    await choose('палитра', 'Компании');
+    assert.equal(await currentTab(page), 'companies');
+    await companyRow(page, 'Палитра').locator('[aria-expanded="true"]').waitFor();
+    await page.locator('[data-slot="company-detail-panel"]').waitFor();
+
+    await choose('павел', 'Контакты');
+    assert.equal(await currentTab(page), 'contacts');
+    await contactRow(page, 'Павел Палитров').locator('[aria-expanded="true"]').waitFor();
+    await page.locator('[data-slot="contact-detail-panel"]').getByText('Нет лидов.').waitFor();
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});

@@ -1,0 +1,120 @@
+// A lead converted into a deal inside the desktop host's window while the sync service and the
+// backend are unreachable: the conversion is kept locally and reaches the backend as one transaction
+// once they are back. Run under xvfb-run.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { startAgent, type Agent } from '../lib/agent';
+import { DEMO_OWNER } from '../lib/demo';
+import { buildHost, startHost } from '../lib/host';
+import { freePort, type Service } from '../lib/processes';
+import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { until } from '../lib/wait';
+
+type SyncState = { connected: boolean; hasSynced: boolean; counts: Record<string, number>; queued: number };
+type Op = { op: string; table: string; id: string; data?: Record<string, unknown> };
+
+let agent: Agent;
+let devstack: Service;
+let backendUrl: string;
+let binary: string;
+let restoreHostBuild: (() => Promise<void>) | undefined;
+let dataDir: string;
+let home: string;
+const dist = join(repoRoot, 'e2e', '.dist', 'leads-host');
+
+async function control(path: string, body?: unknown): Promise<unknown> {
+  const response = await fetch(`${backendUrl}/__test/${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
+  const text = await response.text();
+  return text ? (JSON.parse(text) as unknown) : null;
+}
+
+// Counting every table waits for the download's writes, which take a while on a busy machine.
+const syncStatus = () => agent.send<SyncState>('syncStatus', {}, 120_000).catch(() => null);
+
+before(async () => {
+  const backendPort = await freePort();
+  backendUrl = `http://127.0.0.1:${backendPort}`;
+  agent = await startAgent(await freePort());
+  dataDir = await mkdtemp(join(tmpdir(), 'norvane-leads-host-'));
+  home = await mkdtemp(join(tmpdir(), 'norvane-leads-home-'));
+  [devstack] = await Promise.all([startDevstack(backendPort, dataDir), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
+  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
+});
+
+after(async () => {
+  await restoreHostBuild?.();
+  await agent?.close();
+  await devstack?.stop();
+  for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
+});
+
+describe('leads in the desktop host', () => {
+  it('converts a lead offline and uploads the conversion as one transaction after reconnecting', async () => {
+    const leads = (await control('rows?table=Lead')) as Record<string, unknown>[];
+    const lead = leads
+      .filter((row) => row.status === 'NEW')
+      .sort((a, b) => String(b.createdAt).localeCompare(String(a.createdAt)))[0];
+    assert.ok(lead, 'the demo has a new lead');
+
+    const host = startHost(binary, home);
+    try {
+      await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
+        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
+      });
+      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
+      await agent.send('submitSignIn', DEMO_OWNER);
+      const synced = await until('the first download', async () => {
+        const state = await syncStatus();
+        return state?.hasSynced && state.connected && state;
+      });
+      await until('the leads tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="leads"]' }));
+
+      await control('sync', { cut: true });
+      await control('backend', { down: true });
+      await until('offline', async () => (await syncStatus())?.connected === false);
+      await control('writes/clear', {});
+
+      const convert = { selector: `[data-lead-id="${lead.id}"] button[aria-label="Конвертировать в сделку"]` };
+      await until('the conversion button', async () => agent.send<boolean>('click', convert));
+      const offline = await until('the conversion kept locally', async () => {
+        const state = await syncStatus();
+        return state && state.counts.Deal === synced.counts.Deal + 1 && state.queued >= 3 && state;
+      });
+      assert.equal(offline.connected, false);
+      assert.equal(offline.counts.DealActivity, synced.counts.DealActivity + 1);
+      await until('the row offers the deal', async () =>
+        agent.send<boolean>('click', { selector: `[data-lead-id="${lead.id}"] button[title="Открыть связанную сделку"]` }),
+      );
+      await until('the deals tab', async () => (await agent.send<{ tab: string | null }>('dom')).tab === 'deals');
+
+      await control('backend', { down: false });
+      await control('sync', { cut: false });
+      const writes = await until('the conversion at the backend', async () => {
+        const records = (await control('writes')) as { status: number; body: { ops?: Op[]; batch?: Op[] } }[];
+        const accepted = records.filter((record) => record.status === 200).map((record) => record.body.ops ?? record.body.batch ?? []);
+        return accepted.some((ops) => ops.some((op) => op.table === 'Lead' && op.id === lead.id)) && accepted;
+      });
+      const [ops] = writes.filter((batch) => batch.some((op) => op.table === 'Lead'));
+      const tables = ops.map((op) => `${op.op} ${op.table}`);
+      assert.deepEqual(tables.filter((entry) => entry !== 'PUT Contact'), ['PUT Deal', 'PATCH Lead', 'PUT DealActivity'], 'one transaction');
+      const deal = ops.find((op) => op.table === 'Deal');
+      assert.equal(ops.find((op) => op.table === 'Lead')?.data?.convertedDealId, deal?.id);
+      assert.equal(ops.find((op) => op.table === 'DealActivity')?.data?.dealId, deal?.id);
+      await until('the deal stored by the backend', async () =>
+        ((await control('rows?table=Deal')) as { id: string }[]).some((row) => row.id === deal?.id),
+      );
+      await until('the queue emptied', async () => (await syncStatus())?.queued === 0);
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+});

@@ -1,0 +1,19 @@
+// The screen's writes, each reporting its own failure; components call these.
+import { withToast } from '../../kit/with-toast';
+import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/contacts';
+import type { RecordDatabase } from '../../../data/leads';
+import type { CsvRecord } from '../../csv/csv-column';
+import { mapImportedContacts } from '../../kit/contacts/contact-csv';
+
+export async function deleteOneContact(db: RecordDatabase, id: string): Promise<void> {
+  await withToast(() => deleteContact(db, id), { success: 'Контакт удалён' });
+}
+
+export async function bulkDeleteSelectedContacts(db: RecordDatabase, ids: readonly string[]): Promise<void> {
+  await withToast(() => bulkDeleteContacts(db, ids), { success: `Удалено контактов: ${ids.length}` });
+}
+
+/** Without company or organisation; rejects on failure, which the import dialog reports. */
+export function importContacts(db: RecordDatabase, records: readonly CsvRecord[]): Promise<number> {
+  return insertImportedContacts(db, mapImportedContacts(records), { companyId: null, organizationId: null }, new Date().toISOString());
+}

@@ -1,0 +1,98 @@
+import { memo } from 'react';
+import { Building2, ChevronDown, ChevronRight, Handshake, Pencil, Trash2 } from 'lucide-react';
+import type { ContactListRow } from '../../../data/contacts';
+import { contactDisplayName } from '../../../data/leads';
+import { UiBadge } from '../../kit/badge';
+import { UiButton } from '../../kit/button';
+import { samePropsWithRow } from '../../kit/list/row-equality';
+import { UiTableBody, UiTableCell, UiTableRow } from '../../kit/table';
+import { ContactDetailPanel } from './contact-detail-panel';
+import { mailtoHref } from './contact-values';
+
+export type ContactRowProps = {
+  row: ContactListRow;
+  selected: boolean;
+  expanded: boolean;
+  onNavigate?: (tab: string, id?: string | null) => void;
+  onToggleSelected: (id: string) => void;
+  onExpand: (id: string | null) => void;
+  onCreateDeal: (contact: ContactListRow) => void;
+  onEdit: (id: string) => void;
+  onDelete: (id: string) => void;
+};
+
+export const CONTACT_COLUMNS = 7;
+
+function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavigate?: ContactRowProps['onNavigate'] }) {
+  if (!contact.companyName) return <>—</>;
+  const badge = (
+    <UiBadge variant="outline" className="max-w-32 gap-1">
+      <Building2 className="size-3 shrink-0" aria-hidden="true" />
+      <span className="truncate">{contact.companyName}</span>
+    </UiBadge>
+  );
+  if (!onNavigate || !contact.companyId) return badge;
+  const companyId = contact.companyId;
+  return (
+    <button type="button" title="Открыть компанию" onClick={() => onNavigate('companies', companyId)}>
+      {badge}
+    </button>
+  );
+}
+
+export const ContactRow = memo(function ContactRow({ row: contact, selected, expanded, onNavigate, ...on }: ContactRowProps) {
+  const mailto = mailtoHref(contact.email);
+  return (
+    <UiTableBody data-contact-id={contact.id}>
+      <UiTableRow data-slot="contact-row" data-state={selected ? 'selected' : undefined}>
+        <UiTableCell className="w-8">
+          <input type="checkbox" aria-label="Выбрать контакт" checked={selected} onChange={() => on.onToggleSelected(contact.id)} />
+        </UiTableCell>
+        <UiTableCell>
+          <button
+            type="button"
+            data-slot="contact-name"
+            aria-expanded={expanded}
+            className="flex items-center gap-1 text-left font-medium"
+            onClick={() => on.onExpand(expanded ? null : contact.id)}
+          >
+            {expanded ? <ChevronDown className="size-4 shrink-0" /> : <ChevronRight className="size-4 shrink-0" />}
+            {contactDisplayName(contact) || '—'}
+          </button>
+        </UiTableCell>
+        <UiTableCell className="hidden md:table-cell">{contact.position || '—'}</UiTableCell>
+        <UiTableCell className="hidden sm:table-cell">
+          {mailto ? (
+            <a href={mailto} className="text-primary hover:underline">
+              {contact.email}
+            </a>
+          ) : (
+            contact.email || '—'
+          )}
+        </UiTableCell>
+        <UiTableCell className="hidden lg:table-cell">{contact.phone || '—'}</UiTableCell>
+        <UiTableCell className="hidden sm:table-cell">
+          <CompanyBadge contact={contact} onNavigate={onNavigate} />
+        </UiTableCell>
+        <UiTableCell className="w-0 text-right whitespace-nowrap">
+          <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(contact)}>
+            <Handshake />
+          </UiButton>
+          <UiButton variant="ghost" size="icon" aria-label="Редактировать" onClick={() => on.onEdit(contact.id)}>
+            <Pencil />
+          </UiButton>
+          <UiButton variant="ghost" size="icon" aria-label="Удалить" onClick={() => on.onDelete(contact.id)}>
+            <Trash2 />
+          </UiButton>
+        </UiTableCell>
+      </UiTableRow>
+      {expanded && (
+        <UiTableRow className="hover:bg-transparent">
+          <UiTableCell colSpan={CONTACT_COLUMNS} className="p-0">
+            <ContactDetailPanel contactId={contact.id} onNavigate={onNavigate} />
+          </UiTableCell>
+        </UiTableRow>
+      )}
+    </UiTableBody>
+  );
+}, samePropsWithRow);

@@ -1,0 +1,187 @@
+import { useCallback, useMemo, useState } from 'react';
+import { Contact, Download, Plus, Upload } from 'lucide-react';
+import { useContactsList, type ContactListRow } from '../../../data/contacts';
+import { useRecordDatabase } from '../../../data/leads';
+import { CsvImportDialog } from '../../csv/csv-import-dialog';
+import { exportCsv } from '../../csv/export-csv';
+import { UiButton } from '../../kit/button';
+import { ConfirmDialog } from '../../kit/confirm-dialog';
+import { CONTACTS_CSV_FILE, CONTACT_CSV_FIELDS } from '../../kit/contacts/contact-csv';
+import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
+import { EmptyState } from '../../kit/empty-state';
+import { SelectionBar } from '../../kit/list/selection-bar';
+import { useSelection } from '../../kit/list/use-selection';
+import { WindowedTable } from '../../kit/list/windowed-table';
+import { SearchInput } from '../../kit/search-input';
+import { UiSkeleton } from '../../kit/skeleton';
+import { UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
+import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
+import { bulkDeleteSelectedContacts, deleteOneContact, importContacts } from './contact-actions';
+import { ContactEditDialog } from './contact-edit-dialog';
+import { CONTACT_COLUMNS, ContactRow } from './contact-row';
+import { filterContacts } from './contact-values';
+
+export type ContactsScreenProps = {
+  onNavigate?: (tab: string, id?: string | null) => void;
+  openTarget?: OpenRequest | null;
+};
+
+export const CONTACT_EXPORT_COLUMNS = [...CONTACT_CSV_FIELDS, { key: 'companyName', label: 'Компания' }];
+
+const contactKey = (contact: ContactListRow) => contact.id;
+const ROW_ESTIMATE_PX = 49;
+
+export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreenProps) {
+  const db = useRecordDatabase();
+  const { contacts, isLoading } = useContactsList();
+  const [creating, setCreating] = useState(false);
+  const [expandedId, setExpandedId] = useState<string | null>(null);
+  const [editId, setEditId] = useState<string | null>(null);
+  const [deleteId, setDeleteId] = useState<string | null>(null);
+  const [importOpen, setImportOpen] = useState(false);
+  const [search, setSearch] = useState('');
+  const [dealFor, setDealFor] = useState<{ contactId: string; companyId: string | null } | null>(null);
+
+  const visible = useMemo(() => filterContacts(contacts, search), [contacts, search]);
+  const visibleIds = useMemo(() => visible.map((contact) => contact.id), [visible]);
+  const selection = useSelection(visibleIds);
+  const pinned = useMemo(() => [expandedId], [expandedId]);
+
+  useOpenRequest(openTarget, 'Contact', 'Контакт не найден', setExpandedId);
+
+  const handleBulkDelete = async () => {
+    const ids = selection.ids();
+    if (ids.length === 0) return;
+    if (expandedId && selection.isSelected(expandedId)) setExpandedId(null);
+    await bulkDeleteSelectedContacts(db, ids);
+    selection.clear();
+  };
+
+  const handleDelete = async () => {
+    if (!deleteId) return;
+    if (deleteId === expandedId) setExpandedId(null);
+    await deleteOneContact(db, deleteId);
+  };
+
+  const handleCreateDeal = useCallback((contact: ContactListRow) => setDealFor({ contactId: contact.id, companyId: contact.companyId }), []);
+
+  const renderRow = (contact: ContactListRow) => (
+    <ContactRow
+      key={contact.id}
+      row={contact}
+      selected={selection.isSelected(contact.id)}
+      expanded={contact.id === expandedId}
+      onNavigate={onNavigate}
+      onToggleSelected={selection.toggle}
+      onExpand={setExpandedId}
+      onCreateDeal={handleCreateDeal}
+      onEdit={setEditId}
+      onDelete={setDeleteId}
+    />
+  );
+
+  return (
+    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="mx-auto grid w-full max-w-4xl gap-3">
+      <div data-slot="contact-buttons" className="flex gap-2">
+        <UiButton className="mr-auto" onClick={() => setCreating(true)}>
+          <Plus />
+          Новый контакт
+        </UiButton>
+        <UiButton variant="outline" title="Импорт из CSV" onClick={() => setImportOpen(true)}>
+          <Upload />
+          <span className="hidden sm:inline">Импорт</span>
+        </UiButton>
+        <UiButton
+          variant="outline"
+          title="Экспорт в CSV"
+          disabled={visible.length === 0}
+          onClick={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible)}
+        >
+          <Download />
+          <span className="hidden sm:inline">Экспорт</span>
+        </UiButton>
+      </div>
+      {!isLoading && contacts.length > 0 && <SearchInput value={search} placeholder="Поиск по имени, email, компании…" onChange={setSearch} />}
+      {isLoading ? (
+        <div data-slot="contact-skeleton" className="grid gap-2">
+          <UiSkeleton className="h-12" />
+          <UiSkeleton className="h-12" />
+          <UiSkeleton className="h-12" />
+        </div>
+      ) : contacts.length === 0 ? (
+        <EmptyState icon={Contact} title="Контактов пока нет" hint="Создайте первый контакт кнопкой выше или добавьте его на карточке компании." />
+      ) : visible.length === 0 ? (
+        <EmptyState icon={Contact} title="Ничего не найдено" />
+      ) : (
+        <>
+          {selection.size > 0 && (
+            <SelectionBar
+              size={selection.size}
+              onExport={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible.filter((contact) => selection.isSelected(contact.id)))}
+              onDelete={() => void handleBulkDelete()}
+              onClear={selection.clear}
+            />
+          )}
+          <div className="glass-card rounded-lg">
+            <WindowedTable
+              items={visible}
+              keyOf={contactKey}
+              keyAttribute="data-contact-id"
+              estimate={ROW_ESTIMATE_PX}
+              columns={CONTACT_COLUMNS}
+              pinned={pinned}
+              renderItem={renderRow}
+              header={
+                <UiTableHeader>
+                  <UiTableRow>
+                    <UiTableHead className="w-8">
+                      <input type="checkbox" aria-label="Выбрать все" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
+                    </UiTableHead>
+                    <UiTableHead>Имя</UiTableHead>
+                    <UiTableHead className="hidden md:table-cell">Должность</UiTableHead>
+                    <UiTableHead className="hidden sm:table-cell">Email</UiTableHead>
+                    <UiTableHead className="hidden lg:table-cell">Телефон</UiTableHead>
+                    <UiTableHead className="hidden sm:table-cell">Компания</UiTableHead>
+                    <UiTableHead />
+                  </UiTableRow>
+                </UiTableHeader>
+              }
+            />
+          </div>
+        </>
+      )}
+      {dealFor !== null && (
+        <DealEditDialog
+          open
+          initialContactId={dealFor.contactId}
+          initialCompanyId={dealFor.companyId}
+          onOpenChange={(open) => !open && setDealFor(null)}
+        />
+      )}
+      <ContactEditDialog
+        contactId={editId}
+        open={creating || editId !== null}
+        onOpenChange={(open) => {
+          if (open) return;
+          setCreating(false);
+          setEditId(null);
+        }}
+      />
+      <ConfirmDialog
+        open={deleteId !== null}
+        onOpenChange={(open) => !open && setDeleteId(null)}
+        title="Удалить контакт?"
+        description="Действие необратимо."
+        onConfirm={handleDelete}
+      />
+      <CsvImportDialog
+        open={importOpen}
+        onOpenChange={setImportOpen}
+        title="Импорт контактов из CSV"
+        description="Первая строка — заголовки. Контакты добавятся без привязки к компании."
+        fields={CONTACT_CSV_FIELDS}
+        onImport={(records) => importContacts(db, records)}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,161 @@
+import { useCallback, useMemo, useState } from 'react';
+import { Download, Inbox, Plus, Upload } from 'lucide-react';
+import { CsvImportDialog } from '../../csv/csv-import-dialog';
+import { exportCsv } from '../../csv/export-csv';
+import { UiButton } from '../../kit/button';
+import { ConfirmDialog } from '../../kit/confirm-dialog';
+import { EmptyState } from '../../kit/empty-state';
+import { LeadEditDialog } from '../../kit/leads/lead-edit-dialog';
+import { useSelection } from '../../kit/list/use-selection';
+import { UiSkeleton } from '../../kit/skeleton';
+import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
+import { useLeadsList, useRecordDatabase, type LeadListRow } from '../../../data/leads';
+import { bulkChangeLeadStatus, bulkDeleteSelectedLeads, changeLeadStatus, deleteOneLead, importLeads } from './lead-actions';
+import { LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, LEAD_IMPORT_FIELDS } from './lead-csv';
+import { LeadFilterBar } from './lead-filter-bar';
+import { INITIAL_LEAD_FILTERS, campaignOptions, effectiveCampaign, filterLeads, type LeadFilters } from './lead-filters';
+import { LeadList } from './lead-list';
+import { LeadSelectionBar } from './lead-selection-bar';
+import { useLeadConversion } from './use-lead-conversion';
+
+export type LeadsScreenProps = {
+  onNavigate?: (tab: string, id?: string | null) => void;
+  openTarget?: OpenRequest | null;
+};
+
+export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps) {
+  const db = useRecordDatabase();
+  const { leads, isLoading } = useLeadsList();
+  const [creating, setCreating] = useState(false);
+  const [editId, setEditId] = useState<string | null>(null);
+  const [deleteId, setDeleteId] = useState<string | null>(null);
+  const [importOpen, setImportOpen] = useState(false);
+  const [chosen, setChosen] = useState<LeadFilters>(INITIAL_LEAD_FILTERS);
+  const { converting, convert } = useLeadConversion(db);
+
+  const campaigns = useMemo(() => campaignOptions(leads), [leads]);
+  const filters = useMemo(() => ({ ...chosen, campaign: effectiveCampaign(chosen.campaign, campaigns) }), [chosen, campaigns]);
+  const visible = useMemo(() => filterLeads(leads, filters), [leads, filters]);
+  const visibleIds = useMemo(() => visible.map((lead) => lead.id), [visible]);
+  const selection = useSelection(visibleIds);
+
+  useOpenRequest(openTarget, 'Lead', 'Лид не найден', (id) => {
+    setCreating(false);
+    setEditId(id);
+  });
+
+  const selectedVisible = (): LeadListRow[] => visible.filter((lead) => selection.isSelected(lead.id));
+
+  const handleBulkStatus = async (status: string) => {
+    const ids = selection.ids();
+    if (ids.length === 0) return;
+    await bulkChangeLeadStatus(db, ids, status);
+    selection.clear();
+  };
+
+  const handleBulkDelete = async () => {
+    const ids = selection.ids();
+    if (ids.length === 0) return;
+    await bulkDeleteSelectedLeads(db, ids);
+    selection.clear();
+  };
+
+  const handleStatusChange = useCallback((id: string, status: string) => void changeLeadStatus(db, id, status), [db]);
+  const handleConvert = useCallback((id: string) => void convert(id), [convert]);
+  const handleOpenDeal = useCallback((dealId: string) => onNavigate?.('deals', dealId), [onNavigate]);
+
+  const dialogOpen = creating || editId !== null;
+
+  return (
+    <section data-screen="leads" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Лиды" className="mx-auto grid w-full max-w-3xl gap-3">
+      {isLoading ? (
+        <div data-slot="lead-skeleton" className="grid gap-2">
+          <UiSkeleton className="h-16" />
+          <UiSkeleton className="h-16" />
+          <UiSkeleton className="h-16" />
+        </div>
+      ) : (
+        <>
+          <div data-slot="leads-header" className="flex flex-wrap items-center gap-2">
+            <h2 className="mr-auto text-sm font-medium">Лидов: {leads.length}</h2>
+            <UiButton variant="outline" onClick={() => setImportOpen(true)}>
+              <Upload />
+              Импорт
+            </UiButton>
+            <UiButton variant="outline" disabled={leads.length === 0} onClick={() => exportCsv(LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, visible)}>
+              <Download />
+              Экспорт
+            </UiButton>
+            <UiButton
+              onClick={() => {
+                setEditId(null);
+                setCreating(true);
+              }}
+            >
+              <Plus />
+              Новый лид
+            </UiButton>
+          </div>
+          {leads.length > 0 && (
+            <LeadFilterBar filters={filters} campaigns={campaigns} onChange={(change) => setChosen((current) => ({ ...current, ...change }))} />
+          )}
+          {leads.length === 0 ? (
+            <EmptyState icon={Inbox} title="Лидов пока нет" hint="Добавьте лид вручную или дождитесь поступления из источников." />
+          ) : visible.length === 0 ? (
+            <EmptyState icon={Inbox} title="Ничего не найдено" />
+          ) : (
+            <>
+              {selection.size > 0 && (
+                <LeadSelectionBar
+                  size={selection.size}
+                  onStatus={(status) => void handleBulkStatus(status)}
+                  onExport={() => exportCsv(LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, selectedVisible())}
+                  onDelete={() => void handleBulkDelete()}
+                  onClear={selection.clear}
+                />
+              )}
+              <label className="flex items-center gap-2 px-3 text-sm text-muted-foreground">
+                <input type="checkbox" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
+                Выбрать все ({visible.length})
+              </label>
+              <LeadList
+                leads={visible}
+                selection={selection}
+                converting={converting}
+                canOpenDeal={onNavigate !== undefined}
+                onStatusChange={handleStatusChange}
+                onConvert={handleConvert}
+                onOpenDeal={handleOpenDeal}
+                onEdit={setEditId}
+                onDelete={setDeleteId}
+              />
+            </>
+          )}
+        </>
+      )}
+      <LeadEditDialog
+        leadId={editId}
+        open={dialogOpen}
+        onOpenChange={(open) => {
+          if (open) return;
+          setCreating(false);
+          setEditId(null);
+        }}
+      />
+      <ConfirmDialog
+        open={deleteId !== null}
+        onOpenChange={(open) => !open && setDeleteId(null)}
+        title="Удалить лид?"
+        description="Действие необратимо."
+        onConfirm={() => (deleteId ? deleteOneLead(db, deleteId) : undefined)}
+      />
+      <CsvImportDialog
+        open={importOpen}
+        onOpenChange={setImportOpen}
+        title="Импорт лидов из CSV"
+        fields={LEAD_IMPORT_FIELDS}
+        onImport={(records) => importLeads(db, records)}
+      />
+    </section>
+  );
+}
