@@ -81,6 +81,7 @@ describe('catalog', () => {
     await confirm.getByRole('button', { name: 'Удалить' }).click();
     await until('the item left the backend', async () => !(await stack.rows('ServiceItem')).some((row) => row.id === id(1)));
     assert.equal((await stack.rows('DealItem')).length, 2, 'the estimate lines stay');
+    await until('the deleted row left the list', async () => (await catalogRows(page)).length === 1);
 
     await page.locator('[data-slot="catalog-row"]').getByRole('button', { name: 'Удалить' }).click();
     await dialogTitled(page, 'Удалить позицию каталога?').getByText('Действие необратимо.').waitFor();
