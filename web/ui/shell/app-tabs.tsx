@@ -24,7 +24,6 @@ import {
 } from 'lucide-react';
 import { DealsScreen } from '../screens/deals/deals-screen';
 import { PipelinesScreen } from '../screens/pipelines/pipelines-screen';
-import { PlaceholderScreen } from '../screens/placeholder/placeholder-screen';
 import { AnalyticsScreen } from '../screens/analytics/analytics-screen';
 import { DashboardScreen } from '../screens/dashboard/dashboard-screen';
 import { MyDayScreen } from '../screens/my-day/my-day-screen';
@@ -72,12 +71,7 @@ const TAB_ICONS: Record<TabKey, LucideIcon> = {
   settings: Settings,
 };
 
-// Screens land tab by tab; until then a tab shows its title over an empty area.
-function placeholder(key: TabKey): AppTab['render'] {
-  return ({ openTarget }) => <PlaceholderScreen tab={key} title={TAB_LABELS[key]} showTitle={key === 'dashboard'} openTarget={openTarget} />;
-}
-
-const TAB_SCREENS: Partial<Record<TabKey, AppTab['render']>> = {
+const TAB_SCREENS: Record<TabKey, AppTab['render']> = {
   tasks: ({ openTarget }) => <TasksScreen openTarget={openTarget} />,
   dashboard: ({ onNavigate }) => <DashboardScreen onNavigate={onNavigate} />,
   myday: ({ onNavigate }) => <MyDayScreen onNavigate={onNavigate} />,
@@ -103,7 +97,7 @@ export const APP_TABS: readonly AppTab[] = TAB_KEYS.map((key) => ({
   key,
   label: TAB_LABELS[key],
   icon: TAB_ICONS[key],
-  render: TAB_SCREENS[key] ?? placeholder(key),
+  render: TAB_SCREENS[key],
 }));
 
 export function appTab(key: TabKey): AppTab {
