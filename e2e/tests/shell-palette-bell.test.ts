@@ -35,6 +35,14 @@ async function openPalette(page: Page, query = ''): Promise<void> {
   if (query) await palette(page).getByRole('textbox').fill(query);
 }
 
+// A record's dialog opens once its row is read; the next palette waits for it and closes it.
+async function closeRecordDialog(page: Page, name: string): Promise<void> {
+  const dialog = page.getByRole('dialog', { name });
+  await dialog.waitFor();
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+}
+
 async function optionTexts(page: Page): Promise<string[]> {
   return (await options(page).allTextContents()).map((text) => text.trim());
 }
@@ -55,12 +63,14 @@ describe('command palette', () => {
     await palette(page).waitFor({ state: 'detached' });
     assert.equal(await currentTab(page), 'leads');
     assert.deepEqual(await openTarget(page), { id: lead.id, n: '1' });
+    await closeRecordDialog(page, 'Редактировать лид');
 
     // The same record again opens it again: the request counter differs.
     await openPalette(page);
     assert.equal((await optionTexts(page))[0], 'Кирилл АндреевНедавнее');
     await page.keyboard.press('Enter');
     await until('the second request', async () => (await openTarget(page)).n === '2');
+    await closeRecordDialog(page, 'Редактировать лид');
 
     await openPalette(page, '111-22');
     await options(page).filter({ hasText: 'Кирилл Андреев' }).waitFor();
