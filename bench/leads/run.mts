@@ -45,24 +45,30 @@ try {
       return performance.now() - start;
     }, sql);
 
-  // Types the query into the field as one input event and waits for a painted list whose rows all match.
+  // Types the text into the field as one input event and waits for the painted list: every row
+  // matching the query, or (cleared) rows that do not match it again.
   const typeAndWait = (tab: Tab, text: string) =>
     page.evaluate(
-      async ({ label, text, rowSlot, nameSlot }) => {
+      async ({ label, text, query, rowSlot, nameSlot }) => {
         const input = document.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`);
         if (!input) throw new Error(`no search field ${label}`);
         const matches = () => {
           const names = [...document.querySelectorAll(`[data-slot="${rowSlot}"] [data-slot="${nameSlot}"]`)].map((node) => (node.textContent ?? '').toLowerCase());
-          return text === '' ? names.length > 20 : names.length > 0 && names.every((name) => name.includes(text));
+          return names.length > 0 && (text === '' ? names.some((name) => !name.includes(query)) : names.every((name) => name.includes(text)));
         };
         const start = performance.now();
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')?.set?.call(input, text);
         input.dispatchEvent(new Event('input', { bubbles: true }));
-        await new Promise<void>((resolve) => {
+        await new Promise<void>((resolve, reject) => {
           if (matches()) return resolve();
+          const timer = setTimeout(() => {
+            observer.disconnect();
+            reject(new Error(`the list never showed the search "${text}"`));
+          }, 60_000);
           const observer = new MutationObserver(() => {
             if (matches()) {
               observer.disconnect();
+              clearTimeout(timer);
               resolve();
             }
           });
@@ -71,11 +77,12 @@ try {
         await new Promise((resolve) => requestAnimationFrame(resolve));
         return performance.now() - start;
       },
-      { label: tab.search, text, rowSlot: tab.rowSlot, nameSlot: tab.nameSlot },
+      { label: tab.search, text, query: tab.query, rowSlot: tab.rowSlot, nameSlot: tab.nameSlot },
     );
 
   const lines: string[] = [];
   for (const tab of TABS) {
+    console.error(`measuring ${tab.key}…`);
     const [{ n }] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${tab.table}"`);
     const firstRender: number[] = [];
     const search: number[] = [];

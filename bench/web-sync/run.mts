@@ -1,23 +1,38 @@
 // Sync benchmark against the devstack's large seed, in headless Chromium and in the desktop host:
 //  1. time from sign-in to hasSynced in a fresh database, against the same rows inserted locally
 //     in one transaction in the same page (ratio);
-//  2. 1,000 offline single-row edits drained after reconnecting (edits per second).
+//  2. 1,000 offline single-row edits, each written and committed on its own;
+//  3. those edits drained after reconnecting, against one write request plus one local commit
+//     measured in the same page.
+// Ends with one table of both engines and the goal beside each figure.
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 
 const EDITS = 1_000;
+const ROUNDS = 50;
 
 type Page = {
   signInAndSync: () => Promise<number>;
   localCopy: () => Promise<{ rowCount: number; insertMs: number }>;
+  requestAndCommit: (count: number) => Promise<{ requestMs: number; commitMs: number }>;
   edits: (count: number) => Promise<number>;
 };
 
-async function measure(name: string, stack: Stack, page: Page): Promise<void> {
+type Figures = {
+  rows: number;
+  syncMs: number;
+  insertMs: number;
+  editMs: number;
+  drainMs: number;
+  floorMs: number;
+};
+
+async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
   const local = await page.localCopy();
+  const floor = await page.requestAndCommit(ROUNDS);
   await stack.control('sync', { cut: true });
   await stack.control('backend', { down: true });
   await stack.control('writes/clear', {});
@@ -34,16 +49,54 @@ async function measure(name: string, stack: Stack, page: Page): Promise<void> {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const drained = Date.now();
-  const perSecond = (ms: number) => (EDITS / (ms / 1000)).toFixed(1);
   console.log(`== ${name}`);
   console.log(`rows downloaded:                 ${local.rowCount}`);
-  console.log(`sign-in to hasSynced:            ${syncMs} ms`);
-  console.log(`same rows inserted locally:      ${Math.round(local.insertMs)} ms (one transaction)`);
-  console.log(`ratio download / local insert:   ${(syncMs / local.insertMs).toFixed(2)}`);
-  console.log(`${EDITS} offline edits written:     ${Math.round(editMs)} ms (${perSecond(editMs)} edits/s)`);
   console.log(`reconnect to first upload:       ${firstAt - back} ms`);
-  console.log(`drained after reconnect:         ${drained - back} ms (${perSecond(drained - back)} edits/s)`);
-  console.log(`drained from the first upload:   ${drained - firstAt} ms (${perSecond(drained - firstAt)} edits/s)`);
+  console.log(`one write request:               ${floor.requestMs.toFixed(1)} ms; one local commit: ${floor.commitMs.toFixed(1)} ms (${ROUNDS} rounds)`);
+  return {
+    rows: local.rowCount,
+    syncMs,
+    insertMs: local.insertMs,
+    editMs: editMs / EDITS,
+    drainMs: (drained - firstAt) / EDITS,
+    floorMs: floor.requestMs + floor.commitMs,
+  };
+}
+
+const perSecond = (msEach: number) => `${(1000 / msEach).toFixed(1)} /s`;
+const ratio = (value: number, goal: number) => `${value.toFixed(2)} (goal ≤ ${goal}${value <= goal ? ', met' : ', missed'})`;
+
+function printTable(chromium: Figures, host: Figures | null): void {
+  const column = (figures: Figures | null, cell: (f: Figures) => string) => (figures ? cell(figures) : 'not measured');
+  const rows: [string, string, string, string][] = [
+    [
+      `one offline single-row edit, written and committed (${EDITS} in a row)`,
+      column(chromium, (f) => `${f.editMs.toFixed(1)} ms (${perSecond(f.editMs)})`),
+      column(host, (f) => `${f.editMs.toFixed(1)} ms (${perSecond(f.editMs)})`),
+      host ? `host / Chromium ${ratio(host.editMs / chromium.editMs, 1.5)}` : '',
+    ],
+    [
+      `${EDITS} queued edits drained after reconnecting`,
+      column(chromium, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 1.5)} of request + commit`),
+      column(host, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 1.5)} of request + commit`),
+      host ? `host / Chromium ${ratio(host.drainMs / chromium.drainMs, 1.5)}` : '',
+    ],
+    [
+      'sign-in → hasSynced',
+      column(chromium, (f) => `${(f.syncMs / 1000).toFixed(1)} s`),
+      column(host, (f) => `${(f.syncMs / 1000).toFixed(1)} s`),
+      host ? `host / Chromium ${ratio(host.syncMs / chromium.syncMs, 1.3)}` : '',
+    ],
+    [
+      'download / the same rows inserted locally in one transaction',
+      column(chromium, (f) => ratio(f.syncMs / f.insertMs, 1.5)),
+      column(host, (f) => ratio(f.syncMs / f.insertMs, 1.5)),
+      '',
+    ],
+  ];
+  console.log(`\n| figure (${chromium.rows} rows) | Chromium | host | goal |`);
+  console.log('|---|---|---|---|');
+  for (const row of rows) console.log(`| ${row.join(' | ')} |`);
 }
 
 const until = async (probe: () => Promise<boolean>) => {
@@ -54,7 +107,7 @@ const stack = await startStack({ seed: 'large' });
 try {
   const app = await openApp(stack);
   await waitForHooks(app.page);
-  await measure('Chromium', stack, {
+  const chromium = await measure('Chromium', stack, {
     signInAndSync: async () => {
       const started = Date.now();
       await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
@@ -62,14 +115,16 @@ try {
       return Date.now() - started;
     },
     localCopy: () => app.page.evaluate(() => (window as any).norvaneE2E.benchLocalCopy()),
+    requestAndCommit: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchRequestAndCommit(n), count),
     edits: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchEdits(n), count),
   });
   app.assertNoPageErrors();
   await app.context.close();
 
+  let host: Figures | null = null;
   if (process.env.DISPLAY) {
     await stack.control('reset', { seed: 'large' });
-    await withBenchHost(stack.backendUrl, 'bench-host', (agent) =>
+    host = await withBenchHost(stack.backendUrl, 'bench-host', (agent) =>
       measure('desktop host (WebKitGTK)', stack, {
         signInAndSync: async () => {
           const started = Date.now();
@@ -78,12 +133,14 @@ try {
           return Date.now() - started;
         },
         localCopy: () => agent.send('benchLocalCopy', {}, 900_000),
+        requestAndCommit: (count) => agent.send('benchRequestAndCommit', { count }, 900_000),
         edits: (count) => agent.send<number>('benchEdits', { count }, 900_000),
       }),
     );
   } else {
     console.log('no display: the desktop host part is skipped (run under xvfb-run)');
   }
+  printTable(chromium, host);
 } finally {
   await stack.stop();
 }

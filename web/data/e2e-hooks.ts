@@ -62,6 +62,29 @@ async function benchEdits(count: number): Promise<number> {
   return performance.now() - started;
 }
 
+/**
+ * Benchmark: what one upload costs at least, as averages over `count` rounds: one write request of a
+ * single change (a task's title written back unchanged) and one local single-row commit.
+ */
+async function benchRequestAndCommit(count: number): Promise<{ requestMs: number; commitMs: number }> {
+  const database = sessionDatabase();
+  const token = getToken() ?? '';
+  const task = await database.get<{ id: string; title: string }>('SELECT id, title FROM "Task" ORDER BY id LIMIT 1');
+  await database.execute('CREATE TABLE IF NOT EXISTS bench_commit (id INTEGER PRIMARY KEY, n INTEGER)');
+  let requestMs = 0;
+  let commitMs = 0;
+  for (let i = 0; i < count; i++) {
+    const sent = performance.now();
+    const response = await BackendApi.postWrite(token, [{ op: 'PATCH', table: 'Task', id: task.id, data: { title: task.title } }]);
+    if (!response.ok) throw new Error(`write API: ${response.status}`);
+    const committed = performance.now();
+    await database.execute('INSERT OR REPLACE INTO bench_commit (id, n) VALUES (1, ?)', [i]);
+    requestMs += committed - sent;
+    commitMs += performance.now() - committed;
+  }
+  return { requestMs: requestMs / count, commitMs: commitMs / count };
+}
+
 async function tableCounts(database: ReturnType<typeof getDatabase>): Promise<Record<string, number>> {
   const counts: Record<string, number> = {};
   for (const table of AppSchema.tables) {
@@ -256,6 +279,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchLocalCopy();
     case 'benchEdits':
       return benchEdits(command.count ?? 0);
+    case 'benchRequestAndCommit':
+      return benchRequestAndCommit(command.count ?? 0);
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -310,6 +335,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       clearSession,
       benchLocalCopy,
       benchEdits,
+      benchRequestAndCommit,
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
