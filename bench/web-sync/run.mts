@@ -32,8 +32,9 @@ type Figures = {
 async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
   const local = await page.localCopy();
-  const floor = await page.requestAndCommit(ROUNDS);
+  // With the stream cut, the floor's own write does not come back down and re-run the screen's queries.
   await stack.control('sync', { cut: true });
+  const floor = await page.requestAndCommit(ROUNDS);
   await stack.control('backend', { down: true });
   await stack.control('writes/clear', {});
   const editMs = await page.edits(EDITS);
@@ -53,7 +54,7 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
   console.log(`rows downloaded:                 ${local.rowCount}`);
   console.log(`reconnect to first upload:       ${firstAt - back} ms`);
   console.log(`one write request:               ${floor.requestMs.toFixed(1)} ms; one local commit: ${floor.commitMs.toFixed(1)} ms (${ROUNDS} rounds)`);
-  return {
+  const figures = {
     rows: local.rowCount,
     syncMs,
     insertMs: local.insertMs,
@@ -61,6 +62,8 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
     drainMs: (drained - firstAt) / EDITS,
     floorMs: floor.requestMs + floor.commitMs,
   };
+  console.log(`sign-in to hasSynced ${syncMs} ms; local insert ${Math.round(local.insertMs)} ms; edit ${figures.editMs.toFixed(1)} ms; drain ${figures.drainMs.toFixed(1)} ms each`);
+  return figures;
 }
 
 const perSecond = (msEach: number) => `${(1000 / msEach).toFixed(1)} /s`;
