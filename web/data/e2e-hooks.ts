@@ -3,6 +3,7 @@
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
 import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
+import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
 import { AppSchema } from './schema';
@@ -237,6 +238,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchBoardMove(sessionDatabase(), command.key ?? '', command.value ?? '');
     case 'benchQueryAlone':
       return benchQueryAlone(sessionDatabase(), command.key ?? '', command.value ?? '');
+    case 'benchDealStages':
+      return benchDealStages(sessionDatabase());
+    case 'benchDealsFirstRender':
+      return benchDealsFirstRender();
+    case 'benchDealsQueryAlone':
+      return benchDealsQueryAlone(sessionDatabase());
+    case 'benchDealDrop':
+      return benchDealDrop(command.key ?? '', command.value ?? '');
+    case 'benchDealMoveAlone':
+      return benchDealMoveAlone(sessionDatabase(), command.key ?? '', command.value ?? '', getUser());
     case 'taskTitle': {
       const row = await sessionDatabase().getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [command.key ?? '']);
       return row?.title ?? null;
@@ -310,6 +321,11 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       clearSession,
       benchLocalCopy,
       benchEdits,
+      benchDealStages: () => benchDealStages(sessionDatabase()),
+      benchDealsFirstRender,
+      benchDealsQueryAlone: () => benchDealsQueryAlone(sessionDatabase()),
+      benchDealDrop,
+      benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
