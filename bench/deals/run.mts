@@ -21,7 +21,10 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 type Stages = { openDeals: number; from: string; to: string };
 
-/** What a run needs from an engine: the in-page steps, and leaving the board for the dashboard. */
+/**
+ * What a run needs from an engine: the in-page steps, and leaving the board for the settings tab,
+ * which watches no deals (the dashboard's queries would re-run on every move of the bare side).
+ */
 type Engine = {
   stages: () => Promise<Stages>;
   firstRender: () => Promise<number>;
@@ -81,7 +84,7 @@ function chromiumEngine(page: Page): Engine {
     moveAlone: (from, to) => call<number>('benchDealMoveAlone', from, to),
     waitForSelector: (selector) => page.locator(selector).first().waitFor({ timeout: STEP_MS }),
     closeBoard: async () => {
-      await sidebarEntry(page, 'dashboard').click();
+      await sidebarEntry(page, 'settings').click();
       await page.locator('main [data-screen="deals"]').waitFor({ state: 'detached' });
     },
   };
@@ -106,7 +109,7 @@ async function measureHost(backendUrl: string, chromium: Figures): Promise<void>
         await agent.send('waitForSelector', { selector, count: STEP_MS }, STEP_MS + 5_000);
       },
       closeBoard: async () => {
-        await until('the dashboard entry', () => agent.send<boolean>('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="dashboard"]' }), 60_000);
+        await until('the settings entry', () => agent.send<boolean>('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="settings"]' }), 60_000);
         await until('the deals board closed', async () => (await agent.send<number>('countSelector', { selector: 'main [data-screen="deals"]' })) === 0);
       },
     };
