@@ -6,12 +6,13 @@
 //     same move written with only a watch of the deals query in the page (write to new result).
 // The ratios' goal is at most 1.5. Both engines run the same in-page steps (web/data/e2e-deals-bench.ts).
 import type { Page } from 'playwright';
+import { queuedCount } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
 import { signIn, startStack } from '../../e2e/lib/stack';
 
-const RUNS = 7;
+const RUNS = 9;
 const STEP_MS = 180_000;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -33,10 +34,15 @@ type Engine = {
   moveAlone: (from: string, to: string) => Promise<number>;
   waitForSelector: (selector: string) => Promise<void>;
   closeBoard: () => Promise<void>;
+  /** True once every local write is uploaded, so its sync work stays out of the next figure. */
+  uploaded: () => Promise<boolean>;
 };
 
 type Figures = { openDeals: number; firstRender: number[]; queryFirst: number[]; dropped: number[]; written: number[] };
 
+// Each run measures the board and its bare query back to back, so a change in the machine's load
+// (other work shares it) falls on both sides of a ratio alike. After each write the run waits for
+// its upload and the answering download before timing anything else.
 async function measure(engine: Engine): Promise<Figures> {
   const { openDeals, from, to } = await engine.stages();
   const figures: Figures = { openDeals, firstRender: [], queryFirst: [], dropped: [], written: [] };
@@ -44,16 +50,20 @@ async function measure(engine: Engine): Promise<Figures> {
     await engine.closeBoard();
     figures.queryFirst.push(await engine.queryAlone());
     figures.firstRender.push(await engine.firstRender());
-  }
-  await engine.waitForSelector(`[data-slot="deal-column"][data-stage-id="${from}"] [data-slot="deal-card"]`);
-  await pause(1_000);
-  for (let run = 0; run < RUNS; run += 1) {
+    await engine.waitForSelector(`[data-slot="deal-column"][data-stage-id="${from}"] [data-slot="deal-card"]`);
+    await pause(1_000);
     figures.dropped.push(await engine.drop(from, to));
-    await pause(300);
+    await settle(engine);
+    await engine.closeBoard();
+    figures.written.push(await engine.moveAlone(from, to));
+    await settle(engine);
   }
-  await engine.closeBoard();
-  for (let run = 0; run < RUNS; run += 1) figures.written.push(await engine.moveAlone(from, to));
   return figures;
+}
+
+async function settle(engine: Engine): Promise<void> {
+  await until('the write uploaded', engine.uploaded, 60_000);
+  await pause(1_000);
 }
 
 function report(engine: string, figures: Figures, chromium?: Figures): void {
@@ -87,6 +97,7 @@ function chromiumEngine(page: Page): Engine {
       await sidebarEntry(page, 'settings').click();
       await page.locator('main [data-screen="deals"]').waitFor({ state: 'detached' });
     },
+    uploaded: async () => (await queuedCount(page)) === 0,
   };
 }
 
@@ -112,6 +123,7 @@ async function measureHost(backendUrl: string, chromium: Figures): Promise<void>
         await until('the settings entry', () => agent.send<boolean>('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="settings"]' }), 60_000);
         await until('the deals board closed', async () => (await agent.send<number>('countSelector', { selector: 'main [data-screen="deals"]' })) === 0);
       },
+      uploaded: async () => (await agent.send<{ queued: number }>('syncStatus')).queued === 0,
     };
     report('desktop host, WebKitGTK', await measure(engine), chromium);
   });
