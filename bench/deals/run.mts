@@ -1,20 +1,133 @@
-// Deals board figures in headless Chromium against the devstack on the large seed:
+// Deals board figures against the devstack on the large seed, in headless Chromium and, under an X
+// display (xvfb-run), in the desktop host's window:
 //  1. the board's first render: from the click on the sidebar entry to the first painted cards,
 //     against the board's deals query run alone in the same page (from the watch to its first result);
 //  2. a drop: from the drop on another column to the frame that shows the card there, against the
 //     same move written with only a watch of the deals query in the page (write to new result).
-// The ratios' goal is at most 1.5.
-import { localRows } from '../../e2e/lib/app';
+// The ratios' goal is at most 1.5. Both engines run the same in-page steps (web/data/e2e-deals-bench.ts).
+import type { Page } from 'playwright';
+import { queuedCount } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { openPage, sidebarEntry, waitForShell } from '../../e2e/lib/shell';
+import { withBenchHost } from '../../e2e/lib/bench-host';
+import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
 import { signIn, startStack } from '../../e2e/lib/stack';
-import { OPEN_DEALS_SQL } from '../../web/data/deals-sql';
 
-const RUNS = 7;
+const RUNS = 9;
+const STEP_MS = 180_000;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))})`;
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+type Stages = { openDeals: number; from: string; to: string };
+
+/**
+ * What a run needs from an engine: the in-page steps, and leaving the board for the settings tab,
+ * which watches no deals (the dashboard's queries would re-run on every move of the bare side).
+ */
+type Engine = {
+  stages: () => Promise<Stages>;
+  firstRender: () => Promise<number>;
+  queryAlone: () => Promise<number>;
+  drop: (from: string, to: string) => Promise<number>;
+  moveAlone: (from: string, to: string) => Promise<number>;
+  waitForSelector: (selector: string) => Promise<void>;
+  closeBoard: () => Promise<void>;
+  /** True once every local write is uploaded, so its sync work stays out of the next figure. */
+  uploaded: () => Promise<boolean>;
+};
+
+type Figures = { openDeals: number; firstRender: number[]; queryFirst: number[]; dropped: number[]; written: number[] };
+
+// Each run measures the board and its bare query back to back, so a change in the machine's load
+// (other work shares it) falls on both sides of a ratio alike. After each write the run waits for
+// its upload and the answering download before timing anything else.
+async function measure(engine: Engine): Promise<Figures> {
+  const { openDeals, from, to } = await engine.stages();
+  const figures: Figures = { openDeals, firstRender: [], queryFirst: [], dropped: [], written: [] };
+  for (let run = 0; run < RUNS; run += 1) {
+    await engine.closeBoard();
+    figures.queryFirst.push(await engine.queryAlone());
+    figures.firstRender.push(await engine.firstRender());
+    await engine.waitForSelector(`[data-slot="deal-column"][data-stage-id="${from}"] [data-slot="deal-card"]`);
+    await pause(1_000);
+    figures.dropped.push(await engine.drop(from, to));
+    await settle(engine);
+    await engine.closeBoard();
+    figures.written.push(await engine.moveAlone(from, to));
+    await settle(engine);
+  }
+  return figures;
+}
+
+async function settle(engine: Engine): Promise<void> {
+  await until('the write uploaded', engine.uploaded, 60_000);
+  await pause(1_000);
+}
+
+function report(engine: string, figures: Figures, chromium?: Figures): void {
+  const ratio = (a: number[], b: number[]) => (median(a) / median(b)).toFixed(2);
+  console.log(`deals board (${engine}, large seed: ${figures.openDeals} open deals, ${RUNS} runs, medians)`);
+  console.log(`  board first render, click to painted cards: ${spread(figures.firstRender)}`);
+  console.log(`  the deals query alone, watch to first result: ${spread(figures.queryFirst)}`);
+  console.log(`  ratio first render / query alone: ${ratio(figures.firstRender, figures.queryFirst)} (goal at most 1.5)`);
+  console.log(`  drop to the card in its new column: ${spread(figures.dropped)}`);
+  console.log(`  the same move with the query alone, write to new result: ${spread(figures.written)}`);
+  console.log(`  ratio drop / query alone: ${ratio(figures.dropped, figures.written)} (goal at most 1.5)`);
+  if (!chromium) return;
+  console.log(
+    `  host / Chromium, first render: ${ratio(figures.firstRender, chromium.firstRender)}; its query alone: ${ratio(figures.queryFirst, chromium.queryFirst)};` +
+      ` drop: ${ratio(figures.dropped, chromium.dropped)}; its query alone: ${ratio(figures.written, chromium.written)}`,
+  );
+}
+
+function chromiumEngine(page: Page): Engine {
+  // Each step is the page's own hook, so Chromium times the same code as the host's agent.
+  const call = <T>(name: string, ...args: string[]) =>
+    page.evaluate(({ name, args }) => (window as any).norvaneE2E[name](...args) as Promise<T>, { name, args });
+  return {
+    stages: () => call<Stages>('benchDealStages'),
+    firstRender: () => call<number>('benchDealsFirstRender'),
+    queryAlone: () => call<number>('benchDealsQueryAlone'),
+    drop: (from, to) => call<number>('benchDealDrop', from, to),
+    moveAlone: (from, to) => call<number>('benchDealMoveAlone', from, to),
+    waitForSelector: (selector) => page.locator(selector).first().waitFor({ timeout: STEP_MS }),
+    closeBoard: async () => {
+      await sidebarEntry(page, 'settings').click();
+      await page.locator('main [data-screen="deals"]').waitFor({ state: 'detached' });
+    },
+    uploaded: async () => (await queuedCount(page)) === 0,
+  };
+}
+
+async function measureHost(backendUrl: string, chromium: Figures): Promise<void> {
+  await withBenchHost(backendUrl, 'bench-deals-host', async (agent) => {
+    await agent.send('signIn', DEMO_OWNER);
+    // The host downloads the large seed itself; Chromium's moves kept every deal open.
+    await until('the host downloaded the open deals', async () => {
+      const status = await agent.send<{ hasSynced: boolean }>('status');
+      if (!status.hasSynced) return false;
+      return (await agent.send<Stages>('benchDealStages').catch(() => null))?.openDeals === chromium.openDeals;
+    }, 1_200_000);
+    const engine: Engine = {
+      stages: () => agent.send<Stages>('benchDealStages'),
+      firstRender: () => agent.send<number>('benchDealsFirstRender', {}, STEP_MS),
+      queryAlone: () => agent.send<number>('benchDealsQueryAlone', {}, STEP_MS),
+      drop: (from, to) => agent.send<number>('benchDealDrop', { key: from, value: to }, STEP_MS),
+      moveAlone: (from, to) => agent.send<number>('benchDealMoveAlone', { key: from, value: to }, STEP_MS),
+      waitForSelector: async (selector) => {
+        await agent.send('waitForSelector', { selector, count: STEP_MS }, STEP_MS + 5_000);
+      },
+      closeBoard: async () => {
+        await until('the settings entry', () => agent.send<boolean>('click', { selector: 'nav[aria-label="Разделы"] button[data-tab="settings"]' }), 60_000);
+        await until('the deals board closed', async () => (await agent.send<number>('countSelector', { selector: 'main [data-screen="deals"]' })) === 0);
+      },
+      uploaded: async () => (await agent.send<{ queued: number }>('syncStatus')).queued === 0,
+    };
+    report('desktop host, WebKitGTK', await measure(engine), chromium);
+  });
+}
 
 const stack = await startStack({ seed: 'large' });
 try {
@@ -23,136 +136,14 @@ try {
   // The large seed takes a while to download the first time.
   await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
   await waitForShell(page, 600_000);
-  const [{ n: openDeals }] = await localRows<{ n: number }>(page, 'SELECT COUNT(*) AS n FROM "Deal" WHERE closedAt IS NULL');
-  const stages = await localRows<{ id: string; type: string }>(
-    page,
-    `SELECT s.id, s.type FROM "Stage" s WHERE s.pipelineId = (SELECT id FROM "Pipeline" WHERE isDefault = 1 ORDER BY "order", id LIMIT 1) ORDER BY s."order", s.id`,
-  );
-  const openStages = stages.filter((s) => s.type === 'OPEN').map((s) => s.id);
-  if (openStages.length < 2) throw new Error('the default pipeline needs two open stages');
-
+  // tsx keeps function names with a helper that the page does not have.
   await page.evaluate('window.__name = (f) => f');
-  const painted = () => page.evaluate(() => new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now()))));
-
-  const firstRender: number[] = [];
-  const queryFirst: number[] = [];
-  for (let run = 0; run < RUNS; run += 1) {
-    await sidebarEntry(page, 'dashboard').click();
-    await page.locator('main [data-screen="deals"]').waitFor({ state: 'detached' });
-    queryFirst.push(
-      await page.evaluate(async (sql) => {
-        const hooks = (window as any).norvaneE2E;
-        const db = hooks.getDatabase(hooks.getUser().organizationId);
-        const controller = new AbortController();
-        const start = performance.now();
-        return new Promise<number>((resolve) => {
-          db.watch(sql, [], { onResult: () => { controller.abort(); resolve(performance.now() - start); } }, { signal: controller.signal });
-        });
-      }, OPEN_DEALS_SQL),
-    );
-    const clicked = await page.evaluate(() => performance.now());
-    await sidebarEntry(page, 'deals').click();
-    await page.locator('[data-slot="deal-card"]').first().waitFor();
-    firstRender.push((await painted()) - clicked);
-  }
-
-  await page.locator('[data-slot="deal-card"]').first().waitFor();
-  await page.waitForTimeout(1_000);
-  const candidates = await localRows<{ id: string; stageId: string }>(
-    page,
-    `SELECT id, stageId FROM "Deal" WHERE closedAt IS NULL AND stageId IN (?, ?) ORDER BY updatedAt DESC LIMIT ${RUNS * 2}`,
-    openStages.slice(0, 2),
-  );
-
-  // A drop as the page gets it: drag start on the card, then drag over and drop on the column.
-  const drop = (id: string, to: string) =>
-    page.evaluate(
-      async ({ id, to }) => {
-        const card = document.querySelector(`[data-slot="deal-card"][data-deal-id="${id}"]`);
-        const column = document.querySelector(`[data-slot="deal-column"][data-stage-id="${to}"]`);
-        if (!card || !column) throw new Error('card or column not drawn');
-        const data = new DataTransfer();
-        card.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: data }));
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-        const selector = `[data-slot="deal-column"][data-stage-id="${to}"] [data-deal-id="${id}"]`;
-        const start = performance.now();
-        column.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data }));
-        column.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));
-        await new Promise<void>((resolve) => {
-          if (document.querySelector(selector)) return resolve();
-          const observer = new MutationObserver(() => {
-            if (document.querySelector(selector)) {
-              observer.disconnect();
-              resolve();
-            }
-          });
-          observer.observe(document.body, { childList: true, subtree: true });
-        });
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-        card.dispatchEvent(new DragEvent('dragend', { bubbles: true }));
-        return performance.now() - start;
-      },
-      { id, to },
-    );
-
-  const alone = (id: string, to: string) =>
-    page.evaluate(
-      async ({ id, to, sql }) => {
-        const hooks = (window as any).norvaneE2E;
-        const db = hooks.getDatabase(hooks.getUser().organizationId);
-        const controller = new AbortController();
-        const now = new Date().toISOString();
-        let start = 0;
-        let first = true;
-        return new Promise<number>((resolve) => {
-          db.watch(sql, [], {
-            onResult: (result: any) => {
-              if (first) {
-                first = false;
-                start = performance.now();
-                void db.writeTransaction(async (tx: any) => {
-                  await tx.execute('UPDATE "Deal" SET stageId = ?, stageChangedAt = ?, updatedAt = ? WHERE id = ?', [to, now, now, id]);
-                  await tx.execute('INSERT INTO "DealActivity" (id, type, message, isPinned, dealId, createdAt) VALUES (uuid(), ?, ?, 0, ?, ?)', ['STAGE_CHANGED', '→', id, now]);
-                });
-                return;
-              }
-              const rows = result.rows?._array ?? [];
-              if (rows.some((row: any) => row.id === id && row.stageId === to)) {
-                controller.abort();
-                resolve(performance.now() - start);
-              }
-            },
-          }, { signal: controller.signal });
-        });
-      },
-      { id, to, sql: OPEN_DEALS_SQL },
-    );
-
-  const other = (stageId: string) => (stageId === openStages[0] ? openStages[1] : openStages[0]);
-  const dropped: number[] = [];
-  for (let run = 0; run < RUNS; run += 1) {
-    const deal = candidates[run];
-    await page.locator(`[data-slot="deal-card"][data-deal-id="${deal.id}"]`).waitFor();
-    dropped.push(await drop(deal.id, other(deal.stageId)));
-    await page.waitForTimeout(300);
-  }
-  await sidebarEntry(page, 'dashboard').click();
-  await page.locator('main [data-screen="deals"]').waitFor({ state: 'detached' });
-  const written: number[] = [];
-  for (let run = 0; run < RUNS; run += 1) {
-    const deal = candidates[RUNS + run] ?? candidates[run];
-    const [{ stageId }] = await localRows<{ stageId: string }>(page, 'SELECT stageId FROM "Deal" WHERE id = ?', [deal.id]);
-    written.push(await alone(deal.id, other(stageId)));
-  }
-
-  console.log(`deals board (Chromium, large seed: ${openDeals} open deals, ${RUNS} runs, medians)`);
-  console.log(`  board first render, click to painted cards: ${spread(firstRender)}`);
-  console.log(`  the deals query alone, watch to first result: ${spread(queryFirst)}`);
-  console.log(`  ratio first render / query alone: ${(median(firstRender) / median(queryFirst)).toFixed(2)} (goal at most 1.5)`);
-  console.log(`  drop to the card in its new column: ${spread(dropped)}`);
-  console.log(`  the same move with the query alone, write to new result: ${spread(written)}`);
-  console.log(`  ratio drop / query alone: ${(median(dropped) / median(written)).toFixed(2)} (goal at most 1.5)`);
+  const chromium = await measure(chromiumEngine(page));
+  report('Chromium', chromium);
   await app.context.close();
+
+  if (process.env.DISPLAY) await measureHost(stack.backendUrl, chromium);
+  else console.log('no display: the desktop host part is skipped (run under xvfb-run)');
 } finally {
   await stack.stop();
 }

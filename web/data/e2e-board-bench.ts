@@ -3,7 +3,7 @@
 import type { LocalDatabase } from './database-registry';
 import { TASKS_LIST_SQL } from './tasks-sql';
 
-const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+export const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 
 /** Resolves once an element matches the selector, failing after a limit. */
 export function waitForSelector(selector: string, limitMs: number): Promise<void> {
@@ -23,6 +23,38 @@ export function waitForSelector(selector: string, limitMs: number): Promise<void
   });
 }
 
+/**
+ * Watches a query as the screens' live queries do and ends the watch at the first result that
+ * `done` accepts; `done` sees every result with its index (0 is the first).
+ */
+export function watchUntil<Row>(
+  database: LocalDatabase,
+  sql: string,
+  done: (rows: Row[], index: number) => boolean,
+  tables?: string[],
+): Promise<void> {
+  const controller = new AbortController();
+  let index = 0;
+  return new Promise((resolve, reject) => {
+    database.watch(
+      sql,
+      [],
+      {
+        onResult: (result) => {
+          if (!done((result.rows?._array ?? []) as Row[], index++)) return;
+          controller.abort();
+          resolve();
+        },
+        onError: (error) => {
+          controller.abort();
+          reject(error);
+        },
+      },
+      { signal: controller.signal, tables },
+    );
+  });
+}
+
 /** From the status write to the painted frame that shows the card in its new board column. */
 export async function benchBoardMove(database: LocalDatabase, id: string, status: string): Promise<number> {
   const selector = `[data-slot="board-column"][data-code="${CSS.escape(status)}"] [data-task-id="${CSS.escape(id)}"]`;
@@ -34,28 +66,13 @@ export async function benchBoardMove(database: LocalDatabase, id: string, status
 }
 
 /** The same write with only a watch of the board's query: from the write to the query's new result. */
-export function benchQueryAlone(database: LocalDatabase, id: string, status: string): Promise<number> {
-  const controller = new AbortController();
-  let start = -1;
-  return new Promise((resolve) => {
-    database.watch(
-      TASKS_LIST_SQL,
-      [],
-      {
-        onResult: (result) => {
-          if (start < 0) {
-            start = performance.now();
-            void database.execute('UPDATE "Task" SET status = ?, updatedAt = ? WHERE id = ?', [status, new Date().toISOString(), id]);
-            return;
-          }
-          const rows = (result.rows?._array ?? []) as { id: string; status: string }[];
-          if (rows.some((row) => row.id === id && row.status === status)) {
-            controller.abort();
-            resolve(performance.now() - start);
-          }
-        },
-      },
-      { signal: controller.signal },
-    );
+export async function benchQueryAlone(database: LocalDatabase, id: string, status: string): Promise<number> {
+  let start = 0;
+  await watchUntil<{ id: string; status: string }>(database, TASKS_LIST_SQL, (rows, index) => {
+    if (index > 0) return rows.some((row) => row.id === id && row.status === status);
+    start = performance.now();
+    void database.execute('UPDATE "Task" SET status = ?, updatedAt = ? WHERE id = ?', [status, new Date().toISOString(), id]);
+    return false;
   });
+  return performance.now() - start;
 }

@@ -3,6 +3,7 @@
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
 import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
+import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
 import { AppSchema } from './schema';
@@ -260,6 +261,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchBoardMove(sessionDatabase(), command.key ?? '', command.value ?? '');
     case 'benchQueryAlone':
       return benchQueryAlone(sessionDatabase(), command.key ?? '', command.value ?? '');
+    case 'benchDealStages':
+      return benchDealStages(sessionDatabase());
+    case 'benchDealsFirstRender':
+      return benchDealsFirstRender();
+    case 'benchDealsQueryAlone':
+      return benchDealsQueryAlone(sessionDatabase());
+    case 'benchDealDrop':
+      return benchDealDrop(command.key ?? '', command.value ?? '');
+    case 'benchDealMoveAlone':
+      return benchDealMoveAlone(sessionDatabase(), command.key ?? '', command.value ?? '', getUser());
     case 'taskTitle': {
       const row = await sessionDatabase().getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [command.key ?? '']);
       return row?.title ?? null;
@@ -336,6 +347,11 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchLocalCopy,
       benchEdits,
       benchRequestAndCommit,
+      benchDealStages: () => benchDealStages(sessionDatabase()),
+      benchDealsFirstRender,
+      benchDealsQueryAlone: () => benchDealsQueryAlone(sessionDatabase()),
+      benchDealDrop,
+      benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;

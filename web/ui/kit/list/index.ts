@@ -6,6 +6,6 @@ export { useBoardDrag, type BoardCardDragProps, type BoardColumnDropProps, type 
 export { useProgressiveCount } from './use-progressive-count';
 export * from './windowing';
 export { useWindowedList, type UseWindowedListOptions, type UseWindowedListResult } from './use-windowed-list';
-export { sameRowFields, samePropsWithRow } from './row-equality';
+export { sameRowFields, samePropsWithRow, samePropsWithRowAt } from './row-equality';
 export { WindowedTable, type WindowedTableProps } from './windowed-table';
 export { SelectionBar, type SelectionBarProps } from './selection-bar';

@@ -34,7 +34,9 @@ export function useWindowedList<Item>(items: readonly Item[], options: UseWindow
   const { keyOf, keyAttribute, estimate, pinned } = options;
   const [list, setList] = useState<HTMLElement | null>(null);
   const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
-  const [view, setView] = useState<View>(() => ({ top: 0, bottom: typeof window === 'undefined' ? 1_000 : window.innerHeight, gap: 0 }));
+  // Unknown until the list's place in the window is measured, which happens before the first paint.
+  // Items drawn at a guessed place first would make the engine lay out the new page twice.
+  const [view, setView] = useState<View | null>(null);
 
   useLayoutEffect(() => {
     if (!list) return;
@@ -48,7 +50,7 @@ export function useWindowedList<Item>(items: readonly Item[], options: UseWindow
         bottom: Math.ceil((window.innerHeight - top) / VIEW_STEP_PX) * VIEW_STEP_PX,
         gap,
       };
-      setView((current) => (current.top === next.top && current.bottom === next.bottom && current.gap === gap ? current : next));
+      setView((current) => (current && current.top === next.top && current.bottom === next.bottom && current.gap === gap ? current : next));
     };
     const schedule = () => {
       if (frame === 0) frame = requestAnimationFrame(update);
@@ -124,6 +126,7 @@ export function useWindowedList<Item>(items: readonly Item[], options: UseWindow
     const keys = items.map(keyOf);
     const sizes = keys.map((key) => heights.get(key) ?? fallback);
     const pinnedIndexes = (pinned ?? []).flatMap((key) => (key === null ? [] : [keys.indexOf(key)]));
+    if (!view) return windowParts(sizes, 0, Infinity, -Infinity, pinnedIndexes);
     return windowParts(sizes, view.gap, view.top - OVERSCAN_PX, view.bottom + OVERSCAN_PX, pinnedIndexes);
   }, [items, keyOf, heights, estimate, pinned, view]);
 

@@ -3,6 +3,7 @@ import { ChevronDown, ChevronRight, Contact, Copy, FolderPlus, Pencil, Trash2 } 
 import { DealDetailPanel } from '../../kit/deals/deal-detail-panel';
 import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
+import { samePropsWithRowAt } from '../../kit/list/row-equality';
 import type { BoardCardDragProps } from '../../kit/list/use-board-drag';
 import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/deals';
 import type { StageType } from '../../../shared/stage-types';
@@ -37,6 +38,9 @@ export type DealCardProps = {
   dragged: boolean;
   handlers: DealCardHandlers;
 };
+
+// Each result of the deals query brings new row objects: a card redraws only when its deal's fields change.
+const sameCardProps = samePropsWithRowAt('deal');
 
 const linkClasses = 'truncate text-left text-xs text-primary underline-offset-2 hover:underline';
 
@@ -142,4 +146,4 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
       {expanded && <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />}
     </div>
   );
-});
+}, sameCardProps);

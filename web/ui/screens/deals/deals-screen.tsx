@@ -165,29 +165,37 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
           />
         </>
       )}
-      <DealEditDialog
-        dealId={editId}
-        open={dialog === 'create' || editId !== null}
-        onOpenChange={(open) => {
-          if (open) return;
-          setEditId(null);
-          setDialog((current) => (current === 'create' ? null : current));
-        }}
-      />
-      <CustomFieldsDialog open={dialog === 'fields'} onOpenChange={(open) => !open && setDialog(null)} />
-      <StageColumnsDialog
-        open={dialog === 'columns'}
-        onOpenChange={(open) => !open && setDialog(null)}
-        pipeline={pipeline && { id: pipeline.pipelineId, organizationId: pipeline.organizationId }}
-      />
-      <DealActivityDialog
-        open={dialog === 'activity'}
-        onOpenChange={(open) => !open && setDialog(null)}
-        onOpenDeal={(id) => {
-          openDeal(id);
-          setDialog(null);
-        }}
-      />
+      {/* Mounted only while open: closed, their queries (thousands of companies and contacts, deal
+          counts per stage) would run beside the board's and again on every change of a deal. */}
+      {(dialog === 'create' || editId !== null) && (
+        <DealEditDialog
+          dealId={editId}
+          open
+          onOpenChange={(open) => {
+            if (open) return;
+            setEditId(null);
+            setDialog((current) => (current === 'create' ? null : current));
+          }}
+        />
+      )}
+      {dialog === 'fields' && <CustomFieldsDialog open onOpenChange={(open) => !open && setDialog(null)} />}
+      {dialog === 'columns' && (
+        <StageColumnsDialog
+          open
+          onOpenChange={(open) => !open && setDialog(null)}
+          pipeline={pipeline && { id: pipeline.pipelineId, organizationId: pipeline.organizationId }}
+        />
+      )}
+      {dialog === 'activity' && (
+        <DealActivityDialog
+          open
+          onOpenChange={(open) => !open && setDialog(null)}
+          onOpenDeal={(id) => {
+            openDeal(id);
+            setDialog(null);
+          }}
+        />
+      )}
       <ConfirmDialog
         open={deleteId !== null}
         onOpenChange={(open) => !open && setDeleteId(null)}
