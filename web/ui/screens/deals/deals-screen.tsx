@@ -39,8 +39,9 @@ type Dialog = 'create' | 'fields' | 'columns' | 'activity' | 'import' | null;
 export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps) {
   const db = useDealDatabase();
   const [view, setView] = useState<DealView>('open');
-  const { stages } = useBoardStages();
+  // The deals query is the board's big one: asked for first, it does not wait behind the small ones.
   const { deals, isLoading } = useBoardDeals(view);
+  const { stages, isLoading: stagesLoading } = useBoardStages();
   const { pipeline } = useDefaultPipeline();
   const projects = useDealProjects();
   const { user } = useSession();
@@ -104,7 +105,7 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
     await deleteOneDeal(db, deleteId);
   };
 
-  if (isLoading && deals.length === 0) {
+  if ((isLoading && deals.length === 0) || stagesLoading) {
     return (
       <section data-screen="deals" aria-label="Сделки" className="p-2 text-sm text-muted-foreground">
         Загрузка из локальной базы…
