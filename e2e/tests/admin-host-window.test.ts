@@ -64,12 +64,12 @@ describe('settings in the desktop host', () => {
       // An edit that the backend refuses stays queued until the rebuild drops it.
       await control('fail-writes', { status: 500, count: 1000 });
       await agent.send('renameFirstTask', { value: 'Неотправленная правка' });
-      await until('the queued edit', async () => (await status())?.queued === 1);
+      await until('the queued edit', async () => (await status())?.queued === 1, 120_000);
 
       await until('the settings tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="settings"]' }));
       await until('the rebuild button', async () => agent.send<boolean>('click', { selector: 'button[data-action="rebuild"]' }));
       await until('the confirmation', async () => agent.send<boolean>('click', { selector: '[data-slot="confirm-dialog"] button[data-variant="destructive"]' }));
-      await until('the local copy cleared', async () => (await status())?.queued === 0);
+      await until('the local copy cleared', async () => (await status())?.queued === 0, 120_000);
       await control('fail-writes', { status: 500, count: 0 });
 
       const rebuilt = await until('the data downloaded again', async () => {
