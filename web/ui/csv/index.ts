@@ -4,3 +4,4 @@ export { UNMAPPED_COLUMN, autoMapCsvColumns, buildCsvRecords, normalizeCsvHeader
 export { buildCsvText, escapeCsvCell, exportCsv } from './export-csv';
 export { parseCsvDate } from './csv-date';
 export { CsvImportDialog, type CsvImportDialogProps } from './csv-import-dialog';
+export { CsvExchangeButtons, type CsvExchangeButtonsProps } from './csv-exchange-buttons';

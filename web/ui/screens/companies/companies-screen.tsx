@@ -1,7 +1,8 @@
 import { useMemo, useRef, useState } from 'react';
-import { Building2, Download, Upload } from 'lucide-react';
+import { Building2 } from 'lucide-react';
 import { useCompaniesList, type CompanyListRow } from '../../../data/companies';
 import { useRecordDatabase } from '../../../data/leads';
+import { CsvExchangeButtons } from '../../csv/csv-exchange-buttons';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
@@ -89,7 +90,7 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
   );
 
   return (
-    <section data-screen="companies" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Компании" className="mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="companies" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Компании" className="@container mx-auto grid w-full max-w-4xl gap-3">
       <div data-slot="company-add" className="flex gap-2">
         <UiInput
           value={name}
@@ -106,19 +107,11 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
         <UiButton onClick={() => void handleAdd()} disabled={adding || name.trim() === ''}>
           Добавить
         </UiButton>
-        <UiButton variant="outline" title="Импорт из CSV" onClick={() => setImportOpen(true)}>
-          <Upload />
-          <span className="hidden sm:inline">Импорт</span>
-        </UiButton>
-        <UiButton
-          variant="outline"
-          title="Экспорт в CSV"
-          disabled={visible.length === 0}
-          onClick={() => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, visible)}
-        >
-          <Download />
-          <span className="hidden sm:inline">Экспорт</span>
-        </UiButton>
+        <CsvExchangeButtons
+          onImport={() => setImportOpen(true)}
+          canExport={visible.length > 0}
+          onExport={() => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, visible)}
+        />
       </div>
       {!isLoading && companies.length > 0 && <SearchInput value={search} placeholder="Поиск компаний…" onChange={setSearch} />}
       {isLoading ? (

@@ -1,7 +1,8 @@
 import { useCallback, useMemo, useState } from 'react';
-import { Contact, Download, Plus, Upload } from 'lucide-react';
+import { Contact, Plus } from 'lucide-react';
 import { useContactsList, type ContactListRow } from '../../../data/contacts';
 import { useRecordDatabase } from '../../../data/leads';
+import { CsvExchangeButtons } from '../../csv/csv-exchange-buttons';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
@@ -81,25 +82,17 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
   );
 
   return (
-    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="@container mx-auto grid w-full max-w-4xl gap-3">
       <div data-slot="contact-buttons" className="flex gap-2">
         <UiButton className="mr-auto" onClick={() => setCreating(true)}>
           <Plus />
           Новый контакт
         </UiButton>
-        <UiButton variant="outline" title="Импорт из CSV" onClick={() => setImportOpen(true)}>
-          <Upload />
-          <span className="hidden sm:inline">Импорт</span>
-        </UiButton>
-        <UiButton
-          variant="outline"
-          title="Экспорт в CSV"
-          disabled={visible.length === 0}
-          onClick={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible)}
-        >
-          <Download />
-          <span className="hidden sm:inline">Экспорт</span>
-        </UiButton>
+        <CsvExchangeButtons
+          onImport={() => setImportOpen(true)}
+          canExport={visible.length > 0}
+          onExport={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible)}
+        />
       </div>
       {!isLoading && contacts.length > 0 && <SearchInput value={search} placeholder="Поиск по имени, email, компании…" onChange={setSearch} />}
       {isLoading ? (

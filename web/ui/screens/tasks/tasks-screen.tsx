@@ -1,8 +1,9 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { Download, ListTodo, Upload } from 'lucide-react';
+import { ListTodo } from 'lucide-react';
+import { CsvExchangeButtons } from '../../csv/csv-exchange-buttons';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
-import { UiButton, UiButtonLabel } from '../../kit/button';
+import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { EmptyState } from '../../kit/empty-state';
@@ -136,19 +137,11 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
         <UiButton onClick={() => void handleAdd()} disabled={adding || title.trim() === ''}>
           Добавить
         </UiButton>
-        <UiButton variant="outline" title="Импорт из CSV" onClick={() => setImportOpen(true)}>
-          <Upload />
-          <UiButtonLabel>Импорт</UiButtonLabel>
-        </UiButton>
-        <UiButton
-          variant="outline"
-          title="Экспорт в CSV"
-          disabled={visible.length === 0}
-          onClick={() => exportCsv(TASKS_CSV_FILE, TASK_EXPORT_COLUMNS, taskExportRows(visible))}
-        >
-          <Download />
-          <UiButtonLabel>Экспорт</UiButtonLabel>
-        </UiButton>
+        <CsvExchangeButtons
+          onImport={() => setImportOpen(true)}
+          canExport={visible.length > 0}
+          onExport={() => exportCsv(TASKS_CSV_FILE, TASK_EXPORT_COLUMNS, taskExportRows(visible))}
+        />
       </div>
       {!isLoading && hasTasks && (
         <TaskFilterBar
