@@ -14,7 +14,7 @@ const connected = new Set<LocalDatabase>();
 const fileOf = new WeakMap<LocalDatabase, string>();
 
 function openLocalDatabase(file: string): LocalDatabase {
-  return new PowerSyncDatabase({
+  const database = new PowerSyncDatabase({
     schema: AppSchema,
     database: {
       dbFilename: file,
@@ -24,6 +24,11 @@ function openLocalDatabase(file: string): LocalDatabase {
       vfs: WASQLiteVFS.IDBBatchAtomicVFS,
     },
   });
+  // The page's one worker is the file's only connection. Holding the file lock spares every read and
+  // write a round of IndexedDB metadata reads and commits and keeps SQLite's page cache valid;
+  // commits still wait for IndexedDB, so a saved edit stays saved.
+  database.execute('PRAGMA locking_mode = EXCLUSIVE').catch((error: unknown) => console.error('locking mode:', error));
+  return database;
 }
 
 export function getDatabase(orgId: string | null): LocalDatabase {
