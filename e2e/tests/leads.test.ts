@@ -136,7 +136,8 @@ describe('conversion', () => {
     assert.equal(new Set([contact.data?.createdAt, deal.data?.createdAt, lead.data?.updatedAt, activity.data?.createdAt]).size, 1, 'one instant');
 
     const row = leadRow(page, 'Олег Иванов');
-    assert.equal(await row.getByRole('button', { name: 'Конвертировать в сделку' }).count(), 0, 'no second conversion offered');
+    // The row learns of the conversion from its live query, which may answer after the upload.
+    await row.getByRole('button', { name: 'Конвертировать в сделку' }).waitFor({ state: 'detached', timeout: 10_000 });
     await row.getByRole('button', { name: 'Сделка' }).click();
     await until('the deals tab', async () => (await currentTab(page)) === 'deals');
     await page.locator(`main [data-slot="deal-card"][data-deal-id="${deal.id}"][data-expanded]`).waitFor();
