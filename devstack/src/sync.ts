@@ -23,7 +23,9 @@ export class SyncRefused extends Error {
   }
 }
 
-const COALESCE_MS = 30;
+// Every checkpoint costs a client a few write transactions; while a client drains its queue, one
+// checkpoint per upload took more of its time than the uploads themselves.
+const COALESCE_MS = 250;
 
 export type SyncOptions = { keepaliveMs: number; opsPerLine: number };
 
