@@ -201,6 +201,49 @@ describe('connection', () => {
   });
 });
 
+describe('checkpoints', () => {
+  test('a burst of writes reaches an open stream as one checkpoint that carries all of them', async () => {
+    const { token, user } = await login(stack, 'owner@demo.norvane.test');
+    const answer = (await stack.call('GET', '/api/powersync/token', undefined, token)).body as { token: string };
+    const abort = new AbortController();
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, {
+      method: 'POST',
+      headers: { authorization: `Token ${answer.token}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+      body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+      signal: abort.signal,
+    });
+    const lines: Record<string, any>[] = [];
+    const reading = (async () => {
+      let text = '';
+      for await (const chunk of res.body!) {
+        text += Buffer.from(chunk).toString('utf8');
+        const parts = text.split('\n');
+        text = parts.pop()!;
+        for (const part of parts) if (part) lines.push(JSON.parse(part));
+      }
+    })().catch(() => undefined);
+    try {
+      await waitFor('the first checkpoint_complete', async () => lines.some((line) => line.checkpoint_complete));
+      const firstDownload = lines.length;
+      // Writes 20 ms apart, as a client's queue arrives while it is drained.
+      const ids = Array.from({ length: 5 }, () => randomUUID());
+      for (const [i, id] of ids.entries()) {
+        await stack.call('POST', '/__test/rows', { table: 'Company', rows: [{ id, name: `Пачка ${i}`, organizationId: user.organizationId }] });
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      await waitFor('the burst streamed', async () => lines.slice(firstDownload).filter((line) => line.checkpoint_complete).length >= 1);
+      await new Promise((resolve) => setTimeout(resolve, 600));
+      const later = lines.slice(firstDownload);
+      assert.equal(later.filter((line) => line.checkpoint_diff).length, 1, 'one checkpoint for the burst');
+      const streamed = later.flatMap((line) => (line.data?.data ?? []) as { object_id: string }[]).map((op) => op.object_id);
+      assert.deepEqual(ids.filter((id) => !streamed.includes(id)), [], 'every row of the burst in it');
+    } finally {
+      abort.abort();
+      await reading;
+    }
+  });
+});
+
 describe('short-lived sync tokens', () => {
   let shortLived: RunningDevStack;
   before(async () => {
