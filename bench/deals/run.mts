@@ -5,12 +5,12 @@
 //  2. a drop: from the drop on another column to the frame that shows the card there, against the
 //     same move written with only a watch of the deals query in the page (write to new result).
 // The ratios' goal is at most 1.5. Both engines run the same in-page steps (web/data/e2e-deals-bench.ts).
-import type { Page } from 'playwright';
+import type { Page } from 'playwright-core';
 import { queuedCount } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
-import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
-import { signIn, startStack } from '../../e2e/lib/stack';
+import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
+import { startStack } from '../../e2e/lib/stack';
 
 const RUNS = 9;
 const STEP_MS = 180_000;
@@ -84,7 +84,7 @@ function report(engine: string, figures: Figures, chromium?: Figures): void {
 
 function chromiumEngine(page: Page): Engine {
   // Each step is the page's own hook, so Chromium times the same code as the host's agent.
-  const call = <T>(name: string, ...args: string[]) =>
+  const call = <T,>(name: string, ...args: string[]) =>
     page.evaluate(({ name, args }) => (window as any).norvaneE2E[name](...args) as Promise<T>, { name, args });
   return {
     stages: () => call<Stages>('benchDealStages'),
@@ -131,11 +131,8 @@ async function measureHost(backendUrl: string, chromium: Figures): Promise<void>
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openPage(stack);
+  const app = await openSignedIn(stack, { downloadTimeoutMs: 900_000 });
   const { page } = app;
-  // The large seed takes a while to download the first time.
-  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-  await waitForShell(page, 600_000);
   // tsx keeps function names with a helper that the page does not have.
   await page.evaluate('window.__name = (f) => f');
   const chromium = await measure(chromiumEngine(page));

@@ -2,9 +2,8 @@
 // each with lines and payments): the invoices list's first render, from the click on its sidebar entry
 // to the first painted list, against its bare query run in the same page. The ratio's goal is at most 1.5.
 import { localRows } from '../../e2e/lib/app';
-import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
-import { signIn, startStack } from '../../e2e/lib/stack';
+import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
+import { startStack } from '../../e2e/lib/stack';
 import { INVOICES_LIST_SQL } from '../../web/data/invoices-sql';
 
 const RUNS = 7;
@@ -15,11 +14,8 @@ const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(.
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openPage(stack);
+  const app = await openSignedIn(stack, { downloadTimeoutMs: 900_000 });
   const { page } = app;
-  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-  // The large seed's first download takes a while.
-  await waitForShell(page, 600_000);
   const [{ invoices, lines, payments }] = await until('the invoices downloaded', async () => {
     const rows = await localRows<{ invoices: number; lines: number; payments: number }>(
       page,

@@ -5,9 +5,8 @@
 //  2. search: from typing a query into the search field to the painted filtered list, against the
 //     same list query run alone. The ratio's goal is at most 1.5.
 import { localRows } from '../../e2e/lib/app';
-import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell';
-import { signIn, startStack } from '../../e2e/lib/stack';
+import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
+import { startStack } from '../../e2e/lib/stack';
 import { COMPANIES_LIST_SQL, CONTACTS_LIST_SQL, LEADS_LIST_SQL } from '../../web/data/record-lists-sql';
 
 const RUNS = 7;
@@ -26,11 +25,8 @@ const TABS: Tab[] = [
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openPage(stack);
+  const app = await openSignedIn(stack, { downloadTimeoutMs: 900_000 });
   const { page } = app;
-  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-  // The large seed's first download takes a while.
-  await waitForShell(page, 600_000);
   await until('the large seed arrived', async () => (await localRows<{ n: number }>(page, 'SELECT COUNT(*) AS n FROM "Contact"'))[0].n >= 6_000, 180_000);
   // tsx keeps function names with a helper that the page does not have.
   await page.evaluate('window.__name = (f) => f');

@@ -6,9 +6,8 @@
 // each against its bare live queries in the same page (from the watch to their first results).
 // The ratios' goal is at most 1.5.
 import { localRows } from '../../e2e/lib/app';
-import { openPage, until, waitForShell } from '../../e2e/lib/shell';
-import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { signIn, startStack } from '../../e2e/lib/stack';
+import { openSignedIn, until } from '../../e2e/lib/shell';
+import { startStack } from '../../e2e/lib/stack';
 import { TIME_ENTRIES_SQL } from '../../web/data/time-entries-sql';
 import { WORKLOAD_TASKS_SQL, WORKLOAD_USERS_SQL } from '../../web/data/workload-sql';
 
@@ -19,11 +18,8 @@ const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(.
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openPage(stack);
+  const app = await openSignedIn(stack, { downloadTimeoutMs: 900_000 });
   const { page } = app;
-  await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-  // The first download of the large seed takes a while.
-  await waitForShell(page, 900_000);
   const [{ logs }] = await localRows<{ logs: number }>(page, 'SELECT COUNT(*) AS logs FROM "TimeLog"');
   const [{ tasks }] = await localRows<{ tasks: number }>(page, 'SELECT COUNT(*) AS tasks FROM "Task"');
   await until('the large seed downloaded', async () => logs > 5_000 && tasks > 12_000, 10_000);

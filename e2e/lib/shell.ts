@@ -5,7 +5,8 @@ import { recordToasts, signIn, type AppPage, type Stack } from './stack';
 
 export { until } from './wait';
 
-export type OpenOptions = { timezoneId?: string; account?: { email: string; password: string }; clock?: boolean };
+// downloadTimeoutMs: how long the first download may take (the large seed's takes minutes).
+export type OpenOptions = { timezoneId?: string; account?: { email: string; password: string }; clock?: boolean; downloadTimeoutMs?: number };
 
 /** Waits until the shell is shown and the organisation's database has downloaded once. */
 export async function waitForShell(page: Page, timeout = 60_000): Promise<void> {
@@ -48,7 +49,7 @@ export async function openSignedIn(stack: Stack, options: OpenOptions = {}): Pro
   const app = await openPage(stack, options.timezoneId, options.clock);
   const account = options.account ?? DEMO_OWNER;
   await signIn(app.page, account.email, account.password);
-  await waitForShell(app.page);
+  await waitForShell(app.page, options.downloadTimeoutMs);
   return app;
 }
 

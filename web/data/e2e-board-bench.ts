@@ -25,30 +25,32 @@ export function waitForSelector(selector: string, limitMs: number): Promise<void
 
 /**
  * Watches a query as the screens' live queries do and ends the watch at the first result that
- * `done` accepts; `done` sees every result with its index (0 is the first).
+ * `done` accepts; `done` sees every result with its index (0 is the first), and `fail` ends the
+ * watch with an error (a write it started that failed).
  */
 export function watchUntil<Row>(
   database: LocalDatabase,
   sql: string,
-  done: (rows: Row[], index: number) => boolean,
+  done: (rows: Row[], index: number, fail: (error: unknown) => void) => boolean,
   tables?: string[],
 ): Promise<void> {
   const controller = new AbortController();
   let index = 0;
   return new Promise((resolve, reject) => {
+    const fail = (error: unknown) => {
+      controller.abort();
+      reject(error);
+    };
     database.watch(
       sql,
       [],
       {
         onResult: (result) => {
-          if (!done((result.rows?._array ?? []) as Row[], index++)) return;
+          if (!done((result.rows?._array ?? []) as Row[], index++, fail)) return;
           controller.abort();
           resolve();
         },
-        onError: (error) => {
-          controller.abort();
-          reject(error);
-        },
+        onError: fail,
       },
       { signal: controller.signal, tables },
     );
@@ -68,10 +70,10 @@ export async function benchBoardMove(database: LocalDatabase, id: string, status
 /** The same write with only a watch of the board's query: from the write to the query's new result. */
 export async function benchQueryAlone(database: LocalDatabase, id: string, status: string): Promise<number> {
   let start = 0;
-  await watchUntil<{ id: string; status: string }>(database, TASKS_LIST_SQL, (rows, index) => {
+  await watchUntil<{ id: string; status: string }>(database, TASKS_LIST_SQL, (rows, index, fail) => {
     if (index > 0) return rows.some((row) => row.id === id && row.status === status);
     start = performance.now();
-    void database.execute('UPDATE "Task" SET status = ?, updatedAt = ? WHERE id = ?', [status, new Date().toISOString(), id]);
+    database.execute('UPDATE "Task" SET status = ?, updatedAt = ? WHERE id = ?', [status, new Date().toISOString(), id]).catch(fail);
     return false;
   });
   return performance.now() - start;

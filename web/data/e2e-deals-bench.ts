@@ -78,11 +78,14 @@ export async function benchDealMoveAlone(database: LocalDatabase, from: string, 
   await watchUntil<{ id: string; stageId: string | null }>(
     database,
     OPEN_DEALS_SQL,
-    (rows, index) => {
+    (rows, index, fail) => {
       if (index > 0) return rows.some((row) => row.id === id && row.stageId === to);
       start = performance.now();
       const now = new Date().toISOString();
-      void moveDealToStage(database, { dealId: id, stageId: to, activityId: crypto.randomUUID(), author, now });
+      moveDealToStage(database, { dealId: id, stageId: to, activityId: crypto.randomUUID(), author, now }).then(
+        (result) => result === 'moved' || fail(new Error(`the deal was not moved: ${result}`)),
+        fail,
+      );
       return false;
     },
     tables,
