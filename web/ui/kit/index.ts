@@ -52,7 +52,7 @@ export { AnchoredPopup, type AnchoredPopupProps } from './anchored-popup';
 export { ProductLogo, type ProductLogoProps } from './product-logo';
 export { UiToaster, type UiToasterProps } from './toaster';
 export { toastError, toastSuccess } from './toast';
-export { SAVE_FAILED_MESSAGE, withToast, type WithToastOptions } from './with-toast';
+export { ROW_GONE_MESSAGE, SAVE_FAILED_MESSAGE, withToast, type WithToastOptions } from './with-toast';
 export { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 export { NONE_VALUE, fromSelectValue, toSelectValue } from './none-value';
 export * from './money';

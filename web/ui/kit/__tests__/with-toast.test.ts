@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('sonner', () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
 
 const { toast } = await import('sonner');
-const { withToast, SAVE_FAILED_MESSAGE } = await import('../with-toast');
+const { withToast, SAVE_FAILED_MESSAGE, ROW_GONE_MESSAGE } = await import('../with-toast');
+const { ROW_GONE } = await import('../../../shared/row-gone');
 
 describe('withToast', () => {
   beforeEach(() => {
@@ -48,6 +49,15 @@ describe('withToast', () => {
     expect(toast.error).toHaveBeenCalledWith(text, undefined);
     expect(toast.success).not.toHaveBeenCalled();
     expect(console.error).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    { name: 'the default notice', options: { success: 'Компания обновлена' }, text: ROW_GONE_MESSAGE },
+    { name: "the caller's notice", options: { success: 'Оплата записана', vanished: 'Счёт удалён' }, text: 'Счёт удалён' },
+  ])('yields null for a write that found its row gone, with $name and no success text', async ({ options, text }) => {
+    await expect(withToast(async () => ROW_GONE, options)).resolves.toBeNull();
+    expect(toast.error).toHaveBeenCalledWith(text, undefined);
+    expect(toast.success).not.toHaveBeenCalled();
   });
 
   it('is exact about the default failure text', () => {
