@@ -55,8 +55,8 @@ describe('timesheets', () => {
     const headings = await texts(page, '[data-slot="timesheet-day-title"]');
     // An unreadable start shows under "Без даты", counted in every period; day names are capitalised.
     assert.equal(headings.length, 3);
-    assert.deepEqual(headings.filter((heading) => heading === 'Без Даты'), ['Без Даты']);
-    for (const heading of headings.filter((h) => h !== 'Без Даты')) assert.match(heading, /^[А-Я][а-я], \d+ [А-Я][а-я]+$/);
+    assert.deepEqual(headings.filter((heading) => heading === 'Без даты'), ['Без даты']);
+    for (const heading of headings.filter((h) => h !== 'Без даты')) assert.match(heading, /^[А-Я][а-я], \d+ [А-Я][а-я]+$/);
     assert.ok((await texts(page, '[data-slot="timesheet-entry-task"]')).includes('— без задачи —'));
     assert.equal(await page.locator('[data-slot="timesheet-entry-details"]').first().textContent(), 'Сайт · шапка');
 

@@ -4,7 +4,7 @@ import { UiButton } from '../../kit/button';
 import { formatDuration } from '../../kit/durations';
 import { useProgressiveCount } from '../../kit/list/use-progressive-count';
 import type { TimeEntryRow } from '../../../data/time-entries';
-import { capitalizeWords, formatTimesheetDay, type DayGroup, type ProjectGroup } from './timesheet-model';
+import { timesheetDayHeading, type DayGroup, type ProjectGroup } from './timesheet-model';
 
 export function ProjectGroupsView({ groups }: { groups: readonly ProjectGroup[] }) {
   return (
@@ -45,7 +45,7 @@ export function DayGroupsView({ groups, onEdit, onDelete }: DayGroupsViewProps) 
         <section key={group.day} data-slot="timesheet-day" data-day={group.day} className="grid gap-1.5">
           <div className="flex items-center gap-2 px-1 text-sm">
             <h3 data-slot="timesheet-day-title" className="flex-1 font-semibold">
-              {capitalizeWords(formatTimesheetDay(group.day))}
+              {timesheetDayHeading(group.day)}
             </h3>
             <span data-slot="timesheet-day-total" className="text-muted-foreground tabular-nums">
               {formatDuration(group.seconds)}

@@ -13,6 +13,7 @@ export const TIMESHEET_PERIODS: readonly { key: TimesheetPeriod; label: string; 
 ];
 
 export const NO_DAY = '—';
+const NO_DATE_HEADING = 'Без даты';
 export const NO_PROJECT = 'Без проекта';
 
 type EntryTimes = Pick<TimeEntryRow, 'startedAt' | 'createdAt'>;
@@ -33,18 +34,25 @@ const DAY_FORMAT_OPTIONS: Intl.DateTimeFormatOptions = { weekday: 'short', day: 
 /** "пн, 14 декабря" for a day; "Без даты" for "—" and for text that is no date. */
 export function formatTimesheetDay(day: string): string {
   const date = parseDateOnly(day);
-  if (!date) return 'Без даты';
+  if (!date) return NO_DATE_HEADING;
   try {
     // A formatter per call: it takes the zone that is current now.
     return new Intl.DateTimeFormat('ru-RU', DAY_FORMAT_OPTIONS).format(localDateTime(date));
   } catch {
-    return 'Без даты';
+    return NO_DATE_HEADING;
   }
 }
 
 /** Every word's first letter in upper case: the day headings. */
 export function capitalizeWords(text: string): string {
   return text.replace(/(^|[\s,])(\p{L})/gu, (_, before: string, letter: string) => before + letter.toUpperCase());
+}
+
+
+/** The heading of a day group: "Пн, 14 Декабря"; "Без даты" as it is, not capitalised word by word. */
+export function timesheetDayHeading(day: string): string {
+  const text = formatTimesheetDay(day);
+  return text === NO_DATE_HEADING ? text : capitalizeWords(text);
 }
 
 /** Entries of the period: with no bound all pass, and so does an entry whose start is no readable instant. */

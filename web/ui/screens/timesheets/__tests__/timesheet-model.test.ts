@@ -13,6 +13,7 @@ import {
   timeEntryDay,
   timeEntryStart,
   timesheetCsvRows,
+  timesheetDayHeading,
 } from '../timesheet-model';
 
 const entry = (id: string, fields: Partial<TimeEntryRow>): TimeEntryRow => ({
@@ -65,6 +66,14 @@ describe('formatTimesheetDay', () => {
   it('capitalises every word of a heading', () => {
     expect(capitalizeWords('пн, 14 декабря')).toBe('Пн, 14 Декабря');
     expect(capitalizeWords('Без даты')).toBe('Без Даты');
+  });
+
+  it.each([
+    ['2026-12-14', 'Пн, 14 Декабря'],
+    ['—', 'Без даты'],
+    ['когда', 'Без даты'],
+  ])('heads the group of %j with %j', (day, heading) => {
+    expect(timesheetDayHeading(day)).toBe(heading);
   });
 });
 
