@@ -52,7 +52,7 @@ export function buildQuickCreate(input: QuickCreateInput): { statement: Statemen
   const { pipeline, userId } = input;
   if (!pipeline || !pipeline.stageId || !userId) return { error: NO_DEFAULT_PIPELINE };
   // A typed budget that is no number is refused rather than stored as NULL.
-  const budget = parseUserNumber(input.second);
+  const budget = parseUserNumber(input.second, 'money');
   if (!budget.ok) return { error: budget.message };
   return {
     statement: {

@@ -5,7 +5,7 @@ import type { DealEditRow, DealFields } from '../../../data/deal-edit';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';
-import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../numbers';
+import { parseUserNumber } from '../numbers';
 
 /** Texts of the inputs, or a flag of a checkbox, by field key. */
 export type CustomFormValues = Record<string, string | boolean>;
@@ -87,14 +87,14 @@ const trimmedOrNull = (text: string) => {
 export function dealFormFields(form: DealEditForm, definitions: readonly CustomFieldDefRow[]): DealFormResult {
   const title = form.title.trim();
   if (title === '') return { ok: false, message: 'Введите название' };
-  const budget = parseUserNumber(form.budget);
-  if (!budget.ok) return { ok: false, message: `Бюджет: ${INVALID_NUMBER_MESSAGE.toLowerCase()}` };
+  const budget = parseUserNumber(form.budget, 'money');
+  if (!budget.ok) return { ok: false, message: `Бюджет: ${budget.message.toLowerCase()}` };
   const custom: Record<string, string | boolean | number> = { ...form.custom };
   for (const definition of definitions) {
     const key = definition.fieldKey;
     if (definition.type !== 'NUMBER' || !key || typeof custom[key] !== 'string') continue;
-    const number = parseUserNumber(custom[key] as string);
-    if (!number.ok) return { ok: false, message: `${definition.label ?? key}: ${INVALID_NUMBER_MESSAGE.toLowerCase()}` };
+    const number = parseUserNumber(custom[key] as string, 'number', { signed: true });
+    if (!number.ok) return { ok: false, message: `${definition.label ?? key}: ${number.message.toLowerCase()}` };
     if (number.value === null) delete custom[key];
     else custom[key] = number.value;
   }

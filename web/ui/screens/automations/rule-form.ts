@@ -115,8 +115,8 @@ type Built = { ok: true; json: string | null } | { ok: false; message: string };
 /** `{"days": n, "text": "…"}` of a follow-up rule; NULL for every other action. */
 export function buildActionConfig(form: RuleForm): Built {
   if (form.action !== FOLLOW_UP) return { ok: true, json: null };
-  const days = parseUserNumber(form.days);
-  if (!days.ok) return { ok: false, message: RULE_MESSAGES.daysNumber };
+  const days = parseUserNumber(form.days, 'days', { signed: true });
+  if (!days.ok) return { ok: false, message: `Число дней: ${days.message.toLowerCase()}` };
   const config: Record<string, unknown> = { days: days.value ?? 0 };
   const text = form.reminderText.trim();
   if (text !== '') config.text = text;
@@ -126,10 +126,10 @@ export function buildActionConfig(form: RuleForm): Built {
 /** Budget bounds of the deal trigger, priorities of the task trigger; NULL when nothing is set. */
 export function buildConditions(form: RuleForm): Built {
   if (form.trigger === DEAL_TRIGGER) {
-    const min = parseUserNumber(form.budgetMin);
-    if (!min.ok) return { ok: false, message: RULE_MESSAGES.budgetMin };
-    const max = parseUserNumber(form.budgetMax);
-    if (!max.ok) return { ok: false, message: RULE_MESSAGES.budgetMax };
+    const min = parseUserNumber(form.budgetMin, 'money', { signed: true });
+    if (!min.ok) return { ok: false, message: `Бюджет от: ${min.message.toLowerCase()}` };
+    const max = parseUserNumber(form.budgetMax, 'money', { signed: true });
+    if (!max.ok) return { ok: false, message: `Бюджет до: ${max.message.toLowerCase()}` };
     const conditions: Record<string, number> = {};
     if (min.value !== null) conditions.budgetMin = min.value;
     if (max.value !== null) conditions.budgetMax = max.value;

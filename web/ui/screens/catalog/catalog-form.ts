@@ -19,7 +19,7 @@ const trimmedOrNull = (text: string) => (text.trim() === '' ? null : text.trim()
 
 /** The stored values; an empty price is 0, a price that is no number is refused. */
 export function catalogFormValues(form: CatalogForm): { ok: true; values: CatalogItemValues } | { ok: false; message: string } {
-  const price = parseUserNumber(form.price);
+  const price = parseUserNumber(form.price, 'money', { signed: true });
   if (!price.ok) return { ok: false, message: `Цена: ${price.message.toLowerCase()}` };
   return {
     ok: true,

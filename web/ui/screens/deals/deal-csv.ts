@@ -1,7 +1,7 @@
 // The deals CSV file: export columns, import fields and the mapping of imported rows.
 import type { CsvColumn, CsvRecord } from '../../csv/csv-column';
 import { currencyCode } from '../../kit/money';
-import { parseUserNumber } from '../../kit/numbers';
+import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../../kit/numbers';
 import type { DealBoardRow, DealStageRow, ImportedDeal } from '../../../data/deals';
 
 export const DEALS_CSV_FILE = 'deals.csv';
@@ -52,8 +52,12 @@ export function mapImportedDeals(records: readonly CsvRecord[]): DealImportMappi
   for (const record of records) {
     const title = (record.title ?? '').trim();
     if (title === '') continue;
-    const budget = parseUserNumber(record.budget);
-    if (!budget.ok) return { error: `Бюджет «${(record.budget ?? '').trim()}» — не число (сделка «${title}»)` };
+    const budget = parseUserNumber(record.budget, 'money');
+    if (!budget.ok) {
+      const shown = (record.budget ?? '').trim();
+      const reason = budget.message === INVALID_NUMBER_MESSAGE ? 'не число' : budget.message.toLowerCase();
+      return { error: `Бюджет «${shown}» — ${reason} (сделка «${title}»)` };
+    }
     rows.push({ title, budget: budget.value, description: orNull(record.description), comment: orNull(record.comment) });
   }
   return { rows };

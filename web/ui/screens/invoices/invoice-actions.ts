@@ -1,5 +1,5 @@
 // The invoice screen's writes, each reporting its own failure.
-import { parseUserNumber } from '../../kit/numbers';
+import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../../kit/numbers';
 import { withToast } from '../../kit/with-toast';
 import { makeInvoiceNumber } from '../../../shared/invoice-values';
 import {
@@ -51,24 +51,26 @@ export type AmountRead = { ok: true; amount: number } | { ok: false; message: st
  * A refusal without a message is the silent case of nothing left to pay.
  */
 export function readPaymentAmount(text: string, left: number): AmountRead {
-  const parsed = parseUserNumber(text);
+  // Signed, so that a negative amount gets the payment's own message below.
+  const parsed = parseUserNumber(text, 'money', { signed: true });
   if (!parsed.ok) return { ok: false, message: parsed.message };
   if (parsed.value === null) return left > 0 ? { ok: true, amount: left } : { ok: false, message: null };
   if (parsed.value <= 0) return { ok: false, message: PAYMENT_AMOUNT_MESSAGE };
   return { ok: true, amount: parsed.value };
 }
 
-/** A price field: empty is 0, junk is refused. */
+/** A price field: empty is 0; junk, negative and too large prices are refused. */
 export function readPrice(text: string): { ok: true; price: number } | { ok: false; message: string } {
-  const parsed = parseUserNumber(text);
+  const parsed = parseUserNumber(text, 'money');
   if (!parsed.ok) return { ok: false, message: `Цена: ${parsed.message.toLowerCase()}` };
   return { ok: true, price: parsed.value ?? 0 };
 }
 
 /** A quantity field: empty or 0 is 1; junk, fractions and negative counts are refused. */
 export function readQuantity(text: string): { ok: true; quantity: number } | { ok: false; message: string } {
-  const parsed = parseUserNumber(text);
-  if (!parsed.ok) return { ok: false, message: QUANTITY_MESSAGE };
+  // Signed, so that a negative count gets the line's own message below.
+  const parsed = parseUserNumber(text, 'quantity', { signed: true });
+  if (!parsed.ok) return { ok: false, message: parsed.message === INVALID_NUMBER_MESSAGE ? QUANTITY_MESSAGE : `Количество: ${parsed.message.toLowerCase()}` };
   if (parsed.value === null || parsed.value === 0) return { ok: true, quantity: 1 };
   if (!Number.isInteger(parsed.value) || parsed.value < 0) return { ok: false, message: QUANTITY_MESSAGE };
   return { ok: true, quantity: parsed.value };

@@ -60,7 +60,7 @@ export type ProjectFormValues = { ok: true; values: ProjectEdit } | { ok: false;
 export function projectFormValues(form: ProjectForm): ProjectFormValues {
   const name = form.name.trim();
   if (name === '') return { ok: false, message: 'Введите название' };
-  const budget = parseUserNumber(form.budget);
+  const budget = parseUserNumber(form.budget, 'money');
   if (!budget.ok) return { ok: false, message: `Бюджет: ${budget.message.toLowerCase()}` };
   const description = form.description.trim();
   return {

@@ -1,10 +1,10 @@
-import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../../kit/numbers';
+import { parseUserNumber } from '../../kit/numbers';
 
 export type ManualMinutes = { ok: true; minutes: number } | { ok: false };
 
 /** Typed minutes rounded to whole minutes; refused when not a finite number or not above 0. */
 export function parseManualMinutes(text: string): ManualMinutes {
-  const parsed = parseUserNumber(text);
+  const parsed = parseUserNumber(text, 'minutes');
   if (!parsed.ok || parsed.value === null) return { ok: false };
   const minutes = Math.round(parsed.value);
   return minutes > 0 ? { ok: true, minutes } : { ok: false };
@@ -16,8 +16,9 @@ export type EstimateInput = { ok: true; value: number | null } | { ok: false; me
 
 /** The estimate field: empty is no estimate; a text that is no number, or a negative one, is refused. */
 export function parseEstimateHours(text: string): EstimateInput {
-  const parsed = parseUserNumber(text);
-  if (!parsed.ok) return { ok: false, message: INVALID_NUMBER_MESSAGE };
+  // Signed, so that a negative estimate gets its own message below.
+  const parsed = parseUserNumber(text, 'hours', { signed: true });
+  if (!parsed.ok) return { ok: false, message: parsed.message };
   if (parsed.value !== null && parsed.value < 0) return { ok: false, message: NEGATIVE_ESTIMATE_MESSAGE };
   return { ok: true, value: parsed.value };
 }

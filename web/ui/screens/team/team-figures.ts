@@ -31,9 +31,9 @@ export function memberFormFromRow(row: TeamMemberEditRow | null): MemberForm {
 
 /** Empty numbers are 0; a number field holding anything else but a number is refused. */
 export function memberFormValues(form: MemberForm): { ok: true; values: TeamMemberValues } | { ok: false; message: string } {
-  const rate = parseUserNumber(form.hourlyRate);
+  const rate = parseUserNumber(form.hourlyRate, 'money');
   if (!rate.ok) return { ok: false, message: `Себестоимость часа: ${rate.message.toLowerCase()}` };
-  const goal = parseUserNumber(form.monthlyRevenueGoal);
+  const goal = parseUserNumber(form.monthlyRevenueGoal, 'money');
   if (!goal.ok) return { ok: false, message: `Личный план: ${goal.message.toLowerCase()}` };
   const jobTitle = form.jobTitle.trim();
   return { ok: true, values: { jobTitle: jobTitle === '' ? null : jobTitle, hourlyRate: rate.value ?? 0, monthlyRevenueGoal: goal.value ?? 0 } };

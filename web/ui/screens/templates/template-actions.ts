@@ -29,7 +29,8 @@ export type ItemHours = { ok: true; value: number | null } | { ok: false; messag
 
 /** The hours field of a new item: empty is no estimate; junk and negative hours are refused. */
 export function readItemHours(text: string): ItemHours {
-  const parsed = parseUserNumber(text);
+  // Signed, so that negative hours get their own message below.
+  const parsed = parseUserNumber(text, 'hours', { signed: true });
   if (!parsed.ok) return { ok: false, message: `Часы: ${parsed.message.toLowerCase()}` };
   if (parsed.value !== null && parsed.value < 0) return { ok: false, message: 'Часы не могут быть отрицательными' };
   return { ok: true, value: parsed.value };

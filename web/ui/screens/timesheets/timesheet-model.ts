@@ -132,7 +132,7 @@ export type MinutesResult = { ok: true; minutes: number } | { ok: false };
 /** Whole minutes of a minutes field; blank, junk and values below `min` are refused. */
 export function readMinutes(text: string, min: number): MinutesResult {
   if (text.trim() === '') return { ok: false };
-  const parsed = parseUserNumber(text);
+  const parsed = parseUserNumber(text, 'minutes');
   if (!parsed.ok || parsed.value === null) return { ok: false };
   const minutes = Math.round(parsed.value);
   return minutes >= min ? { ok: true, minutes } : { ok: false };

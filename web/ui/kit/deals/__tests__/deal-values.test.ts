@@ -37,6 +37,13 @@ describe('reading the deal form', () => {
     expect(dealFormFields(form({ budget }), defs)).toEqual({ ok: false, message: 'Бюджет: введите число' });
   });
 
+  it.each([
+    ['-1', 'Бюджет: введите число не меньше 0'],
+    ['1 000 000 000 001', 'Бюджет: введите число не больше 1\u00a0000\u00a0000\u00a0000\u00a0000'],
+  ])('refuses the budget %j past its bounds', (budget, message) => {
+    expect(dealFormFields(form({ budget }), defs)).toEqual({ ok: false, message });
+  });
+
   it('trims texts, turns the sentinels into NULL and stores the close date at UTC midnight', () => {
     const result = dealFormFields(
       form({ title: '  Поставка ', description: '  ', comment: ' утром ', companyId: NONE_VALUE, contactId: 'ct1', expectedClose: '2025-03-05' }),

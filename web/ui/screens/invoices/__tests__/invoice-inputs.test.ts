@@ -10,6 +10,7 @@ describe('readPaymentAmount', () => {
     ['0', 100, { ok: false, message: PAYMENT_AMOUNT_MESSAGE }],
     ['-5', 100, { ok: false, message: PAYMENT_AMOUNT_MESSAGE }],
     ['abc', 100, { ok: false, message: 'Введите число' }],
+    ['2 000 000 000 000', 100, { ok: false, message: 'Введите число не больше 1\u00a0000\u00a0000\u00a0000\u00a0000' }],
   ])('%j with %s left gives %j', (text, left, expected) => {
     expect(readPaymentAmount(text, left)).toEqual(expected);
   });
@@ -23,6 +24,7 @@ describe('line fields', () => {
     ['1,5', { ok: false, message: QUANTITY_MESSAGE }],
     ['-2', { ok: false, message: QUANTITY_MESSAGE }],
     ['x', { ok: false, message: QUANTITY_MESSAGE }],
+    ['1 000 001', { ok: false, message: 'Количество: введите число не больше 1\u00a0000\u00a0000' }],
   ])('quantity %j gives %j', (text, expected) => {
     expect(readQuantity(text)).toEqual(expected);
   });
@@ -31,6 +33,8 @@ describe('line fields', () => {
     ['', { ok: true, price: 0 }],
     ['99,90', { ok: true, price: 99.9 }],
     ['12abc', { ok: false, message: 'Цена: введите число' }],
+    ['-1', { ok: false, message: 'Цена: введите число не меньше 0' }],
+    ['1' + '0'.repeat(308), { ok: false, message: 'Цена: введите число не больше 1\u00a0000\u00a0000\u00a0000\u00a0000' }],
   ])('price %j gives %j', (text, expected) => {
     expect(readPrice(text)).toEqual(expected);
   });

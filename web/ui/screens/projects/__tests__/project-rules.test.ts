@@ -92,7 +92,7 @@ describe('project edit form', () => {
     expect(result.ok && result.values.budget).toBe(value);
   });
 
-  it.each(['abc', '12,3,4', 'Infinity'])('refuses the budget %j instead of storing 0', (budget) => {
+  it.each(['abc', '12,3,4', 'Infinity', '-5', '2 000 000 000 000'])('refuses the budget %j instead of storing 0', (budget) => {
     expect(projectFormValues({ ...EMPTY_PROJECT_FORM, name: 'X', budget }).ok).toBe(false);
   });
 

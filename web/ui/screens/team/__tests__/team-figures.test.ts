@@ -23,6 +23,7 @@ describe('team figures', () => {
     [{ jobTitle: ' PM ', hourlyRate: '1 500', monthlyRevenueGoal: '200000,5' }, { ok: true, values: { jobTitle: 'PM', hourlyRate: 1500, monthlyRevenueGoal: 200000.5 } }],
     [{ jobTitle: '', hourlyRate: 'abc', monthlyRevenueGoal: '0' }, { ok: false, message: 'Себестоимость часа: введите число' }],
     [{ jobTitle: '', hourlyRate: '1', monthlyRevenueGoal: '1e6' }, { ok: false, message: 'Личный план: введите число' }],
+    [{ jobTitle: '', hourlyRate: '-100', monthlyRevenueGoal: '0' }, { ok: false, message: 'Себестоимость часа: введите число не меньше 0' }],
   ])('reads the dialog %j', (form, expected) => {
     expect(memberFormValues(form)).toEqual(expected);
   });

@@ -134,6 +134,7 @@ describe('entry fields', () => {
     ['0', 0, 0],
     ['-1', 0, null],
     ['29,6', 1, 30],
+    ['100000000000000000000', 0, null],
   ])('minutes %j (min %d) read as %j', (text, min, minutes) => {
     const read = readMinutes(text, min);
     expect(read.ok ? read.minutes : null).toBe(minutes);
