@@ -91,7 +91,7 @@ export function useRules(): { rules: RuleListRow[]; isLoading: boolean } {
 }
 
 export function useRule(ruleId: string | null): { rule: RuleEditRow | null } {
-  return { rule: useLiveQuery<RuleEditRow>(RULE_SQL, [ruleId ?? '__none__']).data[0] ?? null };
+  return { rule: useLiveQuery<RuleEditRow>(RULE_SQL, [ruleId ?? '__none__'], { perRecord: true }).data[0] ?? null };
 }
 
 export function useRuleOptions(): { stages: StageOption[]; users: RecipientOption[] } {

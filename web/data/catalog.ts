@@ -68,6 +68,6 @@ export function useCatalogItems(search: string): { items: CatalogItemRow[]; isLo
 }
 
 export function useCatalogItem(itemId: string | null): { item: CatalogItemEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CatalogItemEditRow>(CATALOG_ITEM_SQL, [itemId ?? '']);
+  const { data, isLoading } = useLiveQuery<CatalogItemEditRow>(CATALOG_ITEM_SQL, [itemId ?? ''], { perRecord: true });
   return { item: data[0] ?? null, isLoading };
 }

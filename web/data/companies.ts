@@ -130,18 +130,18 @@ export function useCompaniesList(): { companies: CompanyListRow[]; isLoading: bo
 }
 
 export function useCompanyEditRow(companyId: string | null): { company: CompanyEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyEditRow>(COMPANY_EDIT_SQL, [companyId ?? '']);
+  const { data, isLoading } = useLiveQuery<CompanyEditRow>(COMPANY_EDIT_SQL, [companyId ?? ''], { perRecord: true });
   return { company: data[0] ?? null, isLoading };
 }
 
 export function useCompanyContacts(companyId: string): { contacts: CompanyContactRow[] } {
-  return { contacts: useLiveQuery<CompanyContactRow>(COMPANY_CONTACTS_SQL, [companyId]).data };
+  return { contacts: useLiveQuery<CompanyContactRow>(COMPANY_CONTACTS_SQL, [companyId], { perRecord: true }).data };
 }
 
 export function useCompanyDeals(companyId: string): { deals: LinkedDealRow[] } {
-  return { deals: useLiveQuery<LinkedDealRow>(COMPANY_DEALS_SQL, [companyId]).data };
+  return { deals: useLiveQuery<LinkedDealRow>(COMPANY_DEALS_SQL, [companyId], { perRecord: true }).data };
 }
 
 export function useCompanyProjects(companyId: string): { projects: CompanyProjectRow[] } {
-  return { projects: useLiveQuery<CompanyProjectRow>(COMPANY_PROJECTS_SQL, [companyId]).data };
+  return { projects: useLiveQuery<CompanyProjectRow>(COMPANY_PROJECTS_SQL, [companyId], { perRecord: true }).data };
 }

@@ -116,14 +116,14 @@ export function useCompanyOptions(): { companies: CompanyOptionRow[] } {
 }
 
 export function useContactEditRow(contactId: string | null): { contact: ContactEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<ContactEditRow>(CONTACT_EDIT_SQL, [contactId ?? '']);
+  const { data, isLoading } = useLiveQuery<ContactEditRow>(CONTACT_EDIT_SQL, [contactId ?? ''], { perRecord: true });
   return { contact: data[0] ?? null, isLoading };
 }
 
 export function useContactDeals(contactId: string): { deals: LinkedDealRow[] } {
-  return { deals: useLiveQuery<LinkedDealRow>(CONTACT_DEALS_SQL, [contactId]).data };
+  return { deals: useLiveQuery<LinkedDealRow>(CONTACT_DEALS_SQL, [contactId], { perRecord: true }).data };
 }
 
 export function useContactLeads(contactId: string): { leads: ContactLeadRow[] } {
-  return { leads: useLiveQuery<ContactLeadRow>(CONTACT_LEADS_SQL, [contactId]).data };
+  return { leads: useLiveQuery<ContactLeadRow>(CONTACT_LEADS_SQL, [contactId], { perRecord: true }).data };
 }

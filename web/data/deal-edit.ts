@@ -141,7 +141,7 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
 // ---- Live queries ----------------------------------------------------------
 
 export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? '']);
+  const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? ''], { perRecord: true });
   return { deal: data[0] ?? null, isLoading };
 }
 

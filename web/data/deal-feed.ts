@@ -106,16 +106,16 @@ export async function setDealLostReason(db: SqlExecutor, dealId: string, reason:
 // ---- Live queries ----------------------------------------------------------
 
 export function useDealItems(dealId: string): { items: DealItemRow[] } {
-  return { items: useLiveQuery<DealItemRow>(DEAL_ITEMS_SQL, [dealId]).data };
+  return { items: useLiveQuery<DealItemRow>(DEAL_ITEMS_SQL, [dealId], { perRecord: true }).data };
 }
 
 export function useDealFeed(dealId: string): { entries: DealFeedRow[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<DealFeedRow>(DEAL_FEED_SQL, [dealId]);
+  const { data, isLoading } = useLiveQuery<DealFeedRow>(DEAL_FEED_SQL, [dealId], { perRecord: true });
   return { entries: data, isLoading };
 }
 
 export function useDealStageReason(dealId: string): { row: DealStageReasonRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<DealStageReasonRow>(DEAL_STAGE_REASON_SQL, [dealId]);
+  const { data, isLoading } = useLiveQuery<DealStageReasonRow>(DEAL_STAGE_REASON_SQL, [dealId], { perRecord: true });
   return { row: data[0] ?? null, isLoading };
 }
 

@@ -165,16 +165,16 @@ export function useInvoicesList(search: string): { invoices: InvoiceListRow[]; i
 }
 
 export function useInvoice(invoiceId: string): { invoice: InvoiceRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<InvoiceRow>(INVOICE_SQL, [invoiceId]);
+  const { data, isLoading } = useLiveQuery<InvoiceRow>(INVOICE_SQL, [invoiceId], { perRecord: true });
   return { invoice: data[0] ?? null, isLoading };
 }
 
 export function useInvoiceItems(invoiceId: string): { items: InvoiceItemRow[] } {
-  return { items: useLiveQuery<InvoiceItemRow>(INVOICE_ITEMS_SQL, [invoiceId]).data };
+  return { items: useLiveQuery<InvoiceItemRow>(INVOICE_ITEMS_SQL, [invoiceId], { perRecord: true }).data };
 }
 
 export function useInvoicePayments(invoiceId: string): { payments: InvoicePaymentRow[] } {
-  return { payments: useLiveQuery<InvoicePaymentRow>(INVOICE_PAYMENTS_SQL, [invoiceId]).data };
+  return { payments: useLiveQuery<InvoicePaymentRow>(INVOICE_PAYMENTS_SQL, [invoiceId], { perRecord: true }).data };
 }
 
 export function useCompanyOptions(): { companies: CompanyOption[] } {

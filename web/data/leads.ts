@@ -367,7 +367,7 @@ export function useLeadsList(): { leads: LeadListRow[]; isLoading: boolean } {
 }
 
 export function useLeadEditRow(leadId: string | null): { lead: LeadEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<LeadEditRow>(LEAD_EDIT_SQL, [leadId ?? '']);
+  const { data, isLoading } = useLiveQuery<LeadEditRow>(LEAD_EDIT_SQL, [leadId ?? ''], { perRecord: true });
   return { lead: data[0] ?? null, isLoading };
 }
 
@@ -377,7 +377,7 @@ export function useContactOptions(): { contacts: ContactOptionRow[] } {
 
 /** The signed-in user's organisation as synced into the local `User` table; null until it is there. */
 export function useUserOrganization(userId: string | null): { organizationId: string | null } {
-  const { data } = useLiveQuery<{ organizationId: string | null }>(USER_ORGANIZATION_SQL, [userId ?? '']);
+  const { data } = useLiveQuery<{ organizationId: string | null }>(USER_ORGANIZATION_SQL, [userId ?? ''], { perRecord: true });
   return { organizationId: textOf(data[0]?.organizationId) };
 }
 

@@ -28,7 +28,15 @@ export function useDatabase(): LocalDatabase {
 
 export type LiveQueryResult<Row> = { data: Row[]; isLoading: boolean; error: Error | null };
 
-type LiveQueryState<Row> = LiveQueryResult<Row> & { key: string };
+export type LiveQueryOptions = {
+  /**
+   * The parameters name one record (or the rows of one record): rows of another record are never
+   * shown for it, so a new parameter set starts from loading again.
+   */
+  perRecord?: boolean;
+};
+
+type LiveQueryState<Row> = LiveQueryResult<Row> & { sql: string; key: string };
 
 // The tables a query reads, found once per query text: finding them costs two statements, which
 // every screen's first render would otherwise pay again on each visit.
@@ -37,19 +45,26 @@ const watchedTables = new Map<string, string[]>();
 /**
  * Rows of a query, delivered again whenever a table it reads changes (a local write or a download).
  * Parameters are compared by value, so a new array with the same values does not re-run it.
+ * When only the parameters change (a search text, a time bound), the previous rows stay shown until
+ * the new ones arrive, so a list keeps its place; a new query text, or a new record of a per-record
+ * query, shows loading until its first result.
  */
-export function useLiveQuery<Row = Record<string, unknown>>(sql: string, parameters: unknown[] = []): LiveQueryResult<Row> {
+export function useLiveQuery<Row = Record<string, unknown>>(
+  sql: string,
+  parameters: unknown[] = [],
+  options: LiveQueryOptions = {},
+): LiveQueryResult<Row> {
   const database = useDatabase();
   const parametersKey = JSON.stringify(parameters);
   const key = `${sql}\u0000${parametersKey}`;
-  const [state, setState] = useState<LiveQueryState<Row>>({ key, data: [], isLoading: true, error: null });
+  const [state, setState] = useState<LiveQueryState<Row>>({ sql, key, data: [], isLoading: true, error: null });
 
   useEffect(() => {
     const controller = new AbortController();
     const values = JSON.parse(parametersKey) as unknown[];
     const handleError = (error: Error) => {
       if (controller.signal.aborted) return;
-      setState((previous) => ({ key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
+      setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
     const watch = (tables: string[]) =>
       database.watch(
@@ -58,7 +73,7 @@ export function useLiveQuery<Row = Record<string, unknown>>(sql: string, paramet
         {
           onResult: (result) => {
             if (controller.signal.aborted) return;
-            setState({ key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
+            setState({ sql, key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
           },
           onError: handleError,
         },
@@ -77,9 +92,10 @@ export function useLiveQuery<Row = Record<string, unknown>>(sql: string, paramet
     return () => controller.abort();
   }, [database, sql, parametersKey, key]);
 
-  // Until the new query's first result arrives, the previous query's rows are not this query's rows.
-  if (state.key !== key) return { data: [], isLoading: true, error: null };
-  return { data: state.data, isLoading: state.isLoading, error: state.error };
+  if (state.key === key) return { data: state.data, isLoading: state.isLoading, error: state.error };
+  // Another query text's rows, or another record's, are not this query's rows.
+  if (state.sql !== sql || options.perRecord || state.isLoading) return { data: [], isLoading: true, error: null };
+  return { data: state.data, isLoading: false, error: null };
 }
 
 /** The sync status of the database in context: connected, hasSynced, dataFlowStatus.uploading… */

@@ -152,7 +152,7 @@ export function usePipelinesList(): { pipelines: PipelineListRow[]; isLoading: b
 
 /** The stages of one pipeline for the editor; none without a pipeline. */
 export function useStageEditorRows(pipelineId: string | null): { stages: StageEditorRow[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<StageEditorRow>(STAGE_EDITOR_SQL, [pipelineId ?? '']);
+  const { data, isLoading } = useLiveQuery<StageEditorRow>(STAGE_EDITOR_SQL, [pipelineId ?? ''], { perRecord: true });
   return { stages: pipelineId ? data : [], isLoading };
 }
 

@@ -113,7 +113,7 @@ export function useProjectsList(): { projects: ProjectListRow[]; isLoading: bool
 }
 
 export function useProjectEditRow(projectId: string | null): { project: ProjectEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<ProjectEditRow>(PROJECT_EDIT_SQL, [projectId ?? '']);
+  const { data, isLoading } = useLiveQuery<ProjectEditRow>(PROJECT_EDIT_SQL, [projectId ?? ''], { perRecord: true });
   return { project: data[0] ?? null, isLoading };
 }
 
@@ -122,6 +122,6 @@ export function useCompanyOptions(): { companies: CompanyOption[] } {
 }
 
 export function useProjectTasks(projectId: string): { tasks: ProjectTaskRow[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<ProjectTaskRow>(PROJECT_TASKS_SQL, [projectId]);
+  const { data, isLoading } = useLiveQuery<ProjectTaskRow>(PROJECT_TASKS_SQL, [projectId], { perRecord: true });
   return { tasks: data, isLoading };
 }

@@ -299,31 +299,31 @@ export function useActiveUsers(): { users: ActiveUserRow[]; isLoading: boolean }
 }
 
 export function useTaskEditRow(taskId: string | null): { task: TaskEditRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<TaskEditRow>(TASK_EDIT_SQL, [taskId ?? '']);
+  const { data, isLoading } = useLiveQuery<TaskEditRow>(TASK_EDIT_SQL, [taskId ?? ''], { perRecord: true });
   return { task: data[0] ?? null, isLoading };
 }
 
 export function useTaskCardRow(taskId: string): { task: TaskCardRow | null; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<TaskCardRow>(TASK_CARD_SQL, [taskId]);
+  const { data, isLoading } = useLiveQuery<TaskCardRow>(TASK_CARD_SQL, [taskId], { perRecord: true });
   return { task: data[0] ?? null, isLoading };
 }
 
 export function useSubtasks(taskId: string): { subtasks: SubtaskRow[] } {
-  return { subtasks: useLiveQuery<SubtaskRow>(SUBTASKS_SQL, [taskId]).data };
+  return { subtasks: useLiveQuery<SubtaskRow>(SUBTASKS_SQL, [taskId], { perRecord: true }).data };
 }
 
 export function useChecklist(taskId: string): { items: ChecklistRow[] } {
-  return { items: useLiveQuery<ChecklistRow>(CHECKLIST_SQL, [taskId]).data };
+  return { items: useLiveQuery<ChecklistRow>(CHECKLIST_SQL, [taskId], { perRecord: true }).data };
 }
 
 export function useTaskComments(taskId: string): { comments: CommentRow[] } {
-  return { comments: useLiveQuery<CommentRow>(COMMENTS_SQL, [taskId]).data };
+  return { comments: useLiveQuery<CommentRow>(COMMENTS_SQL, [taskId], { perRecord: true }).data };
 }
 
 export function useTaskTimeLogs(taskId: string): { logs: TimeLogRow[] } {
-  return { logs: useLiveQuery<TimeLogRow>(TIME_LOGS_SQL, [taskId]).data };
+  return { logs: useLiveQuery<TimeLogRow>(TIME_LOGS_SQL, [taskId], { perRecord: true }).data };
 }
 
 export function useTaskReminders(taskId: string): { reminders: ReminderRow[] } {
-  return { reminders: useLiveQuery<ReminderRow>(REMINDERS_SQL, [taskId]).data };
+  return { reminders: useLiveQuery<ReminderRow>(REMINDERS_SQL, [taskId], { perRecord: true }).data };
 }

@@ -53,5 +53,5 @@ export function useTeamMembers(monthStart: string): { members: TeamMemberRow[]; 
 }
 
 export function useTeamMember(userId: string | null): { member: TeamMemberEditRow | null } {
-  return { member: useLiveQuery<TeamMemberEditRow>(TEAM_MEMBER_SQL, [userId ?? '']).data[0] ?? null };
+  return { member: useLiveQuery<TeamMemberEditRow>(TEAM_MEMBER_SQL, [userId ?? ''], { perRecord: true }).data[0] ?? null };
 }

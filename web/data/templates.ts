@@ -83,7 +83,7 @@ export function useTemplates(): { templates: TemplateRow[]; isLoading: boolean }
 }
 
 export function useTemplateItems(templateId: string): { items: TemplateItemRow[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<TemplateItemRow>(TEMPLATE_ITEMS_SQL, [templateId]);
+  const { data, isLoading } = useLiveQuery<TemplateItemRow>(TEMPLATE_ITEMS_SQL, [templateId], { perRecord: true });
   return { items: data, isLoading };
 }
 

@@ -10,7 +10,15 @@ type FakeDb = {
   registerListener: (l: { statusChanged?: (s: unknown) => void }) => () => void;
   getUploadQueueStats: () => Promise<{ count: number }>;
   resolveTables: (sql: string) => Promise<string[]>;
-  watch: (sql: string, parameters: unknown[], handler: { onResult: (r: unknown) => void }, options: { tables?: string[] }) => void;
+  watch: (
+    sql: string,
+    parameters: unknown[],
+    handler: { onResult: (r: unknown) => void },
+    options: { tables?: string[]; signal?: AbortSignal },
+  ) => void;
+  /** When set, results wait in `pending` until a test delivers them. */
+  held?: boolean;
+  pending: { sql: string; parameters: unknown[]; onResult: (r: unknown) => void; signal?: AbortSignal }[];
 };
 
 const log: string[] = [];
@@ -31,10 +39,12 @@ function fakeDb(name: string): FakeDb {
       log.push(`resolve ${sql}`);
       return [sql.replace(/.*FROM "(\w+)".*/, '$1')];
     },
-    watch: (sql, _parameters, handler, options) => {
+    watch: (sql, parameters, handler, options) => {
       log.push(`watch ${sql} on ${options.tables?.join(',')}`);
-      handler.onResult({ rows: { _array: [{ n: 1 }] } });
+      if (db.held) db.pending.push({ sql, parameters, onResult: handler.onResult, signal: options.signal });
+      else handler.onResult({ rows: { _array: [{ n: 1 }] } });
     },
+    pending: [],
   };
   return db;
 }
@@ -146,5 +156,62 @@ describe('useLiveQuery', () => {
     );
     expect(container.textContent).toBe('1');
     expect(log.filter((line) => !line.startsWith('connect'))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
+  });
+});
+
+type Held = { sql: string; parameters: unknown[]; perRecord?: boolean };
+
+function Listed({ sql, parameters, perRecord }: Held) {
+  const { data, isLoading } = useLiveQuery<{ n: string }>(sql, parameters, { perRecord });
+  return <span>{isLoading ? 'loading' : data.map((row) => row.n).join(',') || 'none'}</span>;
+}
+
+describe('useLiveQuery on new parameters', () => {
+  const ITEMS = 'SELECT name AS n FROM "ServiceItem" WHERE name LIKE ?';
+  const OTHER = 'SELECT name AS n FROM "Invoice" WHERE number LIKE ?';
+
+  async function mount(props: Held) {
+    await render(
+      <OrgDatabaseProvider orgId="held">
+        <Listed {...props} />
+      </OrgDatabaseProvider>,
+    );
+  }
+
+  async function deliver(parameter: string, rows: string[]) {
+    const db = fakes.get('held')!;
+    const watch = db.pending.findLast((entry) => entry.parameters[0] === parameter && !entry.signal?.aborted);
+    if (!watch) throw new Error(`no live watch for ${parameter}`);
+    await act(async () => watch.onResult({ rows: { _array: rows.map((n) => ({ n })) } }));
+  }
+
+  beforeEach(async () => {
+    await render(<OrgDatabaseProvider orgId="held">{null}</OrgDatabaseProvider>);
+    fakes.get('held')!.held = true;
+  });
+
+  it.each<[string, Partial<Held>, string]>([
+    ['keeps the rows of the previous search until the new result arrives', {}, 'a1,a2'],
+    ['starts from loading for another record', { perRecord: true }, 'loading'],
+    ['starts from loading for another query text', { sql: OTHER }, 'loading'],
+  ])('%s', async (_case, change, shownMeanwhile) => {
+    await mount({ sql: ITEMS, parameters: ['%a%'] });
+    expect(container.textContent).toBe('loading');
+    await deliver('%a%', ['a1', 'a2']);
+    expect(container.textContent).toBe('a1,a2');
+    await mount({ sql: ITEMS, parameters: ['%ab%'], ...change });
+    await act(async () => void (await Promise.resolve()));
+    expect(container.textContent).toBe(shownMeanwhile);
+    await deliver('%ab%', ['ab1']);
+    expect(container.textContent).toBe('ab1');
+  });
+
+  it('stays loading when the parameters change before the first result', async () => {
+    await mount({ sql: ITEMS, parameters: ['%a%'] });
+    await mount({ sql: ITEMS, parameters: ['%ab%'] });
+    await act(async () => void (await Promise.resolve()));
+    expect(container.textContent).toBe('loading');
+    await deliver('%ab%', []);
+    expect(container.textContent).toBe('none');
   });
 });
