@@ -1,6 +1,7 @@
 // Invoices with their lines and payments. A payment and the status it leads to are
 // one transaction, and the status is derived from the sums stored at that moment.
-import { deriveInvoiceStatus } from '../shared/invoice-values';
+import { currentInvoiceStatus, deriveInvoiceStatus } from '../shared/invoice-values';
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 import { searchPatterns } from '../shared/search-patterns';
 import { INVOICES_LIST_SQL } from './invoices-sql';
 import { useDatabase, useLiveQuery } from './org-database';
@@ -93,20 +94,30 @@ export async function updateInvoiceFields(db: InvoiceTransaction, id: string, fi
   ]);
 }
 
+const INVOICE_EXISTS_SQL = `SELECT id FROM "Invoice" WHERE id = ?`;
+
+/** A line of an invoice deleted meanwhile is not written: no orphan line. */
 export async function insertInvoiceItem(
-  db: InvoiceTransaction,
+  db: InvoiceDatabase,
   item: { id: string; invoiceId: string; name: string; price: number },
-): Promise<void> {
-  await db.execute(`INSERT INTO "InvoiceItem" (id, name, quantity, price, invoiceId) VALUES (?, ?, 1, ?, ?)`, [
-    item.id,
-    item.name,
-    item.price,
-    item.invoiceId,
-  ]);
+): Promise<void | RowGone> {
+  return db.writeTransaction(async (tx) => {
+    if (!(await tx.getOptional(INVOICE_EXISTS_SQL, [item.invoiceId]))) return ROW_GONE;
+    await tx.execute(`INSERT INTO "InvoiceItem" (id, name, quantity, price, invoiceId) VALUES (?, ?, 1, ?, ?)`, [
+      item.id,
+      item.name,
+      item.price,
+      item.invoiceId,
+    ]);
+  });
 }
 
-export async function updateInvoiceItem(db: InvoiceTransaction, id: string, quantity: number, price: number): Promise<void> {
-  await db.execute(`UPDATE "InvoiceItem" SET quantity = ?, price = ? WHERE id = ?`, [quantity, price, id]);
+export type InvoiceItemPatch = { quantity: number } | { price: number };
+
+/** Writes only the column the user changed, so a quantity edit never writes back a price read earlier. */
+export async function updateInvoiceItem(db: InvoiceTransaction, id: string, patch: InvoiceItemPatch): Promise<void> {
+  if ('quantity' in patch) await db.execute(`UPDATE "InvoiceItem" SET quantity = ? WHERE id = ?`, [patch.quantity, id]);
+  else await db.execute(`UPDATE "InvoiceItem" SET price = ? WHERE id = ?`, [patch.price, id]);
 }
 
 export async function deleteInvoiceItem(db: InvoiceTransaction, id: string): Promise<void> {
@@ -130,11 +141,26 @@ async function restatus(tx: InvoiceTransaction, invoiceId: string, now: string):
   return status;
 }
 
+/**
+ * A status picked in the editor. A sent or partly paid one is stored as the current sums make it,
+ * as the list and the editor show it.
+ */
+export async function updateInvoiceStatus(db: InvoiceDatabase, id: string, picked: string, now: string): Promise<string | RowGone> {
+  return db.writeTransaction(async (tx) => {
+    const sums = await tx.getOptional<Sums>(SUMS_SQL, [id, id, id]);
+    if (!sums) return ROW_GONE;
+    const status = currentInvoiceStatus(picked, sums.total ?? 0, sums.paid ?? 0);
+    await tx.execute(`UPDATE "Invoice" SET status = ?, updatedAt = ? WHERE id = ?`, [status, now, id]);
+    return status;
+  });
+}
+
 export type NewPayment = { id: string; invoiceId: string; amount: number; note: string | null; now: string };
 
-/** The payment and the invoice's new status; the status is null when the invoice is gone. */
-export async function addInvoicePayment(db: InvoiceDatabase, payment: NewPayment): Promise<string | null> {
+/** The invoice's new status; a payment on an invoice deleted meanwhile is not written. */
+export async function addInvoicePayment(db: InvoiceDatabase, payment: NewPayment): Promise<string | null | RowGone> {
   return db.writeTransaction(async (tx) => {
+    if (!(await tx.getOptional(INVOICE_EXISTS_SQL, [payment.invoiceId]))) return ROW_GONE;
     await tx.execute(`INSERT INTO "InvoicePayment" (id, amount, paidAt, note, invoiceId) VALUES (?, ?, ?, ?, ?)`, [
       payment.id,
       payment.amount,
@@ -169,12 +195,14 @@ export function useInvoice(invoiceId: string): { invoice: InvoiceRow | null; isL
   return { invoice: data[0] ?? null, isLoading };
 }
 
-export function useInvoiceItems(invoiceId: string): { items: InvoiceItemRow[] } {
-  return { items: useLiveQuery<InvoiceItemRow>(INVOICE_ITEMS_SQL, [invoiceId], { perRecord: true }).data };
+export function useInvoiceItems(invoiceId: string): { items: InvoiceItemRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<InvoiceItemRow>(INVOICE_ITEMS_SQL, [invoiceId], { perRecord: true });
+  return { items: data, isLoading };
 }
 
-export function useInvoicePayments(invoiceId: string): { payments: InvoicePaymentRow[] } {
-  return { payments: useLiveQuery<InvoicePaymentRow>(INVOICE_PAYMENTS_SQL, [invoiceId], { perRecord: true }).data };
+export function useInvoicePayments(invoiceId: string): { payments: InvoicePaymentRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<InvoicePaymentRow>(INVOICE_PAYMENTS_SQL, [invoiceId], { perRecord: true });
+  return { payments: data, isLoading };
 }
 
 export function useCompanyOptions(): { companies: CompanyOption[] } {

@@ -53,12 +53,23 @@ export function deriveInvoiceStatus(total: number, paid: number, current: string
   return status;
 }
 
-export type InvoiceStatusRow = { status: string | null; dueDate: string | null };
+/**
+ * The status that the current sums make of the stored one. A sent or partly paid invoice follows
+ * its payments as they are now: payments recorded on two devices each stored the status of that
+ * device's own sums, and together they may have paid it.
+ */
+export function currentInvoiceStatus(stored: string | null | undefined, total: number, paid: number): string {
+  const status = stored ?? 'DRAFT';
+  return status === 'SENT' || status === 'PARTIALLY_PAID' ? deriveInvoiceStatus(total, paid, status) : status;
+}
 
-/** What the list shows: OVERDUE once an unpaid invoice's due instant has passed. */
+export type InvoiceStatusRow = { status: string | null; dueDate: string | null; total: number; paid: number };
+
+/** What the list shows: the current status, and OVERDUE once an unpaid invoice's due instant has passed. */
 export function displayInvoiceStatus(row: InvoiceStatusRow, nowIso: string): string {
-  if (row.status !== 'PAID' && row.dueDate !== null && row.dueDate < nowIso) return 'OVERDUE';
-  return row.status ?? 'DRAFT';
+  const status = currentInvoiceStatus(row.status, row.total, row.paid);
+  if (status !== 'PAID' && row.dueDate !== null && row.dueDate < nowIso) return 'OVERDUE';
+  return status;
 }
 
 /** "СЧ-" + local year and month + "-" + four random digits; uniqueness is not checked. */

@@ -4,10 +4,14 @@ import {
   INVOICES_LIST_SQL,
   addInvoicePayment,
   deleteInvoicePayment,
+  insertInvoiceItem,
   invoiceSearchParameters,
   updateInvoiceFields,
+  updateInvoiceItem,
+  updateInvoiceStatus,
   type InvoiceListRow,
 } from '../invoices';
+import { ROW_GONE } from '../../shared/row-gone';
 import { insertRows } from './admin-tables';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
@@ -88,11 +92,43 @@ describe('payments', () => {
     expect((await stored()).status).toBe('SENT');
   });
 
+  it('records nothing on an invoice deleted meanwhile', async () => {
+    expect(await addInvoicePayment(db, { id: 'new', invoiceId: 'gone', amount: 100, note: null, now: 'now' })).toBe(ROW_GONE);
+    expect(await insertInvoiceItem(db, { id: 'l', invoiceId: 'gone', name: 'Монтаж', price: 5 })).toBe(ROW_GONE);
+    expect(await updateInvoiceStatus(db, 'gone', 'SENT', 'now')).toBe(ROW_GONE);
+    expect(await db.getAll(`SELECT id FROM "InvoicePayment" UNION ALL SELECT id FROM "InvoiceItem"`)).toEqual([]);
+  });
+
+  it.each([
+    // Paid in full from two devices, each of which stored its own partial status.
+    ['SENT', [600, 400], 'PAID'],
+    ['PARTIALLY_PAID', [600], 'PARTIALLY_PAID'],
+    ['SENT', [], 'SENT'],
+    ['DRAFT', [600, 400], 'DRAFT'],
+    ['OVERDUE', [600, 400], 'OVERDUE'],
+  ])('a picked %s with payments %j is stored as %s', async (picked, paid, expected) => {
+    await seed('PARTIALLY_PAID', [[1, 1000]], paid);
+    expect(await updateInvoiceStatus(db, 'inv', picked, 'now')).toBe(expected);
+    expect(await stored()).toEqual({ status: expected, updatedAt: 'now' });
+  });
+
   it('writes nothing when the status update fails', async () => {
     await seed('SENT', [[1, 100]], []);
     db.failNext('UPDATE "Invoice"');
     await expect(addInvoicePayment(db, { id: 'new', invoiceId: 'inv', amount: 100, note: 'x', now: 'now' })).rejects.toThrow();
     expect(await db.getAll(`SELECT id FROM "InvoicePayment"`)).toEqual([]);
+  });
+});
+
+describe('updateInvoiceItem', () => {
+  it('writes only the column that changed', async () => {
+    await insertRows(db, 'InvoiceItem', [{ id: 'l', invoiceId: 'inv', name: 'Монтаж', quantity: 2, price: 100 }]);
+    // Another device has since set the price to 150; a quantity edit leaves it.
+    await db.execute(`UPDATE "InvoiceItem" SET price = 150`);
+    await updateInvoiceItem(db, 'l', { quantity: 3 });
+    expect(await db.getAll(`SELECT quantity, price FROM "InvoiceItem"`)).toEqual([{ quantity: 3, price: 150 }]);
+    await updateInvoiceItem(db, 'l', { price: 90 });
+    expect(await db.getAll(`SELECT quantity, price FROM "InvoiceItem"`)).toEqual([{ quantity: 3, price: 90 }]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deriveInvoiceStatus, displayInvoiceStatus, invoiceTotals, makeInvoiceNumber } from '../invoice-values';
+import { currentInvoiceStatus, deriveInvoiceStatus, displayInvoiceStatus, invoiceTotals, makeInvoiceNumber } from '../invoice-values';
 
 describe('deriveInvoiceStatus', () => {
   it.each([
@@ -22,16 +22,38 @@ describe('deriveInvoiceStatus', () => {
   });
 });
 
+describe('currentInvoiceStatus', () => {
+  it.each([
+    // Two devices paid 600 and 400 of 1,000, each storing what its own sums made of it.
+    ['PARTIALLY_PAID', 1000, 1000, 'PAID'],
+    ['SENT', 1000, 1000, 'PAID'],
+    ['SENT', 1000, 400, 'PARTIALLY_PAID'],
+    ['PARTIALLY_PAID', 1000, 0, 'SENT'],
+    ['SENT', 1000, 0, 'SENT'],
+    // Only a sent or partly paid invoice follows its sums; a chosen status stays.
+    ['PAID', 1000, 0, 'PAID'],
+    ['DRAFT', 1000, 1000, 'DRAFT'],
+    ['OVERDUE', 1000, 1000, 'OVERDUE'],
+    [null, 1000, 1000, 'DRAFT'],
+  ])('stored %s with total %s and paid %s shows %s', (stored, total, paid, expected) => {
+    expect(currentInvoiceStatus(stored, total, paid)).toBe(expected);
+  });
+});
+
 describe('displayInvoiceStatus', () => {
   const now = '2026-03-10T12:00:00.000Z';
+  const sums = { total: 1000, paid: 0 };
   it.each([
-    [{ status: 'SENT', dueDate: '2026-03-10T11:59:59.999Z' }, 'OVERDUE'],
-    [{ status: 'DRAFT', dueDate: '2026-03-01T00:00:00.000Z' }, 'OVERDUE'],
-    [{ status: null, dueDate: '2026-03-01T00:00:00.000Z' }, 'OVERDUE'],
-    [{ status: 'PAID', dueDate: '2026-03-01T00:00:00.000Z' }, 'PAID'],
-    [{ status: 'SENT', dueDate: now }, 'SENT'],
-    [{ status: 'PARTIALLY_PAID', dueDate: null }, 'PARTIALLY_PAID'],
-    [{ status: null, dueDate: null }, 'DRAFT'],
+    [{ status: 'SENT', dueDate: '2026-03-10T11:59:59.999Z', ...sums }, 'OVERDUE'],
+    [{ status: 'DRAFT', dueDate: '2026-03-01T00:00:00.000Z', ...sums }, 'OVERDUE'],
+    [{ status: null, dueDate: '2026-03-01T00:00:00.000Z', ...sums }, 'OVERDUE'],
+    [{ status: 'PAID', dueDate: '2026-03-01T00:00:00.000Z', ...sums }, 'PAID'],
+    [{ status: 'SENT', dueDate: now, ...sums }, 'SENT'],
+    [{ status: 'PARTIALLY_PAID', dueDate: null, total: 1000, paid: 400 }, 'PARTIALLY_PAID'],
+    [{ status: null, dueDate: null, ...sums }, 'DRAFT'],
+    // Paid in full by the current sums: paid, and so never overdue.
+    [{ status: 'PARTIALLY_PAID', dueDate: '2026-03-01T00:00:00.000Z', total: 1000, paid: 1000 }, 'PAID'],
+    [{ status: 'SENT', dueDate: null, total: 1000, paid: 600 }, 'PARTIALLY_PAID'],
   ])('%o shows %s', (row, expected) => {
     expect(displayInvoiceStatus(row, now)).toBe(expected);
   });

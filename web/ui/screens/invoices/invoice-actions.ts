@@ -10,8 +10,10 @@ import {
   insertInvoiceItem,
   updateInvoiceFields,
   updateInvoiceItem,
+  updateInvoiceStatus,
   type InvoiceDatabase,
   type InvoiceFields,
+  type InvoiceItemPatch,
 } from '../../../data/invoices';
 
 export const PAYMENT_AMOUNT_MESSAGE = 'Сумма оплаты должна быть больше 0';
@@ -31,13 +33,23 @@ export async function saveInvoiceFields(db: InvoiceDatabase, id: string, fields:
   await withToast(() => updateInvoiceFields(db, id, fields, new Date().toISOString()));
 }
 
-/** True when written. */
-export async function addLine(db: InvoiceDatabase, invoiceId: string, name: string, price: number): Promise<boolean> {
-  return (await withToast(() => insertInvoiceItem(db, { id: crypto.randomUUID(), invoiceId, name, price }))) !== null;
+export const INVOICE_GONE_LINE_MESSAGE = 'Счёт удалён — позиция не добавлена';
+export const INVOICE_GONE_PAYMENT_MESSAGE = 'Счёт удалён — оплата не записана';
+
+export async function saveInvoiceStatus(db: InvoiceDatabase, id: string, status: string): Promise<void> {
+  await withToast(() => updateInvoiceStatus(db, id, status, new Date().toISOString()));
 }
 
-export async function patchLine(db: InvoiceDatabase, id: string, quantity: number, price: number): Promise<void> {
-  await withToast(() => updateInvoiceItem(db, id, quantity, price));
+/** True when written. */
+export async function addLine(db: InvoiceDatabase, invoiceId: string, name: string, price: number): Promise<boolean> {
+  const written = await withToast(() => insertInvoiceItem(db, { id: crypto.randomUUID(), invoiceId, name, price }), {
+    vanished: INVOICE_GONE_LINE_MESSAGE,
+  });
+  return written !== null;
+}
+
+export async function patchLine(db: InvoiceDatabase, id: string, patch: InvoiceItemPatch): Promise<void> {
+  await withToast(() => updateInvoiceItem(db, id, patch));
 }
 
 export async function deleteLine(db: InvoiceDatabase, id: string): Promise<void> {
@@ -81,7 +93,7 @@ export async function recordPayment(db: InvoiceDatabase, invoiceId: string, amou
   const trimmed = note.trim();
   const written = await withToast(
     () => addInvoicePayment(db, { id: crypto.randomUUID(), invoiceId, amount, note: trimmed === '' ? null : trimmed, now: new Date().toISOString() }),
-    { success: 'Оплата записана' },
+    { success: 'Оплата записана', vanished: INVOICE_GONE_PAYMENT_MESSAGE },
   );
   return written !== null;
 }

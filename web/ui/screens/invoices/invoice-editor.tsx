@@ -4,7 +4,7 @@ import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { UiSkeleton } from '../../kit/skeleton';
-import { invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
+import { currentInvoiceStatus, invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
 import {
   useCatalogOptions,
   useCompanyOptions,
@@ -13,18 +13,19 @@ import {
   useInvoiceItems,
   useInvoicePayments,
 } from '../../../data/invoices';
-import { addLine, deleteLine, patchLine, recordPayment, removePayment, saveInvoiceFields } from './invoice-actions';
+import { addLine, deleteLine, patchLine, recordPayment, removePayment, saveInvoiceFields, saveInvoiceStatus } from './invoice-actions';
 import { InvoiceFieldsCard } from './invoice-fields-card';
 import { InvoiceItemsBlock } from './invoice-items-block';
 import { InvoicePaymentsBlock } from './invoice-payments-block';
 
+// Everything typed here belongs to one invoice: the screen mounts a new editor for every invoice id.
 export type InvoiceEditorProps = { invoiceId: string; onBack: () => void };
 
 export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
   const db = useInvoiceDatabase();
   const { invoice, isLoading } = useInvoice(invoiceId);
-  const { items } = useInvoiceItems(invoiceId);
-  const { payments } = useInvoicePayments(invoiceId);
+  const { items, isLoading: itemsLoading } = useInvoiceItems(invoiceId);
+  const { payments, isLoading: paymentsLoading } = useInvoicePayments(invoiceId);
   const { companies } = useCompanyOptions();
   const { catalog } = useCatalogOptions();
   const [pendingLine, setPendingLine] = useState<string | null>(null);
@@ -44,6 +45,9 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
     );
   }
 
+  // The stored status until the sums are known, then what the current sums make of it.
+  const status = itemsLoading || paymentsLoading ? (invoice.status ?? 'DRAFT') : currentInvoiceStatus(invoice.status, total, paid);
+
   return (
     <section data-screen="invoices" data-invoice-id={invoice.id} aria-label="Счета" className="mx-auto grid w-full max-w-3xl gap-3">
       <div className="flex items-center gap-2">
@@ -51,16 +55,22 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
           <ArrowLeft />К списку
         </UiButton>
         <UiBadge variant="outline" data-slot="invoice-status-badge">
-          {invoiceStatusLabel(invoice.status)}
+          {invoiceStatusLabel(status)}
         </UiBadge>
       </div>
-      <InvoiceFieldsCard invoice={invoice} companies={companies} onSave={(fields) => void saveInvoiceFields(db, invoice.id, fields)} />
+      <InvoiceFieldsCard
+        invoice={invoice}
+        status={status}
+        companies={companies}
+        onSave={(fields) => void saveInvoiceFields(db, invoice.id, fields)}
+        onStatus={(code) => void saveInvoiceStatus(db, invoice.id, code)}
+      />
       <InvoiceItemsBlock
         items={items}
         catalog={catalog}
         total={total}
         onAdd={(name, price) => addLine(db, invoice.id, name, price)}
-        onPatch={(id, quantity, price) => void patchLine(db, id, quantity, price)}
+        onPatch={(id, patch) => void patchLine(db, id, patch)}
         onDelete={setPendingLine}
       />
       <InvoicePaymentsBlock

@@ -10,11 +10,16 @@ import type { CompanyOption, InvoiceFields, InvoiceRow } from '../../../data/inv
 
 export type InvoiceFieldsCardProps = {
   invoice: InvoiceRow;
+  /** The status the current sums make of the stored one. */
+  status: string;
   companies: CompanyOption[];
   onSave: (fields: InvoiceFields) => void;
+  onStatus: (status: string) => void;
 };
 
 type LocalTexts = { id: string; number: string; issue: string; due: string; notes: string };
+
+const orNull = (text: string) => (text.trim() === '' ? null : text.trim());
 
 const textsOf = (invoice: InvoiceRow): LocalTexts => ({
   id: invoice.id,
@@ -24,27 +29,36 @@ const textsOf = (invoice: InvoiceRow): LocalTexts => ({
   notes: invoice.notes ?? '',
 });
 
-export function InvoiceFieldsCard({ invoice, companies, onSave }: InvoiceFieldsCardProps) {
+export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus }: InvoiceFieldsCardProps) {
   // Number, dates and notes are the user's texts, filled once per invoice; company and status follow the row.
   const [texts, setTexts] = useState<LocalTexts>(() => textsOf(invoice));
-  if (texts.id !== invoice.id) setTexts(textsOf(invoice));
+  // What each field was filled with or last saved: leaving a field compares with it, never with the
+  // row, which a sync may have changed since, so tabbing through untouched fields writes nothing.
+  const [filled, setFilled] = useState<LocalTexts>(() => textsOf(invoice));
+  if (texts.id !== invoice.id) {
+    setTexts(textsOf(invoice));
+    setFilled(textsOf(invoice));
+  }
   const set = (change: Partial<LocalTexts>) => setTexts((current) => ({ ...current, ...change }));
-  const status = invoice.status ?? 'DRAFT';
+  const save = (fields: InvoiceFields, saved: Partial<LocalTexts>) => {
+    setFilled((current) => ({ ...current, ...saved }));
+    onSave(fields);
+  };
 
   const handleNumberBlur = () => {
     const number = texts.number.trim();
-    if (number !== '' && number !== invoice.number) onSave({ number });
+    if (number !== '' && number !== filled.number.trim()) save({ number }, { number });
   };
 
   const handleDate = (column: 'issueDate' | 'dueDate', value: string) => {
-    set(column === 'issueDate' ? { issue: value } : { due: value });
-    const stored = localMidnightIso(value);
-    if (stored !== invoice[column]) onSave({ [column]: stored });
+    const text = column === 'issueDate' ? { issue: value } : { due: value };
+    set(text);
+    if (value !== (column === 'issueDate' ? filled.issue : filled.due)) save({ [column]: localMidnightIso(value) }, text);
   };
 
   const handleNotesBlur = () => {
-    const notes = texts.notes.trim() === '' ? null : texts.notes.trim();
-    if (notes !== invoice.notes) onSave({ notes });
+    const notes = orNull(texts.notes);
+    if (notes !== orNull(filled.notes)) save({ notes }, { notes: texts.notes });
   };
 
   return (
@@ -77,7 +91,7 @@ export function InvoiceFieldsCard({ invoice, companies, onSave }: InvoiceFieldsC
         <UiTextarea id="inv-notes" rows={2} value={texts.notes} onChange={(event) => set({ notes: event.target.value })} onBlur={handleNotesBlur} />
       </FormField>
       <FormField label="Статус" className="sm:col-span-2">
-        <UiSelect value={status} onValueChange={(value) => value !== status && onSave({ status: value })}>
+        <UiSelect value={status} onValueChange={(value) => value !== status && onStatus(value)}>
           <UiSelectTrigger aria-label="Статус">
             <UiSelectValue />
           </UiSelectTrigger>

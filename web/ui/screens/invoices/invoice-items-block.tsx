@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Package, Plus, Trash2 } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { UiInput } from '../../kit/input';
@@ -6,7 +6,7 @@ import { formatMoney } from '../../kit/money';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { toastError } from '../../kit/toast';
 import { invoiceLineSum } from '../../../shared/invoice-values';
-import type { CatalogOption, InvoiceItemRow } from '../../../data/invoices';
+import type { CatalogOption, InvoiceItemPatch, InvoiceItemRow } from '../../../data/invoices';
 import { readPrice, readQuantity } from './invoice-actions';
 
 export type InvoiceItemsBlockProps = {
@@ -14,7 +14,7 @@ export type InvoiceItemsBlockProps = {
   catalog: CatalogOption[];
   total: number;
   onAdd: (name: string, price: number) => Promise<boolean>;
-  onPatch: (id: string, quantity: number, price: number) => void;
+  onPatch: (id: string, patch: InvoiceItemPatch) => void;
   onDelete: (id: string) => void;
 };
 
@@ -23,16 +23,31 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
   const [price, setPrice] = useState('');
   // The select shows its placeholder again after every choice.
   const [catalogKey, setCatalogKey] = useState(0);
+  const [busy, setBusy] = useState(false);
+  // Set at once, so a second click before the next render adds nothing.
+  const running = useRef(false);
+
+  const add = async (lineName: string, linePrice: number): Promise<boolean> => {
+    if (running.current) return false;
+    running.current = true;
+    setBusy(true);
+    try {
+      return await onAdd(lineName, linePrice);
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  };
 
   const handleAdd = async () => {
     const trimmed = name.trim();
-    if (trimmed === '') return;
+    if (trimmed === '' || running.current) return;
     const read = readPrice(price);
     if (!read.ok) {
       toastError(read.message);
       return;
     }
-    if (await onAdd(trimmed, read.price)) {
+    if (await add(trimmed, read.price)) {
       setName('');
       setPrice('');
     }
@@ -41,7 +56,7 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
   const handleCatalog = (id: string) => {
     const entry = catalog.find((option) => option.id === id);
     setCatalogKey((key) => key + 1);
-    if (entry) void onAdd(entry.name ?? '', entry.price ?? 0);
+    if (entry) void add(entry.name ?? '', entry.price ?? 0);
   };
 
   return (
@@ -65,7 +80,7 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
       <div className="flex flex-wrap items-center gap-2">
         <UiInput className="min-w-40 flex-1" placeholder="Название позиции" aria-label="Название позиции" value={name} onChange={(event) => setName(event.target.value)} />
         <UiInput className="w-28" inputMode="decimal" placeholder="Цена" aria-label="Цена" value={price} onChange={(event) => setPrice(event.target.value)} />
-        <UiButton size="sm" aria-label="Добавить позицию" disabled={name.trim() === ''} onClick={() => void handleAdd()}>
+        <UiButton size="sm" aria-label="Добавить позицию" disabled={busy || name.trim() === ''} onClick={() => void handleAdd()}>
           <Plus />
         </UiButton>
         {catalog.length > 0 && (
@@ -89,33 +104,43 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
 
 type InvoiceLineProps = {
   item: InvoiceItemRow;
-  onPatch: (id: string, quantity: number, price: number) => void;
+  onPatch: (id: string, patch: InvoiceItemPatch) => void;
   onDelete: (id: string) => void;
 };
+
+type Filled = { text: string; value: number };
 
 function InvoiceLine({ item, onPatch, onDelete }: InvoiceLineProps) {
   // What the user typed stays; a synced change of the row does not refill the fields.
   const [quantity, setQuantity] = useState(() => String(item.quantity ?? 1));
   const [price, setPrice] = useState(() => String(item.price ?? 0));
-  const storedQuantity = item.quantity ?? 1;
-  const storedPrice = item.price ?? 0;
+  // What each field was filled with or last saved. Leaving a field compares with it, not with the
+  // row, so an untouched field never writes over a change that sync brought in.
+  const filledQuantity = useRef<Filled>({ text: quantity, value: item.quantity ?? 1 });
+  const filledPrice = useRef<Filled>({ text: price, value: item.price ?? 0 });
 
   const handleQuantityBlur = () => {
+    if (quantity === filledQuantity.current.text) return;
     const read = readQuantity(quantity);
     if (!read.ok) {
       toastError(read.message);
       return;
     }
-    if (read.quantity !== storedQuantity) onPatch(item.id, read.quantity, storedPrice);
+    if (read.quantity === filledQuantity.current.value) return;
+    filledQuantity.current = { text: quantity, value: read.quantity };
+    onPatch(item.id, { quantity: read.quantity });
   };
 
   const handlePriceBlur = () => {
+    if (price === filledPrice.current.text) return;
     const read = readPrice(price);
     if (!read.ok) {
       toastError(read.message);
       return;
     }
-    if (read.price !== storedPrice) onPatch(item.id, storedQuantity, read.price);
+    if (read.price === filledPrice.current.value) return;
+    filledPrice.current = { text: price, value: read.price };
+    onPatch(item.id, { price: read.price });
   };
 
   return (

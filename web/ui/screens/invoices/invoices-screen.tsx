@@ -51,7 +51,7 @@ function ManagedInvoices({ openTarget }: { openTarget: InvoicesOpenTarget | null
     if (id !== null) setOpenId(id);
   };
 
-  if (openId !== null) return <InvoiceEditor invoiceId={openId} onBack={() => setOpenId(null)} />;
+  if (openId !== null) return <InvoiceEditor key={openId} invoiceId={openId} onBack={() => setOpenId(null)} />;
   return (
     <InvoiceList
       invoices={invoices}
