@@ -121,6 +121,8 @@ describe('invoices', () => {
       { id: id(1), number: 'СЧ-A', status: 'SENT', issueDate: await day('2026-02-03'), dueDate: await day('2099-01-31'), companyId: id(9), createdAt: '1', updatedAt: '1' },
       { id: id(2), number: 'СЧ-B', status: 'SENT', issueDate: await day('2026-02-01'), dueDate: await day('2026-02-10'), createdAt: '2', updatedAt: '2' },
       { id: id(3), number: 'СЧ-C', status: 'PAID', issueDate: await day('2026-01-15'), dueDate: await day('2026-01-20'), createdAt: '3', updatedAt: '3' },
+      // Paid 600 and 400 on two devices, each of which stored the status of its own sums.
+      { id: id(4), number: 'СЧ-D', status: 'PARTIALLY_PAID', issueDate: await day('2026-01-10'), dueDate: await day('2026-01-12'), createdAt: '4', updatedAt: '4' },
     ]);
     await seedRows(stack, page, 'InvoiceItem', [
       { id: id(11), invoiceId: id(1), name: 'Работа', quantity: 2, price: 1000 },
@@ -128,19 +130,27 @@ describe('invoices', () => {
       { id: id(13), invoiceId: id(1), name: 'Без количества', quantity: null, price: 250 },
       { id: id(14), invoiceId: id(2), name: 'Услуга', quantity: 1, price: 800 },
       { id: id(15), invoiceId: id(3), name: 'Услуга', quantity: 4, price: 100 },
+      { id: id(16), invoiceId: id(4), name: 'Услуга', quantity: 1, price: 1000 },
     ]);
     await seedRows(stack, page, 'InvoicePayment', [
       { id: id(21), invoiceId: id(1), amount: 1000, paidAt: '2026-02-04T10:00:00.000Z' },
       { id: id(22), invoiceId: id(1), amount: 500, paidAt: '2026-02-05T10:00:00.000Z' },
       { id: id(23), invoiceId: id(1), amount: 250, paidAt: '2026-02-06T10:00:00.000Z' },
       { id: id(24), invoiceId: id(3), amount: 400, paidAt: '2026-01-16T10:00:00.000Z' },
+      { id: id(25), invoiceId: id(4), amount: 600, paidAt: '2026-01-11T10:00:00.000Z' },
+      { id: id(26), invoiceId: id(4), amount: 400, paidAt: '2026-01-11T11:00:00.000Z' },
     ]);
+    // A sent invoice paid in part shows so, and one paid in full by its current payments is paid (never overdue).
     const expected = [
-      'СЧ-AООО Ромашка · выставлен 3 февр. 2026 г. · срок 31 янв. 2099 г.3 750 RUBОтправлен · 1 750 RUB',
+      'СЧ-AООО Ромашка · выставлен 3 февр. 2026 г. · срок 31 янв. 2099 г.3 750 RUBЧастично оплачен · 1 750 RUB',
       'СЧ-BБез компании · выставлен 1 февр. 2026 г. · срок 10 февр. 2026 г.800 RUBПросрочен',
       'СЧ-CБез компании · выставлен 15 янв. 2026 г. · срок 20 янв. 2026 г.400 RUBОплачен',
+      'СЧ-DБез компании · выставлен 10 янв. 2026 г. · срок 12 янв. 2026 г.1 000 RUBОплачен',
     ];
     await until('the rows with every sum', async () => (await invoiceRows(page)).join('\n') === expected.join('\n'));
+    await page.locator('[data-slot="invoice-row"]', { hasText: 'СЧ-D' }).click();
+    await until('the editor of the paid invoice', async () => plain(await page.locator('[data-slot="invoice-status-badge"]').textContent()) === 'Оплачен');
+    await page.getByRole('button', { name: 'К списку' }).click();
     await page.getByLabel('Поиск по номеру').fill('сч-b');
     await until('the search', async () => (await invoiceRows(page)).length === 1);
     await page.getByLabel('Поиск по номеру').fill('zz');
@@ -173,16 +183,29 @@ describe('invoices', () => {
     await page.locator('#inv-issue').click();
     await backendRow(stack, 'Invoice', invoiceId, (row) => row.number === 'СЧ-777' && row.notes === 'Оплата по договору');
     await chooseOption(page, 'Компания', 'ООО Ромашка');
-    await backendRow(stack, 'Invoice', invoiceId, (row) => row.companyId === id(9));
+    const withCompany = await backendRow(stack, 'Invoice', invoiceId, (row) => row.companyId === id(9));
+
+    // Another device changes number and notes while the notes field is held: leaving the untouched
+    // fields writes nothing over them.
+    await page.locator('#inv-notes').focus();
+    await seedRows(stack, page, 'Invoice', [{ ...withCompany, number: 'СЧ-778', notes: 'С другого устройства' }]);
+    await until('the synced change', async () => {
+      const [row] = await localRows<{ notes: string | null }>(page, `SELECT notes FROM "Invoice" WHERE id = ?`, [invoiceId]);
+      return row?.notes === 'С другого устройства';
+    });
+    await page.locator('#inv-num').focus();
+    // The due date is written after the two blurs, so once it is in, whatever they wrote is in too.
     await page.locator('#inv-due').fill('2026-04-15');
     const dueMidnight = await page.evaluate(() => new Date(2026, 3, 15).toISOString());
-    await backendRow(stack, 'Invoice', invoiceId, (row) => row.dueDate === dueMidnight);
+    const afterBlurs = await backendRow(stack, 'Invoice', invoiceId, (row) => row.dueDate === dueMidnight);
+    assert.deepEqual([afterBlurs.number, afterBlurs.notes], ['СЧ-778', 'С другого устройства']);
 
     // Lines: a free one, one from the catalog, a changed quantity.
     assert.equal(await page.getByRole('button', { name: 'Оплата' }).isDisabled(), true, 'no payment on a total of 0');
     await page.getByLabel('Название позиции').fill('Настройка');
     await page.getByLabel('Цена', { exact: true }).fill('1 000');
-    await page.getByRole('button', { name: 'Добавить позицию' }).click();
+    // A double click adds the line once.
+    await page.getByRole('button', { name: 'Добавить позицию' }).dblclick();
     await page.locator('[data-slot="invoice-line"]').waitFor();
     assert.equal(await page.getByLabel('Название позиции').inputValue(), '');
     await chooseOption(page, 'Из каталога', 'Поддержка');
@@ -223,13 +246,30 @@ describe('invoices', () => {
     await page.locator('[data-slot="invoice-payment"]').getByRole('button', { name: 'Удалить оплату' }).click();
     await backendRow(stack, 'Invoice', invoiceId, (row) => row.status === 'OVERDUE');
 
+    // A price synced in while its field is held stays when the untouched field is left; a quick
+    // quantity-then-price edit of the other line keeps both.
+    const setupLine = lines.find((row) => row.name === 'Настройка')!;
+    await first.getByLabel('Цена позиции').focus();
+    await seedRows(stack, page, 'InvoiceItem', [{ ...(await backendRow(stack, 'InvoiceItem', setupLine.id as string)), price: 1200 }]);
+    await until('the synced price', async () => {
+      const [row] = await localRows<{ price: number }>(page, `SELECT price FROM "InvoiceItem" WHERE id = ?`, [setupLine.id]);
+      return row?.price === 1200;
+    });
+    const second = page.locator('[data-slot="invoice-line"]', { hasText: 'Поддержка' });
+    await second.getByLabel('Количество').fill('3');
+    await second.getByLabel('Цена позиции').fill('200');
+    await page.locator('#inv-notes').click();
+    const support = lines.find((row) => row.name === 'Поддержка')!;
+    await backendRow(stack, 'InvoiceItem', support.id as string, (row) => row.quantity === 3 && row.price === 200);
+    assert.equal((await backendRow(stack, 'InvoiceItem', setupLine.id as string)).price, 1200);
+
     // A line goes only after its confirmation.
     await first.getByRole('button', { name: 'Удалить позицию' }).click();
     await dialogTitled(page, 'Удалить позицию?').getByRole('button', { name: 'Удалить' }).click();
     await until('one line', async () => (await stack.rows('InvoiceItem')).length === 1);
 
     await page.getByRole('button', { name: 'К списку' }).click();
-    assert.deepEqual(await invoiceRows(page), ['СЧ-777ООО Ромашка · выставлен ' + (await page.evaluate(() => new Intl.DateTimeFormat('ru-RU', { day: 'numeric', month: 'short', year: 'numeric' }).format(new Date()))) + ' · срок 15 апр. 2026 г.301 RUBПросрочен'].map(plain));
+    assert.deepEqual(await invoiceRows(page), ['СЧ-778ООО Ромашка · выставлен ' + (await page.evaluate(() => new Intl.DateTimeFormat('ru-RU', { day: 'numeric', month: 'short', year: 'numeric' }).format(new Date()))) + ' · срок 15 апр. 2026 г.600 RUBПросрочен'].map(plain));
     const issue = await page.evaluate(() => {
       const d = new Date();
       return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -243,13 +283,48 @@ describe('invoices', () => {
   it('opens an invoice from the palette and stays closed to non-managers', async () => {
     const app = await openTab(stack, 'tasks');
     const { page } = app;
-    await seedRows(stack, page, 'Invoice', [{ id: id(1), number: 'СЧ-ПАЛИТРА', status: 'SENT', issueDate: '2026-01-01T00:00:00.000Z', createdAt: '1', updatedAt: '1' }]);
-    await page.keyboard.press('Control+k');
-    const palette = page.getByRole('dialog', { name: 'Командная палитра' });
-    await palette.getByRole('textbox').fill('ПАЛИТРА');
-    await palette.getByRole('option', { name: /СЧ-ПАЛИТРА/ }).click();
-    await page.locator(`[data-invoice-id="${id(1)}"]`).waitFor();
+    await seedRows(stack, page, 'Invoice', [
+      { id: id(1), number: 'СЧ-ПАЛИТРА', status: 'SENT', issueDate: '2026-01-01T00:00:00.000Z', createdAt: '1', updatedAt: '1' },
+      { id: id(2), number: 'СЧ-ДРУГОЙ', status: 'SENT', issueDate: '2026-01-02T00:00:00.000Z', createdAt: '2', updatedAt: '2' },
+    ]);
+    await seedRows(stack, page, 'InvoiceItem', [{ id: id(11), invoiceId: id(2), name: 'Услуга', quantity: 1, price: 800 }]);
+    const openFromPalette = async (text: string, invoiceId: string) => {
+      await page.keyboard.press('Control+k');
+      const palette = page.getByRole('dialog', { name: 'Командная палитра' });
+      await palette.getByRole('textbox').fill(text);
+      await palette.getByRole('option', { name: new RegExp(text) }).click();
+      await page.locator(`[data-invoice-id="${invoiceId}"]`).waitFor();
+    };
+    await openFromPalette('ПАЛИТРА', id(1));
     assert.equal(await page.locator('#inv-num').inputValue(), 'СЧ-ПАЛИТРА');
+
+    // What was typed for one invoice is not there when the palette opens another.
+    const typed = ['Название позиции', 'Цена', 'Сумма оплаты', 'Комментарий'] as const;
+    for (const label of typed) await page.getByLabel(label, { exact: true }).fill('100');
+    await openFromPalette('ДРУГОЙ', id(2));
+    for (const label of typed) assert.equal(await page.getByLabel(label, { exact: true }).inputValue(), '', label);
+
+    // A payment made while the invoice is being deleted records nothing: no orphan payment, no success.
+    await page.evaluate((invoiceId) => {
+      const scope = window as unknown as { norvaneE2E: any; releaseDelete: () => void; deleted: Promise<void> };
+      const db = scope.norvaneE2E.getDatabase(scope.norvaneE2E.getUser().organizationId);
+      const held = new Promise<void>((resolve) => (scope.releaseDelete = resolve));
+      scope.deleted = db.writeTransaction(async (tx: { execute: (sql: string, params: unknown[]) => Promise<unknown> }) => {
+        await tx.execute('DELETE FROM "Invoice" WHERE id = ?', [invoiceId]);
+        await held;
+      });
+    }, id(2));
+    await page.getByRole('button', { name: 'Оплата' }).click();
+    await page.evaluate(() => {
+      const scope = window as unknown as { releaseDelete: () => void; deleted: Promise<void> };
+      scope.releaseDelete();
+      return scope.deleted;
+    });
+    await until('the vanished notice', async () => (await app.toasts()).includes('Счёт удалён — оплата не записана|'));
+    await page.getByText('Счёт не найден.').waitFor();
+    assert.deepEqual(await localRows(page, `SELECT id FROM "InvoicePayment"`), []);
+    assert.ok(!(await app.toasts()).includes('Оплата записана|'));
+    app.assertNoPageErrors();
     await app.context.close();
 
     const executor = await openTab(stack, 'invoices', { as: 'executor' });
