@@ -97,7 +97,7 @@ export class TestControls {
     }
   }
 
-  /** Rows written as if by another device of the organisation: the same validation and the same stream. */
+  /** Rows written (or, with `delete: true`, deleted) as if by another device of the organisation: the same validation and the same stream. */
   private testRows(res: ServerResponse, body: Record<string, unknown>): void {
     const rows = Array.isArray(body.rows) ? (body.rows as Record<string, unknown>[]) : [];
     const orgs = new Set<string>();
@@ -114,6 +114,7 @@ export class TestControls {
               .filter((row) => ((typeof body.organizationId === 'string' && body.organizationId) || row.organizationId) === org)
               .map((row) => {
                 const { id, ...data } = row;
+                if (body.delete === true) return { op: 'DELETE', table: body.table, id, data: null };
                 return { op: 'PUT', table: body.table, id, data: { ...data, organizationId: org } };
               }),
           });

@@ -29,7 +29,8 @@ async function seedPipeline(page: Page): Promise<void> {
   const at = '2026-01-01T00:00:00.000Z';
   await seedRows(stack, page, 'Pipeline', [
     { id: id(100), name: 'Основная', isDefault: 1, order: 0, createdAt: at, updatedAt: at },
-    { id: id(101), name: 'Другая', isDefault: 0, order: 1, createdAt: at, updatedAt: at },
+    // Flagged default too (two devices each made one default): the lower order is the default.
+    { id: id(101), name: 'Другая', isDefault: 1, order: 1, createdAt: at, updatedAt: at },
   ]);
   await seedRows(stack, page, 'Stage', [
     { id: id(111), name: 'КП отправлено', order: 1, type: 'OPEN', pipelineId: id(100) },
@@ -62,7 +63,7 @@ describe('automations', () => {
     await until('the trigger value was emptied', async () => (await page.locator('[data-sonner-toast]', { hasText: 'Выберите значение триггера' }).count()) >= 1);
     const stageTrigger = dialog.getByRole('combobox', { name: 'Стадия' });
     await stageTrigger.click();
-    assert.deepEqual(await texts(page, '[role="option"]'), ['Новая', 'КП отправлено'], 'the default pipeline’s stages in order');
+    assert.deepEqual(await texts(page, '[role="option"]'), ['Новая', 'КП отправлено'], 'the default pipeline’s stages in order, not those of another flagged default');
     await page.getByRole('option', { name: 'КП отправлено' }).click();
     await page.locator('#au-days').fill(' ');
     await save.click();

@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import { localRows } from '../lib/app';
+import { deleteRows } from '../lib/records';
 import { STAGES, columnTitles, dealCard, dealColumn, dealsScreen, dragCard, openDeals, seedDeals, seedPipeline } from '../lib/deals';
 import { plain, sidebarEntry, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
@@ -182,6 +183,27 @@ describe('board', () => {
     await app.context.close();
   });
 
+  it('counts and moves only the selected deals that still exist', async () => {
+    const app = await openDeals(stack);
+    const { page } = app;
+    await seedPipeline(stack, page, 'p-main', STAGES);
+    await seedDeals(stack, page, [{ id: uuid(1), title: 'Первая', stageId: 's-new' }, { id: uuid(2), title: 'Вторая', stageId: 's-new' }]);
+    for (const title of ['Первая', 'Вторая']) await dealCard(page, title).getByLabel('Выбрать сделку').check();
+    await page.getByText('Выбрано: 2').waitFor();
+    await deleteRows(stack, page, 'Deal', [uuid(2)]);
+    await page.getByText('Выбрано: 1').waitFor();
+
+    await stack.control('writes/clear', {});
+    await page.getByLabel('Переместить на стадию').selectOption('s-talk');
+    const ops = await waitForUpload(stack, (o) => o.flat().some((op) => op.table === 'DealActivity'), 'the bulk move');
+    assert.deepEqual(ops.flat().map((op) => `${op.op} ${op.table} ${op.table === 'Deal' ? op.id : op.data?.dealId}`), [
+      `PATCH Deal ${uuid(1)}`, `PUT DealActivity ${uuid(1)}`,
+    ]);
+    assert.ok((await app.toasts()).includes('Перемещено сделок: 1|'));
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
   it('filters by search and chips, counting the chips over the whole view', async () => {
     const app = await openDeals(stack);
     const { page } = app;
@@ -221,10 +243,24 @@ describe('board', () => {
     await stuck.click();
     await page.locator('[data-slot="chip-mine"]').click();
     await until('only mine', async () => (await page.locator('[data-slot="deal-title"]').allTextContents()).join() === 'Застрявшая');
+    await page.locator('[data-slot="chip-mine"]').click();
+
+    // A chip's filter ends when the chip is hidden: in the closed view...
+    await overdue.click();
+    await until('only overdue', async () => (await page.locator('[data-slot="deal-title"]').allTextContents()).join() === 'Просроченная');
     await page.getByRole('button', { name: 'Закрытые' }).click();
     await until('the closed view', async () => (await dealsScreen(page).getAttribute('data-view')) === 'closed');
     assert.equal(await overdue.count(), 0, 'no overdue chip in the closed view');
     assert.equal(await stuck.count(), 0);
+    await page.getByRole('button', { name: 'Активные' }).click();
+    await until('every open deal again', async () => (await page.locator('[data-slot="deal-card"]').count()) === 3);
+    assert.equal(await overdue.getAttribute('aria-pressed'), 'false', 'the chip comes back off');
+    // ...and when its count drops to 0 after a drag.
+    await stuck.click();
+    await until('only stuck', async () => (await page.locator('[data-slot="deal-title"]').allTextContents()).join() === 'Застрявшая');
+    await dragCard(page, 'Застрявшая', dealColumn(page, 's-talk'));
+    await until('no stuck chip and every open deal', async () =>
+      (await stuck.count()) === 0 && (await page.locator('[data-slot="deal-card"]').count()) === 3);
     app.assertNoPageErrors();
     await app.context.close();
   });

@@ -4,7 +4,18 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import { localRows } from '../lib/app';
-import { FIRST_STAGE_ID, PIPELINE_ID, chooseOption, dialogTitled, downloadText, openTab, recordUuid, seedDefaultPipeline, seedRows } from '../lib/records';
+import {
+  FIRST_STAGE_ID,
+  PIPELINE_ID,
+  chooseOption,
+  deleteRows,
+  dialogTitled,
+  downloadText,
+  openTab,
+  recordUuid,
+  seedDefaultPipeline,
+  seedRows,
+} from '../lib/records';
 import { currentTab, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
 import { orgIdOf, userIdOf, waitForUpload } from '../lib/tasks';
@@ -207,6 +218,30 @@ describe('list', () => {
     await page.locator('[data-slot="selection-bar"]').getByRole('button', { name: 'Удалить' }).click();
     await toast(page, 'Удалено лидов: 2').waitFor();
     await until('both deleted at the backend', async () => (await stack.rows('Lead')).map((row) => row.id).join() === leadId(3));
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('returns the campaign filter to all when its campaign is gone, for good, and forgets a deleted selected lead', async () => {
+    const app = await openTab(stack, 'leads');
+    const { page } = app;
+    await seedRows(stack, page, 'Lead', [
+      { id: leadId(1), name: 'Алексей', status: 'NEW', campaign: 'Весна', createdAt: '2026-01-02T00:00:00.000Z' },
+      { id: leadId(2), name: 'Борис', status: 'NEW', campaign: 'Осень', createdAt: '2026-01-01T00:00:00.000Z' },
+    ]);
+    const campaign = page.getByRole('combobox', { name: 'Фильтр по метке' });
+    await chooseOption(page, campaign, 'Весна');
+    await until('only the spring lead', async () => (await page.locator('[data-slot="lead-row"]').count()) === 1);
+    await leadRow(page, 'Алексей').getByLabel('Выбрать лид').check();
+    await page.getByText('Выбрано: 1').waitFor();
+
+    await deleteRows(stack, page, 'Lead', [leadId(1)]);
+    await until('the autumn lead under "all"', async () =>
+      (await page.locator('[data-slot="lead-row"]').count()) === 1 && (await campaign.textContent())?.trim() === 'Все метки');
+    assert.equal(await page.getByText('Выбрано:').count(), 0, 'the deleted lead left the selection');
+    await seedRows(stack, page, 'Lead', [{ id: leadId(3), name: 'Вера', status: 'NEW', campaign: 'Весна', createdAt: '2026-01-03T00:00:00.000Z' }]);
+    await until('both leads shown', async () => (await page.locator('[data-slot="lead-row"]').count()) === 2);
+    assert.equal((await campaign.textContent())?.trim(), 'Все метки', 'the old filter does not come back');
     app.assertNoPageErrors();
     await app.context.close();
   });

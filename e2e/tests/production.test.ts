@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { backendRows, localDate, openTab, seedRows, texts, userIdOf, uuid, waitForUpload } from '../lib/production';
+import { localRows } from '../lib/app';
+import { backendRows, localDate, openTab, orgIdOf, seedRows, texts, userIdOf, uuid, waitForUpload } from '../lib/production';
 import { currentTab, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
 
@@ -194,6 +195,21 @@ describe('task templates', () => {
       ['PUT', 'Вёрстка', 'LOW', null, uuid(1), 'TODO'],
     ]);
     assert.equal(new Set(taskOps[0].map((op) => op.data?.createdAt)).size, 1, 'one timestamp');
+
+    // The dialog remembers the project; archived meanwhile on another device, it gets no tasks.
+    await theirCard.getByRole('button', { name: 'Применить', exact: true }).click();
+    await dialog.getByText('«Запуск сайта» развернётся в 3 задач выбранного проекта.').waitFor();
+    await stack.control('rows', {
+      table: 'Project',
+      organizationId: await orgIdOf(other),
+      rows: [{ id: uuid(1), name: 'Лендинг', status: 'ARCHIVED', createdAt: AT, updatedAt: AT }],
+    });
+    await until('the project archived here', async () =>
+      (await localRows<{ status: string }>(other, `SELECT status FROM "Project" WHERE id = ?`, [uuid(1)]))[0]?.status === 'ARCHIVED');
+    await dialog.getByRole('button', { name: 'Применить', exact: true }).click();
+    await until('the refusal', async () => (await executor.toasts()).includes('Проект в архиве — задачи не созданы|'));
+    assert.equal((await localRows<{ n: number }>(other, `SELECT COUNT(*) AS n FROM "Task"`))[0].n, 3, 'no task created');
+    assert.equal(await dialog.isVisible(), true, 'the dialog stays open');
     executor.assertNoPageErrors();
     await executor.context.close();
   });

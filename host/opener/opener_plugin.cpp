@@ -4,7 +4,6 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
 
 namespace norvane::opener {
 
@@ -45,6 +44,22 @@ std::string percent_decoded(std::string_view text)
     return out;
 }
 
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A parameter (decoded) that a mail program could read as "attach": '+' is a space, leading blanks
+// and control characters are skipped, and the name ends at the first character that is not a letter,
+// so "attach%00=", "attach+=", "attach[]=" and "attachments=" all count.
+bool attachment_name(std::string_view parameter)
+{
+    std::size_t i = 0;
+    while (i < parameter.size() && (parameter[i] == '+' || static_cast<unsigned char>(parameter[i]) <= 0x20))
+        ++i;
+    std::string name;
+    for (; i < parameter.size() && is_letter(parameter[i]); ++i)
+        name.push_back(lower(parameter[i]));
+    return name.starts_with("attach");
+}
+
 }
 
 bool mailto_with_attachment(std::string_view url)
@@ -63,10 +78,7 @@ bool mailto_with_attachment(std::string_view url)
     while (start != std::string::npos) {
         std::size_t const end = rest.find_first_of("?&;", start + 1);
         std::string_view parameter = std::string_view(rest).substr(start + 1, end == std::string::npos ? end : end - start - 1);
-        std::string name(parameter.substr(0, parameter.find('=')));
-        std::erase_if(name, [](char c) { return c == ' ' || c == '\t'; });
-        std::transform(name.begin(), name.end(), name.begin(), lower);
-        if (name == "attach" || name == "attachment")
+        if (attachment_name(parameter))
             return true;
         start = end;
     }

@@ -18,8 +18,10 @@ UrlLauncher desktop_launcher();
 // "url" patterns of the opener's scope: "*" matches the rest of the URL.
 bool url_matches(std::string_view pattern, std::string_view url);
 
-// Whether a mailto: URL asks the mail program to attach a file ("attach", "attachment", in any
-// case, percent-encoded or not): the page could otherwise have the user send files of theirs.
+// Whether a mailto: URL asks the mail program to attach a file: a parameter whose name, decoded
+// ('+' as a space), from its first letter to the first character that is not one, begins with
+// "attach" in any case ("attach", "attachment", "attachments", "attach[]", "attach%00"): the page
+// could otherwise have the user send files of theirs.
 bool mailto_with_attachment(std::string_view url);
 
 // The link opener: open_url within the capability's URL scope, never a mail with an attachment.

@@ -10,14 +10,20 @@ namespace norvane::shell {
 // only. Page scripts and every sub-frame (srcdoc, sandboxed, data:, blob:) see neither.
 inline constexpr std::string_view BRIDGE_WORLD = "norvane-bridge";
 inline constexpr std::string_view MESSAGE_HANDLER = "norvane";
-// The two worlds share the DOM: requests and answers travel as JSON texts in these events.
-inline constexpr std::string_view BRIDGE_REQUEST_EVENT = "norvane:bridge-request";
-inline constexpr std::string_view BRIDGE_REPLY_EVENT = "norvane:bridge-reply";
+// The two worlds share the DOM: at document start the bridge's world hands the page's world one end
+// of a MessageChannel in a BRIDGE_PORT_EVENT (whichever runs first waits for the other: READY from
+// the bridge's world, HELLO from the page's); requests and answers then travel over it as JSON
+// texts. Only the first hand-over of a document counts, so a frame cannot get a channel of its own.
+inline constexpr std::string_view BRIDGE_READY_EVENT = "norvane:bridge-ready";
+inline constexpr std::string_view BRIDGE_HELLO_EVENT = "norvane:bridge-hello";
+inline constexpr std::string_view BRIDGE_PORT_EVENT = "norvane:bridge-port";
 
 // For the bridge's world: carries the process's invoke key with each request it forwards.
 std::string bridge_script(std::string_view invoke_key);
 
-// For the page's world: window.__NORVANE__.invoke(cmd, args), which returns a promise.
+// For the page's world: window.__NORVANE__.invoke(cmd, args), which returns a promise. The object is
+// there until DOMContentLoaded: the page's own scripts take it before that (frames of the page,
+// which come later, find nothing).
 std::string bridge_page_script();
 
 // The link opener's interception: links with target "_blank", or clicked with Ctrl or Shift, to web,

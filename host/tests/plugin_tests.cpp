@@ -97,6 +97,29 @@ TEST(Opener, OpensOnlyInsideItsScope)
     EXPECT_FALSE(plugin.invoke("open_path", { { "path", "/" } }));
 }
 
+TEST(Opener, RefusesEverySpellingOfAnAttachment)
+{
+    struct Case {
+        char const* url;
+        bool refused;
+    };
+    Case const cases[] = {
+        { "mailto:a@b.c?attach%00=/etc/passwd", true }, { "mailto:a@b.c?attach+=/x", true },
+        { "mailto:a@b.c?attachments=/x", true }, { "mailto:a@b.c?attach[]=/x", true },
+        { "mailto:a@b.c?ATTACH%5B%5D=/x", true }, { "mailto:a@b.c?attach%2500=/x", true },
+        { "mailto:a@b.c?+attach=/x", true }, { "mailto:a@b.c?%20%09attach=/x", true },
+        { "mailto:a@b.c?subject=x&attach.file=/x", true }, { "mailto:a@b.c?AtTaChMeNtS%3D/x", true },
+        { "MAILTO:a@b.c?attach=/x", true },
+        // Names that only contain or follow the letters, and values that spell them, are no attachments.
+        { "mailto:a@b.c?subject=attach", false }, { "mailto:a@b.c?xattach=/x", false },
+        { "mailto:a@b.c?attac=/x", false }, { "mailto:a@b.c?1attach=/x", false },
+        { "mailto:a@b.c?body=attachments%20inside&cc=d@e.f", false }, { "mailto:attach@b.c", false },
+        { "https://example.com/?attach=/x", false },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(opener::mailto_with_attachment(c.url), c.refused) << c.url;
+}
+
 TEST(Opener, LauncherFailureBecomesTheAnswer)
 {
     opener::OpenerPlugin plugin([](std::string const&) { return Status(Error { "launch_failed", "no handler" }); });

@@ -1,5 +1,6 @@
 // Automation rules: stored here, run by the backend when their events happen.
 import { useDatabase, useLiveQuery } from './org-database';
+import { DEFAULT_PIPELINE_ID_SQL } from './pipelines-sql';
 
 export type RuleExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
 
@@ -34,8 +35,9 @@ FROM "AutomationRule" WHERE id = ?`;
 
 export type StageOption = { id: string; name: string | null };
 
-export const DEFAULT_PIPELINE_STAGES_SQL = `SELECT s.id, s.name FROM "Stage" s JOIN "Pipeline" p ON p.id = s.pipelineId
-WHERE p.isDefault = 1 ORDER BY s."order" ASC`;
+// The stages of the one default pipeline the deals board shows, also when two are flagged default.
+export const DEFAULT_PIPELINE_STAGES_SQL = `SELECT s.id, s.name FROM "Stage" s
+WHERE s.pipelineId = (${DEFAULT_PIPELINE_ID_SQL}) ORDER BY s."order" ASC, s.id ASC`;
 
 export type RecipientOption = { id: string; name: string | null; email: string | null };
 

@@ -6,11 +6,12 @@ import { stageTypeOf, type StageType } from '../shared/stage-types';
 import { CLOSED_DEALS_SQL, DEAL_CLOSED_AT_SQL, DEAL_PROJECTS_SQL, BOARD_STAGES_SQL, OPEN_DEALS_SQL } from './deals-sql';
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
-import { executeInChunks } from './sql-chunks';
+import { executeInChunks, selectInChunks } from './sql-chunks';
 
 export type DealTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
+  getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
 };
 
 export type DealDatabase = DealTransaction & {
@@ -172,34 +173,44 @@ export async function moveDealToStage(db: DealDatabase, move: DealMove): Promise
 /**
  * Moves several deals to one stage in one transaction: one chunked statement per
  * 200 ids for the deals, then one entry per deal that moved, in the given order.
- * Returns the ids that moved (deals already there are left alone).
+ * Which deals move is read inside the transaction, as for a single move: deals
+ * gone meanwhile and deals already in the stage are left alone. Returns the ids that moved.
  */
 export async function bulkMoveDeals(
   db: DealDatabase,
-  deals: readonly { id: string; stageId: string | null }[],
+  ids: readonly string[],
   move: { stageId: string; author: DealAuthor; now: string; newId: () => string },
 ): Promise<string[]> {
-  const moving = deals.filter((deal) => deal.stageId !== move.stageId).map((deal) => deal.id);
-  if (moving.length === 0) return [];
+  if (ids.length === 0) return [];
   return db.writeTransaction(async (tx) => {
+    const stored = await selectInChunks<{ id: string; stageId: string | null; organizationId: string | null }>(
+      tx,
+      `SELECT id, stageId, organizationId FROM "Deal" WHERE id IN (?…)`,
+      ids,
+      DEAL_BULK_CHUNK,
+    );
+    const byId = new Map(stored.map((deal) => [deal.id, deal]));
+    const moving = ids.flatMap((id) => {
+      const deal = byId.get(id);
+      return deal && deal.stageId !== move.stageId ? [deal] : [];
+    });
+    if (moving.length === 0) return [];
     const stage = await tx.getOptional<StageFacts>(`SELECT name, type, pipelineId FROM "Stage" WHERE id = ?`, [move.stageId]);
     const { wonAt, closedAt } = dealCloseTimes(stage?.type, move.now);
     await executeInChunks(
       tx,
       `UPDATE "Deal" SET stageId = ?, pipelineId = COALESCE(?, pipelineId), stageChangedAt = ?, wonAt = ?, closedAt = ?, updatedAt = ?
        WHERE id IN (?…)`,
-      moving,
+      moving.map((deal) => deal.id),
       DEAL_BULK_CHUNK,
       [move.stageId, stage?.pipelineId ?? null, move.now, wonAt, closedAt, move.now],
     );
     const entry = moveEntry(stage);
     const authorName = dealAuthorName(move.author, null);
-    for (const dealId of moving) {
-      const deal = await tx.getOptional<{ organizationId: string | null }>(`SELECT organizationId FROM "Deal" WHERE id = ?`, [dealId]);
-      if (!deal) continue;
-      await insertDealActivity(tx, { id: move.newId(), dealId, ...entry, authorName, organizationId: deal.organizationId, now: move.now });
+    for (const deal of moving) {
+      await insertDealActivity(tx, { id: move.newId(), dealId: deal.id, ...entry, authorName, organizationId: deal.organizationId, now: move.now });
     }
-    return moving;
+    return moving.map((deal) => deal.id);
   });
 }
 

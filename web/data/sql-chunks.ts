@@ -6,6 +6,10 @@ export type SqlExecutor = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
 };
 
+export type SqlReader = {
+  getAll: <Row>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+};
+
 /** Splits ids into chunks of at most `size` (size at least 1). */
 export function chunkIds<T>(ids: readonly T[], size: number): T[][] {
   const step = Math.max(1, Math.floor(size));
@@ -37,4 +41,20 @@ export async function executeInChunks(
     await executor.execute(template.replace('(?…)', `(${placeholders(chunk.length)})`), [...leading, ...chunk]);
   }
   return chunks.length;
+}
+
+/** Reads `template` once per chunk (its "(?…)" marker as above) and returns the rows of all chunks. */
+export async function selectInChunks<Row>(
+  reader: SqlReader,
+  template: string,
+  ids: readonly string[],
+  size: number,
+  leading: readonly unknown[] = [],
+): Promise<Row[]> {
+  if (!template.includes('(?…)')) throw new Error('selectInChunks: the template has no "(?…)" marker');
+  const rows: Row[] = [];
+  for (const chunk of chunkIds(ids, size)) {
+    rows.push(...(await reader.getAll<Row>(template.replace('(?…)', `(${placeholders(chunk.length)})`), [...leading, ...chunk])));
+  }
+  return rows;
 }

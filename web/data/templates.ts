@@ -1,4 +1,5 @@
 // Task templates and their items, and turning a template into the tasks of a project.
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 import { useLiveQuery } from './org-database';
 import type { TaskDatabase, TaskTransaction } from './tasks';
 
@@ -57,15 +58,23 @@ export async function deleteTemplateItem(db: TaskTransaction, id: string): Promi
   await db.execute(`DELETE FROM "TaskTemplateItem" WHERE id = ?`, [id]);
 }
 
+/** What applying resolves to when the project is archived: nothing was created. */
+export const PROJECT_ARCHIVED = 'project-archived';
+
 /**
  * One TODO task per item, in item order, all with the one timestamp, in one transaction;
- * the items are read inside it. Resolves to the number of tasks created.
+ * the items and the project are read inside it. Resolves to the number of tasks created,
+ * or, creating nothing, to ROW_GONE when the project was deleted and to PROJECT_ARCHIVED
+ * when it was archived since it was chosen.
  */
 export async function applyTemplate(
   db: ReadingDatabase,
   apply: { templateId: string; projectId: string; now: string; newId: () => string },
-): Promise<number> {
+): Promise<number | RowGone | typeof PROJECT_ARCHIVED> {
   return db.writeTransaction(async (tx) => {
+    const [project] = await tx.getAll<{ status: string | null }>(`SELECT status FROM "Project" WHERE id = ?`, [apply.projectId]);
+    if (!project) return ROW_GONE;
+    if (project.status === 'ARCHIVED') return PROJECT_ARCHIVED;
     const items = await tx.getAll<TemplateItemRow>(TEMPLATE_ITEMS_SQL, [apply.templateId]);
     for (const item of items) {
       await tx.execute(

@@ -1,6 +1,8 @@
 // Window test driver: runs in every page of the test host and reports on the console ("TEST name json").
 (function () {
   if (window.top !== window) return;
+  // The page's own scripts take the bridge at document start: it is withdrawn once the page has loaded.
+  var bridge = window.__NORVANE__;
   var log = function (name, value) { console.log('TEST ' + name + ' ' + JSON.stringify(value)); };
   var sleep = function (ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); };
   var describe = function (error) { return error && error.message !== undefined ? error.message : String(error); };
@@ -61,6 +63,22 @@
       '    seen.push(target[0] + ":posted");' +
       '  } catch (e) { seen.push(target[0] + ":blocked"); }' +
       '});' +
+      // The page's own ways in: its invoke function, the old request event, a hand-over of its own.
+      'var url = function (how) { return "https://example.com/from-' + name + '-" + how; };' +
+      'try {' +
+      '  var bridge = parent.__NORVANE__;' +
+      '  if (!bridge) seen.push("invoke:absent");' +
+      '  else { bridge.invoke("plugin:opener|open_url", { url: url("invoke") }); seen.push("invoke:called"); }' +
+      '  var doc = parent.document;' +
+      '  doc.dispatchEvent(new parent.CustomEvent("norvane:bridge-request", { detail: JSON.stringify(' +
+      '    { id: 1, cmd: "plugin:opener|open_url", args: { url: url("event") } }) }));' +
+      '  seen.push("event:sent");' +
+      '  var port = null;' +
+      '  doc.addEventListener("norvane:bridge-port", function (event) { port = event.ports[0] || null; });' +
+      '  doc.dispatchEvent(new parent.CustomEvent("norvane:bridge-hello"));' +
+      '  if (port) { port.postMessage(JSON.stringify({ id: 1, cmd: "plugin:opener|open_url", args: { url: url("port") } })); seen.push("hello:port"); }' +
+      '  else seen.push("hello:no-port");' +
+      '} catch (e) { seen.push("parent:blocked"); }' +
       'parent.postMessage({ frame: ' + JSON.stringify(name) + ', seen: seen }, "*");' +
       '})();<\/script>';
   }
@@ -109,12 +127,12 @@
     var handlers = window.webkit && window.webkit.messageHandlers;
     log('page-sees-handler', Boolean(handlers && handlers.norvane));
     log('wrong-key', await raw({ cmd: 'plugin:app|version', invokeKey: 'wrong-key-0123456789', args: {} }));
-    log('right-key', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
+    log('right-key', await outcome(bridge.invoke('plugin:app|version')));
     log('missing-key', await raw({ cmd: 'plugin:app|version', args: {} }));
-    log('acl', await outcome(window.__NORVANE__.invoke('plugin:window|set_title', { title: 'x' })));
-    log('not-found', await outcome(window.__NORVANE__.invoke('plugin:menu|new', {})));
-    log('app-dir', await outcome(window.__NORVANE__.invoke('plugin:path|resolve_directory', { directory: 15 })));
-    log('scope', await outcome(window.__NORVANE__.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })));
+    log('acl', await outcome(bridge.invoke('plugin:window|set_title', { title: 'x' })));
+    log('not-found', await outcome(bridge.invoke('plugin:menu|new', {})));
+    log('app-dir', await outcome(bridge.invoke('plugin:path|resolve_directory', { directory: 15 })));
+    log('scope', await outcome(bridge.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })));
 
     log('link-blank', click('https://example.com/blank', {}, { target: '_blank' }));
     await sleep(300);
@@ -132,7 +150,7 @@
       'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x'];
     for (var i = 0; i < attachments.length; i++) {
       click(attachments[i], { ctrlKey: true }, {});
-      log('attach-' + i, await outcome(window.__NORVANE__.invoke('plugin:opener|open_url', { url: attachments[i] })));
+      log('attach-' + i, await outcome(bridge.invoke('plugin:opener|open_url', { url: attachments[i] })));
     }
     log('link-mailto-subject', click('mailto:subject@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82', { ctrlKey: true }, {}));
     await sleep(300);
@@ -140,6 +158,10 @@
     log('frames', {
       srcdoc: await frameAttempt('srcdoc', function (frame, html) { frame.srcdoc = html; }),
       sandboxed: await frameAttempt('sandboxed', function (frame, html) { frame.sandbox = 'allow-scripts'; frame.srcdoc = html; }),
+      sameOriginSandbox: await frameAttempt('same-origin-sandbox', function (frame, html) {
+        frame.sandbox = 'allow-scripts allow-same-origin';
+        frame.srcdoc = html;
+      }),
       blob: await frameAttempt('blob', function (frame, html) {
         frame.src = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
       }),
@@ -160,19 +182,19 @@
     offered.click();
     offered.remove();
     await sleep(1500);
-    log('bridge-after-navigations', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
+    log('bridge-after-navigations', await outcome(bridge.invoke('plugin:app|version')));
     await sleep(500);
     log('still-here', location.href);
 
     // A page posting wrong keys in a loop; the marks let the test read the host's memory around two
     // rounds of 100,000, after a first round that brings the host's heaps to their working size.
-    var mark = function (name) { return window.__NORVANE__.invoke('plugin:opener|open_url', { url: 'https://example.com/mark-' + name }); };
+    var mark = function (name) { return bridge.invoke('plugin:opener|open_url', { url: 'https://example.com/mark-' + name }); };
     var rounds = [50000, 100000, 100000];
     for (var round = 0; round < rounds.length; round++) {
       await inBridgeWorld('norvane-test:flood', { count: rounds[round] }, 'norvane-test:flooded');
       await mark('flood-' + round);
     }
-    log('after-flood', await outcome(window.__NORVANE__.invoke('plugin:app|version')));
+    log('after-flood', await outcome(bridge.invoke('plugin:app|version')));
     log('done', true);
   });
 })();

@@ -162,9 +162,14 @@ class TestHostWindow(unittest.TestCase):
 
     def test_sub_frames_that_know_the_key_cannot_run_a_command(self):
         frames = self.r["frames"]
-        for name in ("srcdoc", "sandboxed", "blob"):
+        for name in ("srcdoc", "sandboxed", "sameOriginSandbox", "blob"):
             self.assertIsInstance(frames[name], list, name)  # the frame loaded and tried
             self.assertFalse([seen for seen in frames[name] if seen.endswith(":posted")], name)
+        # Frames of the page's own origin reach its window, but neither its invoke function nor a
+        # channel to the bridge; the old request event is answered by nobody.
+        for name in ("srcdoc", "sameOriginSandbox", "blob"):
+            self.assertEqual(frames[name][2:], ["invoke:absent", "event:sent", "hello:no-port"], name)
+        self.assertEqual(frames["sandboxed"][2:], ["parent:blocked"])
         self.assertEqual(frames["data"], "not-loaded")
         self.assertFalse([url for url in self.first.opened() if "/from-" in url])
 

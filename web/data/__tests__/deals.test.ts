@@ -117,11 +117,11 @@ describe('bulk moves and deletes', () => {
   it('moves 450 deals in one transaction, 200 ids a statement, one entry per moved deal in order', async () => {
     for (const id of ids) await insertDeal(id, { stageId: id === 'd001' ? 'won' : 'open1' });
     db.statements.length = 0;
-    const moved = await bulkMoveDeals(db, ids.map((id) => ({ id, stageId: id === 'd001' ? 'won' : 'open1' })), {
-      stageId: 'won', author: USER, now: NOW, newId,
-    });
+    const moved = await bulkMoveDeals(db, ids, { stageId: 'won', author: USER, now: NOW, newId });
     expect(moved).toHaveLength(449);
     expect(db.transactions).toBe(1);
+    const reads = db.statements.filter((s) => s.sql.startsWith('SELECT id, stageId'));
+    expect(reads.map((s) => s.parameters.length)).toEqual([200, 200, 50]);
     const updates = db.statements.filter((s) => s.sql.startsWith('UPDATE "Deal"'));
     expect(updates.map((s) => s.parameters.length - 6)).toEqual([200, 200, 49]);
     expect(db.statements.every((s) => s.inTransaction)).toBe(true);
@@ -130,6 +130,18 @@ describe('bulk moves and deletes', () => {
     expect(written[0]).toMatchObject({ type: 'WON', message: 'Сделка выиграна' });
     const closed = await db.getAll<{ n: number }>(`SELECT COUNT(*) AS n FROM "Deal" WHERE closedAt = ? AND wonAt = ?`, [NOW, NOW]);
     expect(closed[0].n).toBe(449);
+  });
+
+  it('decides inside its transaction which deals move: not one deleted meanwhile, not one another device moved there', async () => {
+    await insertDeal('kept');
+    await insertDeal('moved-elsewhere', { stageId: 'open2', updatedAt: EARLIER });
+    const moved = await bulkMoveDeals(db, ['gone', 'moved-elsewhere', 'kept'], { stageId: 'open2', author: USER, now: NOW, newId });
+    expect(moved).toEqual(['kept']);
+    expect(await dealRow('gone')).toBeNull();
+    expect(await dealRow('moved-elsewhere')).toMatchObject({ stageId: 'open2', updatedAt: EARLIER, stageChangedAt: EARLIER });
+    expect((await entries()).map((e) => e.dealId)).toEqual(['kept']);
+    expect(await bulkMoveDeals(db, ['gone'], { stageId: 'open2', author: USER, now: NOW, newId })).toEqual([]);
+    expect(await entries()).toHaveLength(1);
   });
 
   it('deletes 450 deals with three statements (200, 200, 50) in one transaction', async () => {

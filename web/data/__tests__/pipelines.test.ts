@@ -9,6 +9,8 @@ import {
   moveStage,
   nextStageOrder,
 } from '../pipelines';
+import { DEFAULT_PIPELINE_STAGES_SQL } from '../automations';
+import { BOARD_STAGES_SQL } from '../deals-sql';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 let db: MemoryDatabase;
@@ -41,6 +43,11 @@ describe('the default pipeline', () => {
     await seed(pipelines, stages);
     const found = defaultPipelineFromRows(await db.getAll(DEFAULT_PIPELINE_SQL));
     expect(found && { pipelineId: found.pipelineId, stageId: found.stageId }).toEqual(expected);
+    // The board's columns and the automation rule dialog's stage list follow the same pipeline.
+    const own = stages.filter(([, pipelineId]) => pipelineId === expected?.pipelineId).sort((a, b) => a[2] - b[2]).map(([id]) => id);
+    const ids = async (sql: string) => (await db.getAll<{ id: string }>(sql)).map((row) => row.id);
+    expect(await ids(BOARD_STAGES_SQL)).toEqual(own);
+    expect(await ids(DEFAULT_PIPELINE_STAGES_SQL)).toEqual(own);
   });
 });
 

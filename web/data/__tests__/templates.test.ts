@@ -4,11 +4,13 @@ import {
   APPLY_PROJECTS_SQL,
   TEMPLATES_SQL,
   TEMPLATE_ITEMS_SQL,
+  PROJECT_ARCHIVED,
   applyTemplate,
   deleteTemplate,
   insertTemplate,
   insertTemplateItem,
 } from '../templates';
+import { ROW_GONE } from '../../shared/row-gone';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 const NOW = '2026-05-10T08:00:00.000Z';
@@ -17,6 +19,7 @@ let db: MemoryDatabase;
 beforeEach(async () => {
   db = await openMemoryDatabase();
   await insertTemplate(db, { id: 'tpl', name: 'Запуск сайта', now: NOW });
+  await insertProject(db, { id: 'p1', name: 'Сайт', now: NOW });
 });
 
 const item = (id: string, title: string, priority = 'MEDIUM', estimateHours: number | null = null) =>
@@ -52,6 +55,21 @@ describe('templates data', () => {
     ]);
   });
 
+  it.each<[string, string | null | 'deleted', unknown]>([
+    ['an active project', 'ACTIVE', 1],
+    ['a project without a status', null, 1],
+    ['a project archived since it was chosen', 'ARCHIVED', PROJECT_ARCHIVED],
+    ['a project deleted since it was chosen', 'deleted', ROW_GONE],
+  ])('checks the project inside the transaction: %s', async (_, status, expected) => {
+    await item('a', 'Бриф');
+    if (status === 'deleted') await db.execute(`DELETE FROM "Project" WHERE id = 'p1'`);
+    else await db.execute(`UPDATE "Project" SET status = ? WHERE id = 'p1'`, [status]);
+    db.statements.length = 0;
+    expect(await applyTemplate(db, { templateId: 'tpl', projectId: 'p1', now: NOW, newId: () => 'made' })).toBe(expected);
+    expect(db.statements.every((statement) => statement.inTransaction)).toBe(true);
+    expect((await db.getAll(`SELECT id FROM "Task"`)).length).toBe(expected === 1 ? 1 : 0);
+  });
+
   it('creates no task when one insert of the apply fails', async () => {
     await item('a', 'Бриф');
     await item('b', 'Макет');
@@ -71,6 +89,7 @@ describe('templates data', () => {
   });
 
   it('offers every project but archived ones, those without a status included', async () => {
+    await db.execute(`DELETE FROM "Project"`);
     for (const [id, name] of [['a', 'бета'], ['b', 'Альфа'], ['c', 'Архивный'], ['d', 'Без статуса']]) await insertProject(db, { id, name, now: NOW });
     await db.execute(`UPDATE "Project" SET status = 'ARCHIVED' WHERE id = 'c'`);
     await db.execute(`UPDATE "Project" SET status = NULL WHERE id = 'd'`);

@@ -3,6 +3,8 @@
 // the driver's own: the application in the same page opens its vault with its own password.
 (function () {
   if (window.top !== window) return;
+  // Taken at document start: the host withdraws it once the page has loaded.
+  var invoke = window.__NORVANE__.invoke;
   var log = function (name, value) { console.log('TEST ' + name + ' ' + JSON.stringify(value)); };
   var describe = function (error) { return error && error.message !== undefined ? error.message : String(error); };
   async function outcome(promise) {
@@ -13,7 +15,6 @@
   var TOKEN = Array.from(new TextEncoder().encode('токен ✓ ')).concat([0, 1, 127, 128, 254, 255]);
 
   window.addEventListener('load', async function () {
-    var invoke = window.__NORVANE__.invoke;
     var dir = await invoke('plugin:path|resolve_directory', { directory: 15 });
     var path = await invoke('plugin:path|join', { paths: [dir, 'window-test-vault.hold'] });
     var at = function (extra) { return Object.assign({ snapshotPath: path, client: 'norvane' }, extra || {}); };

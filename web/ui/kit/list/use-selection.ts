@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useState } from 'react';
-import { allVisibleSelected, toggleSelectAllVisible, toggleSelected } from './selection';
+import { allVisibleSelected, presentSelection, toggleSelectAllVisible, toggleSelected } from './selection';
 
 export type UseSelectionResult = {
   selected: ReadonlySet<string>;
@@ -13,12 +13,20 @@ export type UseSelectionResult = {
   ids: () => string[];
 };
 
-export function useSelection(visibleIds: readonly string[]): UseSelectionResult {
-  const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
-  const toggle = useCallback((id: string) => setSelected((current) => toggleSelected(current, id)), []);
-  const clear = useCallback(() => setSelected(new Set()), []);
+/**
+ * `visibleIds`: the rows the filters show; `presentIds`: every row of the list's query. The count,
+ * the checks and the bulk ids cover present rows only, so a row deleted meanwhile is neither
+ * counted nor handed to a bulk action.
+ */
+export function useSelection(visibleIds: readonly string[], presentIds: readonly string[]): UseSelectionResult {
+  const [stored, setStored] = useState<ReadonlySet<string>>(() => new Set());
+  // Derived, not pruned: a row that leaves the query without being deleted (a deal that moves to
+  // the other view of the board) is selected again when it comes back.
+  const selected = useMemo(() => presentSelection(stored, presentIds), [stored, presentIds]);
+  const toggle = useCallback((id: string) => setStored((current) => toggleSelected(current, id)), []);
+  const clear = useCallback(() => setStored(new Set()), []);
   const toggleAllVisible = useCallback(
-    () => setSelected((current) => toggleSelectAllVisible(current, visibleIds)),
+    () => setStored((current) => toggleSelectAllVisible(current, visibleIds)),
     [visibleIds],
   );
   return useMemo(

@@ -46,7 +46,8 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
 
   const visible = useMemo(() => filterCompanies(companies, search), [companies, search]);
   const visibleIds = useMemo(() => visible.map((company) => company.id), [visible]);
-  const selection = useSelection(visibleIds);
+  const presentIds = useMemo(() => companies.map((company) => company.id), [companies]);
+  const selection = useSelection(visibleIds, presentIds);
   const pinned = useMemo(() => [expandedId], [expandedId]);
 
   useOpenRequest(openTarget, 'Company', 'Компания не найдена', setExpandedId);

@@ -17,8 +17,13 @@ export function filterContacts(contacts: readonly ContactListRow[], search: stri
 // Something@something.something, no spaces: anything else is shown as text, not linked.
 const EMAIL_SHAPE = /^[^\s@<>()"',;:]+@[^\s@<>()"',;:]+\.[^\s@<>()"',;:]+$/;
 
-/** The mailto: link of an address, or null when the value does not look like one. */
+/**
+ * The mailto: link of an address, or null when the value does not look like one. The link holds the
+ * address only: from "?" on, a stored text would hand the mail program copies, subjects or files.
+ */
 export function mailtoHref(email: string | null | undefined): string | null {
   const text = (email ?? '').trim();
-  return EMAIL_SHAPE.test(text) ? `mailto:${text}` : null;
+  const query = text.indexOf('?');
+  const address = query === -1 ? text : text.slice(0, query);
+  return EMAIL_SHAPE.test(address) ? `mailto:${address}` : null;
 }

@@ -45,7 +45,8 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
 
   const visible = useMemo(() => filterContacts(contacts, search), [contacts, search]);
   const visibleIds = useMemo(() => visible.map((contact) => contact.id), [visible]);
-  const selection = useSelection(visibleIds);
+  const presentIds = useMemo(() => contacts.map((contact) => contact.id), [contacts]);
+  const selection = useSelection(visibleIds, presentIds);
   const pinned = useMemo(() => [expandedId], [expandedId]);
 
   useOpenRequest(openTarget, 'Contact', 'Контакт не найден', setExpandedId);

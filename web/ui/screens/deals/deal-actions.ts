@@ -69,15 +69,10 @@ export async function deleteOneDeal(db: DealDatabase, id: string): Promise<void>
   await withToast(() => deleteDeal(db, id), { success: 'Сделка удалена' });
 }
 
-/** The selected deals of the view, in the board's order; the toast counts them all. */
-export async function bulkMoveSelected(
-  db: DealDatabase,
-  deals: readonly DealBoardRow[],
-  stageId: string,
-  author: DealAuthor,
-): Promise<void> {
-  await withToast(() => bulkMoveDeals(db, deals, { stageId, author, now: nowIso(), newId }), {
-    success: `Перемещено сделок: ${deals.length}`,
+/** The selected deals; the toast counts them all, also those already in the stage. */
+export async function bulkMoveSelected(db: DealDatabase, ids: readonly string[], stageId: string, author: DealAuthor): Promise<void> {
+  await withToast(() => bulkMoveDeals(db, ids, { stageId, author, now: nowIso(), newId }), {
+    success: `Перемещено сделок: ${ids.length}`,
   });
 }
 

@@ -88,7 +88,7 @@ export function filterDeals(
 }
 
 /** Chip counts over every deal of the view, not only the shown ones. */
-export function chipCounts(deals: readonly DealBoardRow[], stages: StageLookup, now: number): { overdue: number; stuck: number } {
+export function chipCounts(deals: readonly DealBoardRow[], stages: StageLookup, now: number): ChipCounts {
   let overdue = 0;
   let stuck = 0;
   for (const deal of deals) {
@@ -97,6 +97,20 @@ export function chipCounts(deals: readonly DealBoardRow[], stages: StageLookup, 
     if (isDealStuck(deal, type, now)) stuck += 1;
   }
   return { overdue, stuck };
+}
+
+export type ChipCounts = { overdue: number; stuck: number };
+
+/** The overdue and stuck chips stand in the open view while they count at least one deal. */
+export function shownChips(view: DealView, counts: ChipCounts): { overdue: boolean; stuck: boolean } {
+  return { overdue: view === 'open' && counts.overdue > 0, stuck: view === 'open' && counts.stuck > 0 };
+}
+
+/** A chip's filter ends when the chip is hidden; the same object when nothing ends. */
+export function endHiddenChips(filters: DealFilters, shown: { overdue: boolean; stuck: boolean }): DealFilters {
+  const overdue = filters.overdue && shown.overdue;
+  const stuck = filters.stuck && shown.stuck;
+  return overdue === filters.overdue && stuck === filters.stuck ? filters : { ...filters, overdue, stuck };
 }
 
 /** The view's columns: OPEN stages in the open view, the others in the closed one, in stage order. */

@@ -22,7 +22,17 @@ import { useSession } from '../../../data/session-store';
 import { DealBoardView } from './deal-board-view';
 import { DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, DEAL_IMPORT_FIELDS, dealExportRows } from './deal-csv';
 import { bulkDeleteSelected, bulkMoveSelected, deleteOneDeal, importDeals } from './deal-actions';
-import { INITIAL_DEAL_FILTERS, chipCounts, filterDeals, stageLookup, summaryText, viewColumns, type DealFilters } from './deal-rules';
+import {
+  INITIAL_DEAL_FILTERS,
+  chipCounts,
+  endHiddenChips,
+  filterDeals,
+  shownChips,
+  stageLookup,
+  summaryText,
+  viewColumns,
+  type DealFilters,
+} from './deal-rules';
 import { DealSelectionBar } from './deal-selection-bar';
 import { DealsToolbar } from './deals-toolbar';
 import { useDealCardHandlers } from './use-deal-card-handlers';
@@ -33,6 +43,8 @@ export type DealsScreenProps = {
   onNavigate?: (tab: string, id?: string | null) => void;
   openTarget?: OpenTarget | null;
 };
+
+const NO_CHIPS = { overdue: false, stuck: false };
 
 type Dialog = 'create' | 'fields' | 'columns' | 'activity' | 'import' | null;
 
@@ -55,8 +67,13 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
   const [dialog, setDialog] = useState<Dialog>(null);
 
   const lookup = useMemo(() => stageLookup(stages), [stages]);
-  const shown = useMemo(() => filterDeals(deals, filters, lookup, userId, now), [deals, filters, lookup, userId, now]);
   const counts = useMemo(() => chipCounts(deals, lookup, now), [deals, lookup, now]);
+  const chips = useMemo(() => (stages.length > 0 ? shownChips(view, counts) : NO_CHIPS), [stages.length, view, counts]);
+  // A chip that is hidden (closed view, count down to 0) must not keep filtering the board with no
+  // control left to switch it off, nor come back on when it shows again.
+  const liveFilters = endHiddenChips(filters, chips);
+  if (liveFilters !== filters) setFilters(liveFilters);
+  const shown = useMemo(() => filterDeals(deals, liveFilters, lookup, userId, now), [deals, liveFilters, lookup, userId, now]);
   const columns = useMemo(() => viewColumns(stages, view), [stages, view]);
   const quickMoves = useMemo(
     () => ({
@@ -67,7 +84,9 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
     [stages],
   );
   const shownIds = useMemo(() => shown.map((deal) => deal.id), [shown]);
-  const selection = useSelection(shownIds);
+  // The deals of the view: a deal of the other view is kept selected and counts again there.
+  const presentIds = useMemo(() => deals.map((deal) => deal.id), [deals]);
+  const selection = useSelection(shownIds, presentIds);
 
   const openDeal = useDealOpener((nextView, id) => {
     setView(nextView);
@@ -87,8 +106,7 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
   });
 
   const handleBulkMove = async (stageId: string) => {
-    const picked = deals.filter((deal) => selection.isSelected(deal.id));
-    await bulkMoveSelected(db, picked, stageId, user);
+    await bulkMoveSelected(db, selection.ids(), stageId, user);
     selection.clear();
   };
 
@@ -127,10 +145,11 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
             view={view}
             onViewChange={setView}
             summary={summaryText(shown, lookup, view)}
-            filters={filters}
+            filters={liveFilters}
             onFiltersChange={(change) => setFilters((current) => ({ ...current, ...change }))}
             signedIn={userId !== null}
             counts={counts}
+            chips={chips}
             canExport={shown.length > 0}
             onActivity={() => setDialog('activity')}
             onImport={() => setDialog('import')}

@@ -14,6 +14,7 @@ export type DealsToolbarProps = {
   onFiltersChange: (change: Partial<DealFilters>) => void;
   signedIn: boolean;
   counts: { overdue: number; stuck: number };
+  chips: { overdue: boolean; stuck: boolean };
   canExport: boolean;
   onActivity: () => void;
   onImport: () => void;
@@ -41,7 +42,7 @@ function FilterChip({ slot, on, title, tone, onToggle, children }: FilterChipPro
 }
 
 export function DealsToolbar(props: DealsToolbarProps) {
-  const { view, filters, counts, onFiltersChange } = props;
+  const { view, filters, counts, chips, onFiltersChange } = props;
   return (
     <div data-slot="deals-toolbar" className="flex flex-wrap items-center gap-2">
       <div className="flex rounded-md border p-0.5" role="group" aria-label="Вид">
@@ -66,13 +67,13 @@ export function DealsToolbar(props: DealsToolbarProps) {
           👤 Мои
         </FilterChip>
       )}
-      {view === 'open' && counts.overdue > 0 && (
+      {chips.overdue && (
         <FilterChip slot="chip-overdue" on={filters.overdue} title="Открытые сделки с прошедшей ожидаемой датой закрытия" tone={OVERDUE_TONE}
           onToggle={() => onFiltersChange({ overdue: !filters.overdue })}>
           📅 Просрочено {counts.overdue}
         </FilterChip>
       )}
-      {view === 'open' && counts.stuck > 0 && (
+      {chips.stuck && (
         <FilterChip slot="chip-stuck" on={filters.stuck} title="Открытые сделки без движения по стадии ≥ 14 дней" tone={STUCK_TONE}
           onToggle={() => onFiltersChange({ stuck: !filters.stuck })}>
           ⏳ Застрявшие {counts.stuck}

@@ -13,9 +13,12 @@ export function campaignOptions(leads: readonly LeadListRow[]): string[] {
   return [...campaigns].sort((a, b) => a.localeCompare(b));
 }
 
-/** A campaign filter whose value is no longer offered counts as "all". */
-export function effectiveCampaign(campaign: string, options: readonly string[]): string {
-  return campaign === ALL || options.includes(campaign) ? campaign : ALL;
+/**
+ * A campaign filter whose value is no longer offered returns to "all", for good: a lead of that
+ * campaign arriving later does not turn it back on. The same object when nothing ends.
+ */
+export function endUnofferedCampaign(filters: LeadFilters, options: readonly string[]): LeadFilters {
+  return filters.campaign === ALL || options.includes(filters.campaign) ? filters : { ...filters, campaign: ALL };
 }
 
 export function filterLeads(leads: readonly LeadListRow[], filters: LeadFilters): LeadListRow[] {

@@ -13,7 +13,7 @@ import { useLeadsList, useRecordDatabase, type LeadListRow } from '../../../data
 import { bulkChangeLeadStatus, bulkDeleteSelectedLeads, changeLeadStatus, deleteOneLead, importLeads } from './lead-actions';
 import { LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, LEAD_IMPORT_FIELDS } from './lead-csv';
 import { LeadFilterBar } from './lead-filter-bar';
-import { INITIAL_LEAD_FILTERS, campaignOptions, effectiveCampaign, filterLeads, type LeadFilters } from './lead-filters';
+import { INITIAL_LEAD_FILTERS, campaignOptions, endUnofferedCampaign, filterLeads, type LeadFilters } from './lead-filters';
 import { LeadList } from './lead-list';
 import { LeadSelectionBar } from './lead-selection-bar';
 import { useLeadConversion } from './use-lead-conversion';
@@ -34,10 +34,12 @@ export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps)
   const { converting, convert } = useLeadConversion(db);
 
   const campaigns = useMemo(() => campaignOptions(leads), [leads]);
-  const filters = useMemo(() => ({ ...chosen, campaign: effectiveCampaign(chosen.campaign, campaigns) }), [chosen, campaigns]);
+  const filters = isLoading ? chosen : endUnofferedCampaign(chosen, campaigns);
+  if (filters !== chosen) setChosen(filters);
   const visible = useMemo(() => filterLeads(leads, filters), [leads, filters]);
   const visibleIds = useMemo(() => visible.map((lead) => lead.id), [visible]);
-  const selection = useSelection(visibleIds);
+  const presentIds = useMemo(() => leads.map((lead) => lead.id), [leads]);
+  const selection = useSelection(visibleIds, presentIds);
 
   useOpenRequest(openTarget, 'Lead', 'Лид не найден', (id) => {
     setCreating(false);

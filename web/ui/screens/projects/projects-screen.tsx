@@ -38,7 +38,8 @@ export function ProjectsScreen({ onNavigate, openTarget = null }: ProjectsScreen
 
   const visible = useMemo(() => filterProjects(projects, search), [projects, search]);
   const visibleIds = useMemo(() => visible.map((project) => project.id), [visible]);
-  const selection = useSelection(visibleIds);
+  const presentIds = useMemo(() => projects.map((project) => project.id), [projects]);
+  const selection = useSelection(visibleIds, presentIds);
 
   // An open request shows the list (the stored layout stays) with that project expanded.
   const targetId = openTarget?.id ?? null;

@@ -59,7 +59,8 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
 
   const visible = useMemo(() => filterTasks(tasks, filters, currentUserId(user), today), [tasks, filters, user, today]);
   const visibleIds = useMemo(() => visible.map((task) => task.id), [visible]);
-  const selection = useSelection(visibleIds);
+  const presentIds = useMemo(() => tasks.map((task) => task.id), [tasks]);
+  const selection = useSelection(visibleIds, presentIds);
 
   useOpenTarget(openTarget, (id) => {
     setFilters((current) => ({ ...INITIAL_TASK_FILTERS, mine: current.mine }));

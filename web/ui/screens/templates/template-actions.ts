@@ -4,6 +4,7 @@ import { toastError, toastSuccess } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
 import type { TaskDatabase } from '../../../data/tasks';
 import {
+  PROJECT_ARCHIVED,
   applyTemplate,
   deleteTemplate,
   deleteTemplateItem,
@@ -11,6 +12,9 @@ import {
   insertTemplateItem,
   type ReadingDatabase,
 } from '../../../data/templates';
+
+export const PROJECT_GONE_MESSAGE = 'Проект удалён — задачи не созданы';
+export const PROJECT_ARCHIVED_MESSAGE = 'Проект в архиве — задачи не созданы';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
@@ -61,8 +65,12 @@ export async function removeTemplateItem(db: TaskDatabase, id: string): Promise<
 /** Resolves to whether the tasks were created. */
 export async function applyTemplateToProject(db: ReadingDatabase, templateId: string, projectId: string): Promise<boolean> {
   const now = nowIso();
-  const created = await withToast(() => applyTemplate(db, { templateId, projectId, now, newId }));
+  const created = await withToast(() => applyTemplate(db, { templateId, projectId, now, newId }), { vanished: PROJECT_GONE_MESSAGE });
   if (created === null) return false;
+  if (created === PROJECT_ARCHIVED) {
+    toastError(PROJECT_ARCHIVED_MESSAGE);
+    return false;
+  }
   // The count is of the items read inside the transaction.
   toastSuccess(`Создано задач: ${created}`);
   return true;

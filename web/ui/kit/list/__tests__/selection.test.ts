@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { droppedId } from '../board-drag';
 import { readListLayout, writeListLayout, type DeviceStorage } from '../device-storage';
-import { allVisibleSelected, toggleSelectAllVisible, toggleSelected } from '../selection';
+import { allVisibleSelected, presentSelection, toggleSelectAllVisible, toggleSelected } from '../selection';
 
 const set = (...ids: string[]) => new Set(ids);
 
@@ -14,6 +14,18 @@ describe('selection', () => {
   ])('%s', (_name, selection, visible, all, afterToggle) => {
     expect(allVisibleSelected(selection, visible)).toBe(all);
     expect([...toggleSelectAllVisible(selection, visible)]).toEqual(afterToggle);
+  });
+
+  it.each<[string, string[], string[], string[]]>([
+    ['all present', ['a', 'b'], ['a', 'b', 'c'], ['a', 'b']],
+    ['one deleted', ['a', 'b'], ['b', 'c'], ['b']],
+    ['all deleted', ['a'], ['c'], []],
+    ['a hidden row is still present', ['hidden'], ['hidden', 'a'], ['hidden']],
+  ])('present rows only: %s', (_name, selected, present, expected) => {
+    const selection = set(...selected);
+    const result = presentSelection(selection, present);
+    expect([...result]).toEqual(expected);
+    if (expected.length === selected.length) expect(result).toBe(selection);
   });
 
   it('toggles one id without touching the original', () => {

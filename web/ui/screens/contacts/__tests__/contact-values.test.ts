@@ -29,7 +29,10 @@ describe('mailtoHref', () => {
     ['ivan@x.ru', 'mailto:ivan@x.ru'],
     [' ivan@x.ru ', 'mailto:ivan@x.ru'],
     ['позвонить вечером', null],
-    ['ivan@x.ru?subject=hi bcc@y.ru', null],
+    ['ivan@x.ru?subject=hi bcc@y.ru', 'mailto:ivan@x.ru'],
+    ['boss@corp.example?bcc=spy%40evil.example&subject=Отчёт', 'mailto:boss@corp.example'],
+    ['boss@corp.example?attach=/etc/passwd', 'mailto:boss@corp.example'],
+    ['?bcc=spy@evil.example', null],
     ['javascript:alert(1)//@x.ru', null],
     [null, null],
   ])('%j', (email, href) => expect(mailtoHref(email)).toBe(href));

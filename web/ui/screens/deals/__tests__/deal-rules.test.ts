@@ -6,12 +6,14 @@ import {
   INITIAL_DEAL_FILTERS,
   chipCounts,
   dropSuccessText,
+  endHiddenChips,
   expectedCloseText,
   filterDeals,
   groupDealsByColumn,
   idleDays,
   isDealOverdue,
   isDealStuck,
+  shownChips,
   stageLookup,
   summaryText,
   viewColumns,
@@ -96,6 +98,20 @@ describe('filters and chips', () => {
 
   it('counts the chips over every deal of the view', () => {
     expect(chipCounts(deals, LOOKUP, NOW)).toEqual({ overdue: 1, stuck: 2 });
+  });
+
+  it.each<[string, 'open' | 'closed', { overdue: number; stuck: number }, Partial<DealFilters>, Partial<DealFilters>]>([
+    ['both chips shown keep their filters', 'open', { overdue: 1, stuck: 2 }, { overdue: true, stuck: true }, { overdue: true, stuck: true }],
+    ['the closed view ends both', 'closed', { overdue: 1, stuck: 2 }, { overdue: true, stuck: true }, { overdue: false, stuck: false }],
+    ['overdue down to 0 ends overdue only', 'open', { overdue: 0, stuck: 2 }, { overdue: true, stuck: true }, { overdue: false, stuck: true }],
+    ['stuck down to 0 ends stuck, search and mine stay', 'open', { overdue: 3, stuck: 0 },
+      { stuck: true, mine: true, search: 'x' }, { stuck: false, mine: true, search: 'x' }],
+    ['an off chip that is hidden stays off', 'open', { overdue: 0, stuck: 0 }, {}, {}],
+  ])('%s', (_, view, counts, on, expected) => {
+    const filters = { ...INITIAL_DEAL_FILTERS, ...on };
+    const next = endHiddenChips(filters, shownChips(view, counts));
+    expect(next).toEqual({ ...INITIAL_DEAL_FILTERS, ...expected });
+    if (JSON.stringify(next) === JSON.stringify(filters)) expect(next).toBe(filters);
   });
 });
 

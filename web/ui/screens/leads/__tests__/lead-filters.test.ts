@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { LeadListRow } from '../../../../data/leads';
-import { campaignOptions, effectiveCampaign, filterLeads, leadSubline, leadTitle, INITIAL_LEAD_FILTERS } from '../lead-filters';
+import { campaignOptions, endUnofferedCampaign, filterLeads, leadSubline, leadTitle, INITIAL_LEAD_FILTERS } from '../lead-filters';
 
 const lead = (id: string, fields: Partial<LeadListRow>): LeadListRow => ({
   id, name: null, email: null, phone: null, source: null, status: 'NEW', message: null, score: null, campaign: null,
@@ -27,8 +27,17 @@ describe('campaign filter', () => {
   it('offers distinct campaigns in locale order and falls back to all when its value is gone', () => {
     const options = campaignOptions([...leads, lead('d', { campaign: 'Весна' }), lead('e', { campaign: '' })]);
     expect(options).toEqual(['Апрель', 'Весна']);
-    expect(effectiveCampaign('Весна', options)).toBe('Весна');
-    expect(effectiveCampaign('Зима', options)).toBe('ALL');
+  });
+
+  it.each<[string, string, string[], string]>([
+    ['an offered campaign stays', 'Весна', ['Апрель', 'Весна'], 'Весна'],
+    ['a campaign no longer offered returns to all', 'Зима', ['Апрель', 'Весна'], 'ALL'],
+    ['all stays all', 'ALL', [], 'ALL'],
+  ])('%s', (_, campaign, options, expected) => {
+    const filters = { ...INITIAL_LEAD_FILTERS, status: 'NEW', campaign };
+    const next = endUnofferedCampaign(filters, options);
+    expect(next).toEqual({ ...filters, campaign: expected });
+    if (expected === campaign) expect(next).toBe(filters);
   });
 });
 
