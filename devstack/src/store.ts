@@ -209,12 +209,11 @@ export class Store extends EventEmitter {
     return row?.seq ?? 0;
   }
 
-  opsAfter(bucket: string, after: number, upTo: number, limit: number): OplogEntry[] {
-    return this.db
-      .prepare(
-        'SELECT op_id, op, object_type, object_id, data, checksum FROM oplog WHERE bucket = ? AND op_id > ? AND op_id <= ? ORDER BY op_id LIMIT ?',
-      )
-      .all(bucket, after, upTo, limit) as OplogEntry[];
+  /** The bucket's operations after `after` up to `upTo` in order, read lazily so that a caller may stop early. */
+  opsAfter(bucket: string, after: number, upTo: number): IterableIterator<OplogEntry> {
+    return this.stmt(
+      'SELECT op_id, op, object_type, object_id, data, checksum FROM oplog WHERE bucket = ? AND op_id > ? AND op_id <= ? ORDER BY op_id',
+    ).iterate(bucket, after, upTo) as IterableIterator<OplogEntry>;
   }
 
   writeCheckpoint(userId: string): number | null {
