@@ -4,7 +4,7 @@ import { bearer, signSyncToken } from './auth.js';
 import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
-import { applyOps, parseOps, WriteRefused } from './write.js';
+import { applyUpload, parseOps, WriteRefused } from './write.js';
 
 export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
 
@@ -14,6 +14,8 @@ export class BackendApi {
   private writeSeq = 0;
   /** Calls of the token endpoint, for tests of token renewal. */
   tokenRequests = 0;
+  /** Write requests being applied right now, for tests that the others are served meanwhile. */
+  writesApplying = 0;
 
   constructor(
     private readonly store: Store,
@@ -111,14 +113,22 @@ export class BackendApi {
         throw new HttpError(this.switches.failWrites.status, { ok: false, error: 'Refused by test control' });
       }
       const ops = parseOps(body);
-      applyOps(this.store, { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' }, ops);
+      const ctx = { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' } as const;
+      await this.store.serialized(async () => {
+        this.writesApplying++;
+        try {
+          await applyUpload(this.store, ctx, ops);
+        } finally {
+          this.writesApplying--;
+        }
+      });
     } catch (error) {
       if (error instanceof HttpError) {
         status = error.status;
         answer = error.body;
       } else if (error instanceof WriteRefused) {
         status = error.status;
-        answer = { ok: false, error: error.message };
+        answer = { ok: false, error: error.message, ...error.details };
       } else {
         throw error;
       }

@@ -12,12 +12,19 @@ export class WriteRefused extends Error {
   constructor(
     readonly status: number,
     message: string,
+    /** Further members of the JSON answer: the bound that was passed, the table and column. */
+    readonly details: Record<string, string | number> = {},
   ) {
     super(message);
   }
 }
 
+/** What one write request may hold; the body's bound in bytes is BODY_LIMITS.upload. */
+export const WRITE_LIMITS = { ops: 10_000, valueBytes: 1024 * 1024 } as const;
+
 const MAX_ID_LENGTH = 200;
+/** Operations applied between two turns of the event loop: a few milliseconds of work. */
+const OPS_PER_SLICE = 500;
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -30,6 +37,9 @@ function refuse(index: number, message: string): never {
 /** Checks the shape of every operation before anything is applied; names are only ever looked up, never trusted. */
 export function parseOps(body: unknown): UploadOp[] {
   if (!isPlainObject(body) || !Array.isArray(body.ops)) throw new WriteRefused(400, 'body must be {"ops": [...]}');
+  if (body.ops.length > WRITE_LIMITS.ops) {
+    throw new WriteRefused(413, `Too many operations: at most ${WRITE_LIMITS.ops} a request`, { limit: WRITE_LIMITS.ops, count: body.ops.length });
+  }
   return body.ops.map((raw: unknown, index: number): UploadOp => {
     if (!isPlainObject(raw)) refuse(index, 'not an object');
     const { op, table, id, data } = raw;
@@ -48,6 +58,14 @@ export function parseOps(body: unknown): UploadOp[] {
       if (!hasColumn(def, column)) refuse(index, `unknown column for ${def.name}`);
       const valid = value === null || typeof value === 'string' || (typeof value === 'number' && Number.isFinite(value));
       if (!valid) refuse(index, `value of ${column} must be a text, a number or null`);
+      // One value this large would make its row too large for a sync line of the client's.
+      if (typeof value === 'string' && value.length > WRITE_LIMITS.valueBytes / 3 && Buffer.byteLength(value, 'utf8') > WRITE_LIMITS.valueBytes) {
+        throw new WriteRefused(400, `ops[${index}]: value of ${def.name}.${column} is larger than ${WRITE_LIMITS.valueBytes} bytes`, {
+          table: def.name,
+          column,
+          limit: WRITE_LIMITS.valueBytes,
+        });
+      }
       values[column] = value as string | number | null;
     }
     return { op, table: def, id, data: values };
@@ -72,11 +90,43 @@ function checkUserChange(ctx: WriteContext, data: Row | null): void {
 /** Applies the operations in order in one transaction: all of them or, on any refusal, none. */
 export function applyOps(store: Store, ctx: WriteContext, ops: UploadOp[]): void {
   store.transaction(() => {
-    for (const op of ops) applyOne(store, ctx, op);
+    for (const op of ops) {
+      checkOne(store, ctx, op);
+      applyOne(store, ctx, op);
+    }
   });
 }
 
-function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: UploadOp): void {
+const nextTurn = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+/**
+ * Applies a client's request without holding up the other clients: every operation is checked first, so that
+ * a refusal comes before anything is written; then they are applied in order in slices, each one transaction,
+ * with the event loop free between them. The streams see none of it until the last slice is in (Store.held).
+ * Callers run it inside Store.serialized, so no other write changes what the checks saw.
+ */
+export async function applyUpload(store: Store, ctx: WriteContext, ops: UploadOp[]): Promise<void> {
+  if (ops.length <= OPS_PER_SLICE) return applyOps(store, ctx, ops);
+  for (let start = 0; start < ops.length; start += OPS_PER_SLICE) {
+    if (start > 0) await nextTurn();
+    for (const op of ops.slice(start, start + OPS_PER_SLICE)) checkOne(store, ctx, op);
+  }
+  await store.held(async () => {
+    for (let start = 0; start < ops.length; start += OPS_PER_SLICE) {
+      if (start > 0) await nextTurn();
+      store.transaction(() => {
+        for (const op of ops.slice(start, start + OPS_PER_SLICE)) applyOne(store, ctx, op);
+      });
+    }
+  });
+}
+
+/**
+ * The refusals of one operation. What they read cannot be changed by the request's own earlier operations
+ * (those write rows of the writer's organisation only), so checking all before applying any is the same as
+ * checking each as it applies.
+ */
+function checkOne(store: Store, ctx: WriteContext, { op, table, id, data }: UploadOp): void {
   const org = ctx.organizationId;
   const existing = store.getRow(table, id);
   if (existing && existing.organizationId !== org) foreign();
@@ -86,6 +136,11 @@ function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: Uplo
     if (op === 'DELETE' || (op === 'PUT' && (!existing || ctx.origin === 'upload'))) throw new WriteRefused(403, 'users are managed by the backend');
     if (op === 'PATCH') checkUserChange(ctx, data);
   }
+}
+
+function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: UploadOp): void {
+  const org = ctx.organizationId;
+  const existing = store.getRow(table, id);
   switch (op) {
     case 'PUT':
       store.putRow(table, { ...data, id, organizationId: org });
