@@ -1,5 +1,5 @@
 import type { Row, Store } from './store.js';
-import { findTable, hasColumn, quoteName, type TableDef } from './tables.js';
+import { findTable, GATE_ROLES, hasColumn, quoteName, WRITE_RULES, type TableDef, type WriteGate } from './tables.js';
 
 export type UploadOp = { op: 'PUT' | 'PATCH' | 'DELETE'; table: TableDef; id: string; data: Row | null };
 /**
@@ -76,13 +76,23 @@ function foreign(): never {
   throw new WriteRefused(403, 'row belongs to another organisation');
 }
 
+const GATE_REFUSALS: Record<WriteGate, (table: string) => string> = {
+  managers: (table) => `only an owner, administrator or manager may change ${table} rows`,
+  admins: (table) => `only an owner or administrator may change ${table} rows`,
+  backend: (table) => `${table} rows are managed by the backend`,
+};
+
+function checkRole(ctx: WriteContext, op: UploadOp): void {
+  if (ctx.origin !== 'upload') return;
+  const gate = WRITE_RULES[op.table.name]?.[op.op];
+  if (gate && !GATE_ROLES[gate].has(ctx.role ?? '')) throw new WriteRefused(403, GATE_REFUSALS[gate](op.table.name));
+}
+
 /** What the team dialog writes; role, access and identity of people are managed by the backend alone. */
 const USER_EDITABLE_COLUMNS = new Set(['jobTitle', 'hourlyRate', 'monthlyRevenueGoal']);
-const USER_EDITOR_ROLES = new Set(['OWNER', 'ADMIN']);
 
 function checkUserChange(ctx: WriteContext, data: Row | null): void {
   if (ctx.origin !== 'upload') return;
-  if (!ctx.role || !USER_EDITOR_ROLES.has(ctx.role)) throw new WriteRefused(403, 'only an owner or administrator may change users');
   const refused = Object.keys(data ?? {}).filter((column) => !USER_EDITABLE_COLUMNS.has(column));
   if (refused.length) throw new WriteRefused(403, `users accept changes of jobTitle, hourlyRate and monthlyRevenueGoal only, not ${refused.join(', ')}`);
 }
@@ -126,14 +136,16 @@ export async function applyUpload(store: Store, ctx: WriteContext, ops: UploadOp
  * (those write rows of the writer's organisation only), so checking all before applying any is the same as
  * checking each as it applies.
  */
-function checkOne(store: Store, ctx: WriteContext, { op, table, id, data }: UploadOp): void {
+function checkOne(store: Store, ctx: WriteContext, upload: UploadOp): void {
+  const { op, table, id, data } = upload;
   const org = ctx.organizationId;
   const existing = store.getRow(table, id);
   if (existing && existing.organizationId !== org) foreign();
   if (data && 'organizationId' in data && data.organizationId !== null && data.organizationId !== org) foreign();
+  checkRole(ctx, upload);
   if (table.name === 'User') {
     // People join an organisation through the backend, never through a synced insert, and leave it there too.
-    if (op === 'DELETE' || (op === 'PUT' && (!existing || ctx.origin === 'upload'))) throw new WriteRefused(403, 'users are managed by the backend');
+    if (op === 'DELETE' || (op === 'PUT' && !existing)) throw new WriteRefused(403, 'users are managed by the backend');
     if (op === 'PATCH') checkUserChange(ctx, data);
   }
 }

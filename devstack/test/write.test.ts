@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
+import { TABLES } from '../src/tables.js';
 import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
 
 let stack: RunningDevStack;
@@ -414,4 +415,53 @@ describe('write endpoint bounds', () => {
     const stored = new Set((await rows('Company')).map((c) => c.id));
     assert.equal(ids.filter((id) => stored.has(id)).length, 0);
   });
+});
+
+describe('role rules on writes', () => {
+  // What the screens let only OWNER, ADMIN and MANAGER edit: pipelines (not their stages), the catalog,
+  // invoices with their lines and payments, task templates with their items.
+  const MANAGED = ['Pipeline', 'ServiceItem', 'Invoice', 'InvoiceItem', 'InvoicePayment', 'TaskTemplate', 'TaskTemplateItem'];
+  const OPEN = TABLES.map((t) => t.name).filter((name) => name !== 'User' && !MANAGED.includes(name));
+  const roles: [email: string, manages: boolean][] = [
+    ['owner@demo.norvane.test', true],
+    ['admin@demo.norvane.test', true],
+    ['manager@demo.norvane.test', true],
+    ['executor@demo.norvane.test', false],
+    ['member@demo.norvane.test', false],
+  ];
+  /** A text column of the table to write. */
+  const textColumn = (table: string) => Object.entries(TABLES.find((t) => t.name === table)!.columns).find(([c, type]) => type === 'TEXT' && c !== 'organizationId')![0];
+
+  for (const [email, manages] of roles) {
+    test(`${email.split('@')[0]}: ${manages ? 'every table' : 'every table but the managed ones'}, by PUT, PATCH and DELETE`, async () => {
+      const writer = await login(stack, email);
+      for (const table of [...MANAGED, ...OPEN]) {
+        const column = textColumn(table);
+        const existing = randomUUID();
+        assert.equal((await write([{ op: 'PUT', table, id: existing, data: { [column]: 'Было' } }])).status, 200, `owner's ${table}`);
+        const before = await row(table, existing);
+        const allowed = manages || OPEN.includes(table);
+        const ops: [string, unknown, () => Promise<boolean>][] = [
+          ['PUT', { op: 'PUT', table, id: 'new-row', data: { [column]: 'Новая' } }, async () => (await row(table, 'new-row'))?.[column] === 'Новая'],
+          ['PATCH', { op: 'PATCH', table, id: existing, data: { [column]: 'Стало' } }, async () => (await row(table, existing))?.[column] === 'Стало'],
+          ['DELETE', { op: 'DELETE', table, id: existing, data: null }, async () => (await row(table, existing)) === undefined],
+        ];
+        for (const [op, change, applied] of ops) {
+          const label = `${op} ${table}`;
+          const goodId = randomUUID();
+          const res = await write([{ op: 'PUT', table: 'Company', id: goodId, data: { name: 'Вместе с правкой' } }, change], writer.token);
+          assert.equal(res.status, allowed ? 200 : 403, label);
+          if (allowed) {
+            assert.ok(await applied(), label);
+            continue;
+          }
+          assert.deepEqual(res.body, { ok: false, error: res.body.error }, label);
+          assert.equal(typeof res.body.error, 'string', label);
+          assert.equal(await row('Company', goodId), undefined, label);
+          assert.equal(await applied(), false, label);
+          assert.deepEqual(await row(table, existing), before, label);
+        }
+      }
+    });
+  }
 });
