@@ -2,9 +2,12 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
 import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import { SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
 import { applyUpload, parseOps, WriteRefused } from './write.js';
+
+const INVALID_CREDENTIALS = { ok: false, error: 'Invalid credentials' };
 
 export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
 
@@ -16,6 +19,7 @@ export class BackendApi {
   tokenRequests = 0;
   /** Write requests being applied right now, for tests that the others are served meanwhile. */
   writesApplying = 0;
+  readonly signIns = new SignInThrottle();
 
   constructor(
     private readonly store: Store,
@@ -43,8 +47,15 @@ export class BackendApi {
         const body = (await readJson(req)) as { email?: unknown; password?: unknown };
         const email = typeof body?.email === 'string' ? body.email : '';
         const password = typeof body?.password === 'string' ? body.password : '';
+        // While the e-mail or the address waits after failures, the answer is the wrong password's, unchecked.
+        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, req.socket.remoteAddress ?? '') : UNTHROTTLED;
+        if (!attempt) return sendJson(res, 401, INVALID_CREDENTIALS);
         const found = await this.accounts.checkPassword(email, password);
-        if (!found) return sendJson(res, 401, { ok: false, error: 'Invalid credentials' });
+        if (!found) {
+          attempt.failed();
+          return sendJson(res, 401, INVALID_CREDENTIALS);
+        }
+        attempt.succeeded();
         if (!found.userId) return sendJson(res, 403, { ok: false, error: 'Учётная запись отключена' });
         return sendJson(res, 200, this.sessionAnswer(found.userId));
       }

@@ -46,6 +46,7 @@ export class TestControls {
           resetSwitches(switches);
           this.deps.seed(seed);
           backend.writes = [];
+          backend.signIns.clear();
         });
         return sendJson(res, 200, { ok: true });
       }
@@ -67,6 +68,9 @@ export class TestControls {
       case 'POST /__test/sync':
         switches.syncCut = body.cut === true;
         if (switches.syncCut) sync.cutStreams();
+        return sendJson(res, 200, { ok: true });
+      case 'POST /__test/sign-in-throttle':
+        switches.signInThrottle = body.on !== false;
         return sendJson(res, 200, { ok: true });
       case 'POST /__test/backend':
         switches.backendDown = body.down === true;
