@@ -207,17 +207,21 @@ export class Store extends EventEmitter {
 
   private appendOp(bucket: { name: string; priority: number }, op: OpKind, table: string | null, id: string | null, data: string | null, checksum?: number): void {
     const sum = checksum ?? opChecksum(op, table ?? '', id ?? '', data);
-    const info = this.db
-      .prepare('INSERT INTO oplog (bucket, op, object_type, object_id, data, checksum) VALUES (?, ?, ?, ?, ?, ?)')
-      .run(bucket.name, op, table, id, data, sum);
+    const info = this.stmt('INSERT INTO oplog (bucket, op, object_type, object_id, data, checksum) VALUES (?, ?, ?, ?, ?, ?)').run(
+      bucket.name,
+      op,
+      table,
+      id,
+      data,
+      sum,
+    );
     const opId = Number(info.lastInsertRowid);
     const state = this.stmt('SELECT checksum, count FROM buckets WHERE name = ?').get(bucket.name) as
       | { checksum: number; count: number }
       | undefined;
     // A CLEAR starts the bucket over: the client drops everything before it and keeps only its checksum.
     const base = op === 'CLEAR' || !state ? { checksum: 0, count: 0 } : state;
-    this.db
-      .prepare('INSERT OR REPLACE INTO buckets (name, priority, checksum, count, lastOp) VALUES (?, ?, ?, ?, ?)')
+    this.stmt('INSERT OR REPLACE INTO buckets (name, priority, checksum, count, lastOp) VALUES (?, ?, ?, ?, ?)')
       .run(bucket.name, bucket.priority, addChecksums(base.checksum, sum), base.count + 1, opId);
     this.changed().buckets.add(bucket.name);
   }

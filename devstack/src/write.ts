@@ -23,8 +23,10 @@ export class WriteRefused extends Error {
 export const WRITE_LIMITS = { ops: 10_000, valueBytes: 1024 * 1024 } as const;
 
 const MAX_ID_LENGTH = 200;
-/** Operations applied between two turns of the event loop: a few milliseconds of work. */
-const OPS_PER_SLICE = 500;
+/** A request up to this size applies in one go, checked as it applies: a few milliseconds. */
+const SMALL_REQUEST_OPS = 100;
+/** Work done between two turns of the event loop: short enough to go unnoticed by the other clients. */
+const SLICE_MS = 15;
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -111,24 +113,27 @@ const nextTurn = () => new Promise<void>((resolve) => setImmediate(resolve));
 
 /**
  * Applies a client's request without holding up the other clients: every operation is checked first, so that
- * a refusal comes before anything is written; then they are applied in order in slices, each one transaction,
- * with the event loop free between them. The streams see none of it until the last slice is in (Store.held).
- * Callers run it inside Store.serialized, so no other write changes what the checks saw.
+ * a refusal comes before anything is written; then they are applied in order in slices of SLICE_MS, each one
+ * transaction, with the event loop free between them. The streams see none of it until the last slice is in
+ * (Store.held). Callers run it inside Store.serialized, so no other write changes what the checks saw.
  */
 export async function applyUpload(store: Store, ctx: WriteContext, ops: UploadOp[]): Promise<void> {
-  if (ops.length <= OPS_PER_SLICE) return applyOps(store, ctx, ops);
-  for (let start = 0; start < ops.length; start += OPS_PER_SLICE) {
-    if (start > 0) await nextTurn();
-    for (const op of ops.slice(start, start + OPS_PER_SLICE)) checkOne(store, ctx, op);
+  if (ops.length <= SMALL_REQUEST_OPS) return applyOps(store, ctx, ops);
+  await inSlices(ops, (op) => checkOne(store, ctx, op));
+  await store.held(() => inSlices(ops, (op) => applyOne(store, ctx, op), (slice) => store.transaction(slice)));
+}
+
+/** Runs `each` over the operations in order, giving the event loop a turn every SLICE_MS; `wrap` holds one slice. */
+async function inSlices(ops: UploadOp[], each: (op: UploadOp) => void, wrap: (slice: () => void) => void = (slice) => slice()): Promise<void> {
+  let next = 0;
+  while (next < ops.length) {
+    if (next > 0) await nextTurn();
+    wrap(() => {
+      const until = performance.now() + SLICE_MS;
+      do each(ops[next++]!);
+      while (next < ops.length && performance.now() < until);
+    });
   }
-  await store.held(async () => {
-    for (let start = 0; start < ops.length; start += OPS_PER_SLICE) {
-      if (start > 0) await nextTurn();
-      store.transaction(() => {
-        for (const op of ops.slice(start, start + OPS_PER_SLICE)) applyOne(store, ctx, op);
-      });
-    }
-  });
 }
 
 /**

@@ -6,6 +6,7 @@ import { calculateObjectSize } from 'bson';
 import { TABLES } from '../src/tables.js';
 import { openClient, type TestClient } from './support/client.js';
 import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
+import { readNdjson } from './support/ndjson.js';
 
 let stack: RunningDevStack;
 const clients: TestClient[] = [];
@@ -349,15 +350,8 @@ describe('lines bounded in bytes', () => {
       signal: abort.signal,
     });
     const lines: Record<string, any>[] = [];
-    let text = '';
     try {
-      for await (const chunk of res.body!) {
-        text += Buffer.from(chunk).toString('utf8');
-        const parts = text.split('\n');
-        text = parts.pop()!;
-        for (const part of parts) if (part) lines.push(JSON.parse(part));
-        if (lines.some((line) => line.checkpoint_complete)) break;
-      }
+      await readNdjson(res.body!, (line) => lines.push(line) > 0 && 'checkpoint_complete' in line);
     } finally {
       abort.abort();
     }

@@ -3,6 +3,7 @@ import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { TABLES } from '../src/tables.js';
 import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
+import { readNdjson } from './support/ndjson.js';
 
 let stack: RunningDevStack;
 let owner: Awaited<ReturnType<typeof login>>;
@@ -365,15 +366,7 @@ describe('write endpoint bounds', () => {
       signal: abort.signal,
     });
     const lines: Record<string, any>[] = [];
-    const reading = (async () => {
-      let text = '';
-      for await (const chunk of res.body!) {
-        text += Buffer.from(chunk).toString('utf8');
-        const parts = text.split('\n');
-        text = parts.pop()!;
-        for (const part of parts) if (part) lines.push(JSON.parse(part));
-      }
-    })().catch(() => undefined);
+    const reading = readNdjson(res.body!, (line) => void lines.push(line)).catch(() => undefined);
     try {
       const ids = Array.from({ length: 10_000 }, () => randomUUID());
       const ops = ids.map((id, i) => ({ op: 'PUT', table: 'Task', id, data: { title: `Большой запрос ${i}`, description: 'ж'.repeat(300) } }));
