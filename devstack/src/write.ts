@@ -60,7 +60,7 @@ export function parseOps(body: unknown): UploadOp[] {
       if (!hasColumn(def, column)) refuse(index, `unknown column for ${def.name}`);
       const valid = value === null || typeof value === 'string' || (typeof value === 'number' && Number.isFinite(value));
       if (!valid) refuse(index, `value of ${column} must be a text, a number or null`);
-      // One value this large would make its row too large for a sync line of the client's.
+      // Bounded values keep every row within what a sync line can carry to the client.
       if (typeof value === 'string' && value.length > WRITE_LIMITS.valueBytes / 3 && Buffer.byteLength(value, 'utf8') > WRITE_LIMITS.valueBytes) {
         throw new WriteRefused(400, `ops[${index}]: value of ${def.name}.${column} is larger than ${WRITE_LIMITS.valueBytes} bytes`, {
           table: def.name,
