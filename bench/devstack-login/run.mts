@@ -12,6 +12,8 @@ const ms = (value: number) => `${value.toFixed(1)} ms`;
 
 const stack = await startDevStack(['--seed', 'empty']);
 try {
+  // The rounds repeat wrong passwords far past the throttle; measured here is the password check itself.
+  await stack.call('POST', '/__test/sign-in-throttle', { on: false });
   const timed = async (body: unknown) => {
     const started = performance.now();
     await stack.call('POST', '/api/desktop/login', body);

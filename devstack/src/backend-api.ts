@@ -2,9 +2,12 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
 import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import { SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
-import { applyOps, parseOps, WriteRefused } from './write.js';
+import { applyUpload, parseOps, WriteRefused } from './write.js';
+
+const INVALID_CREDENTIALS = { ok: false, error: 'Invalid credentials' };
 
 export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
 
@@ -14,6 +17,9 @@ export class BackendApi {
   private writeSeq = 0;
   /** Calls of the token endpoint, for tests of token renewal. */
   tokenRequests = 0;
+  /** Write requests being applied right now, for tests that the others are served meanwhile. */
+  writesApplying = 0;
+  readonly signIns = new SignInThrottle();
 
   constructor(
     private readonly store: Store,
@@ -41,8 +47,15 @@ export class BackendApi {
         const body = (await readJson(req)) as { email?: unknown; password?: unknown };
         const email = typeof body?.email === 'string' ? body.email : '';
         const password = typeof body?.password === 'string' ? body.password : '';
+        // While the e-mail or the address waits after failures, the answer is the wrong password's, unchecked.
+        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, req.socket.remoteAddress ?? '') : UNTHROTTLED;
+        if (!attempt) return sendJson(res, 401, INVALID_CREDENTIALS);
         const found = await this.accounts.checkPassword(email, password);
-        if (!found) return sendJson(res, 401, { ok: false, error: 'Invalid credentials' });
+        if (!found) {
+          attempt.failed();
+          return sendJson(res, 401, INVALID_CREDENTIALS);
+        }
+        attempt.succeeded();
         if (!found.userId) return sendJson(res, 403, { ok: false, error: 'Учётная запись отключена' });
         return sendJson(res, 200, this.sessionAnswer(found.userId));
       }
@@ -111,14 +124,22 @@ export class BackendApi {
         throw new HttpError(this.switches.failWrites.status, { ok: false, error: 'Refused by test control' });
       }
       const ops = parseOps(body);
-      applyOps(this.store, { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' }, ops);
+      const ctx = { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' } as const;
+      await this.store.serialized(async () => {
+        this.writesApplying++;
+        try {
+          await applyUpload(this.store, ctx, ops);
+        } finally {
+          this.writesApplying--;
+        }
+      });
     } catch (error) {
       if (error instanceof HttpError) {
         status = error.status;
         answer = error.body;
       } else if (error instanceof WriteRefused) {
         status = error.status;
-        answer = { ok: false, error: error.message };
+        answer = { ok: false, error: error.message, ...error.details };
       } else {
         throw error;
       }

@@ -1,7 +1,7 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 
-/** Body limits: uploads and seeded rows may be large, everything else is a small JSON object. */
-export const BODY_LIMITS = { small: 64 * 1024, stream: 1024 * 1024, upload: 32 * 1024 * 1024 } as const;
+/** Body limits in bytes: uploads and seeded rows may be large, everything else is a small JSON object. */
+export const BODY_LIMITS = { small: 64 * 1024, stream: 1024 * 1024, upload: 8 * 1024 * 1024, testControls: 32 * 1024 * 1024 } as const;
 
 /** How long a peer may go on sending a body that will not be read before it is cut off. */
 const LINGER_MS = 2000;
@@ -15,11 +15,11 @@ export class HttpError extends Error {
   }
 }
 
-const tooLarge = () => new HttpError(413, { ok: false, error: 'Body too large' });
+const tooLarge = (limit: number) => new HttpError(413, { ok: false, error: 'Body too large', limit });
 
 /** Reads the body up to limit bytes; beyond it the rest is discarded unread and the answer is 413. */
 export function readBody(req: IncomingMessage, limit: number): Promise<Buffer> {
-  if (Number(req.headers['content-length']) > limit) return Promise.reject(tooLarge());
+  if (Number(req.headers['content-length']) > limit) return Promise.reject(tooLarge(limit));
   return new Promise((resolve, reject) => {
     const chunks: Buffer[] = [];
     let size = 0;
@@ -32,7 +32,7 @@ export function readBody(req: IncomingMessage, limit: number): Promise<Buffer> {
       chunks.length = 0;
       req.off('data', collect);
       req.on('data', () => undefined);
-      reject(tooLarge());
+      reject(tooLarge(limit));
     };
     req.on('data', collect);
     req.on('end', () => resolve(Buffer.concat(chunks)));

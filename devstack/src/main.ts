@@ -44,7 +44,15 @@ const store = new Store(join(dataDir, 'devstack.sqlite'));
 // Each line is one transaction at the client, which rewrites every index page its rows touch; in
 // large lines many rows share those pages, so a first download is quicker in a few large lines.
 const OPS_PER_LINE = 10_000;
-const stack = new DevStack(store, { testMode: values.test, syncTokenTtlSeconds: tokenTtl, keepaliveMs, opsPerLine: OPS_PER_LINE });
+// Well under the BSON encoder's 17 MiB, so that any rows the write endpoint accepted fit in lines.
+const BYTES_PER_LINE = 4 * 1024 * 1024;
+const stack = new DevStack(store, {
+  testMode: values.test,
+  syncTokenTtlSeconds: tokenTtl,
+  keepaliveMs,
+  opsPerLine: OPS_PER_LINE,
+  bytesPerLine: BYTES_PER_LINE,
+});
 
 // A data folder keeps its records across restarts; it is seeded when new or when another seed is asked for.
 const current = store.db.prepare("SELECT value FROM meta WHERE key = 'seed'").get() as { value: string } | undefined;

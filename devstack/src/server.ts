@@ -8,7 +8,7 @@ import { defaultSwitches } from './switches.js';
 import { SyncService } from './sync-service.js';
 import { TestControls } from './test-controls.js';
 
-export type ServerOptions = { testMode: boolean; syncTokenTtlSeconds: number; keepaliveMs: number; opsPerLine: number };
+export type ServerOptions = { testMode: boolean; syncTokenTtlSeconds: number; keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
 
 const LOOPBACK_ORIGIN = /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d{1,5})?$/;
 /** The desktop host serves the application from its own scheme. */

@@ -94,6 +94,9 @@ export class Store extends EventEmitter {
   readonly syncSecret: Buffer;
   private pending: ChangeEvent | null = null;
   private depth = 0;
+  /** While set, the streams read this state of the log, and the changes made meanwhile wait in `change`. */
+  private hold: { lastOpId: number; buckets: Map<string, BucketState>; change: ChangeEvent } | null = null;
+  private writers: Promise<unknown> = Promise.resolve();
 
   constructor(file: string) {
     super();
@@ -144,9 +147,38 @@ export class Store extends EventEmitter {
     if (outer) {
       const change = this.pending!;
       this.pending = null;
-      if (change.buckets.size || change.writeCheckpointUsers.size) this.emit('change', change);
+      if (this.hold) {
+        for (const bucket of change.buckets) this.hold.change.buckets.add(bucket);
+        for (const user of change.writeCheckpointUsers) this.hold.change.writeCheckpointUsers.add(user);
+      } else if (change.buckets.size || change.writeCheckpointUsers.size) {
+        this.emit('change', change);
+      }
     }
     return result;
+  }
+
+  /** Runs the writers one after another, in the order they asked: what one checked stays so until it has applied. */
+  serialized<T>(fn: () => Promise<T> | T): Promise<T> {
+    const run = this.writers.then(fn);
+    this.writers = run.catch(() => undefined);
+    return run;
+  }
+
+  /**
+   * Runs fn, which commits several transactions, as one change for the streams: until it has finished they read
+   * the log as it was before it, then they hear of everything at once. A client never downloads half of it.
+   */
+  async held<T>(fn: () => Promise<T>): Promise<T> {
+    if (this.hold) throw new Error('Store.held does not nest');
+    const buckets = this.stmt('SELECT name, priority, checksum, count, lastOp FROM buckets').all() as BucketState[];
+    this.hold = { lastOpId: this.lastOpId(), buckets: new Map(buckets.map((b) => [b.name, b])), change: { buckets: new Set(), writeCheckpointUsers: new Set() } };
+    try {
+      return await fn();
+    } finally {
+      const { change } = this.hold;
+      this.hold = null;
+      if (change.buckets.size || change.writeCheckpointUsers.size) this.emit('change', change);
+    }
   }
 
   private changed(): ChangeEvent {
@@ -175,17 +207,21 @@ export class Store extends EventEmitter {
 
   private appendOp(bucket: { name: string; priority: number }, op: OpKind, table: string | null, id: string | null, data: string | null, checksum?: number): void {
     const sum = checksum ?? opChecksum(op, table ?? '', id ?? '', data);
-    const info = this.db
-      .prepare('INSERT INTO oplog (bucket, op, object_type, object_id, data, checksum) VALUES (?, ?, ?, ?, ?, ?)')
-      .run(bucket.name, op, table, id, data, sum);
+    const info = this.stmt('INSERT INTO oplog (bucket, op, object_type, object_id, data, checksum) VALUES (?, ?, ?, ?, ?, ?)').run(
+      bucket.name,
+      op,
+      table,
+      id,
+      data,
+      sum,
+    );
     const opId = Number(info.lastInsertRowid);
     const state = this.stmt('SELECT checksum, count FROM buckets WHERE name = ?').get(bucket.name) as
       | { checksum: number; count: number }
       | undefined;
     // A CLEAR starts the bucket over: the client drops everything before it and keeps only its checksum.
     const base = op === 'CLEAR' || !state ? { checksum: 0, count: 0 } : state;
-    this.db
-      .prepare('INSERT OR REPLACE INTO buckets (name, priority, checksum, count, lastOp) VALUES (?, ?, ?, ?, ?)')
+    this.stmt('INSERT OR REPLACE INTO buckets (name, priority, checksum, count, lastOp) VALUES (?, ?, ?, ?, ?)')
       .run(bucket.name, bucket.priority, addChecksums(base.checksum, sum), base.count + 1, opId);
     this.changed().buckets.add(bucket.name);
   }
@@ -200,21 +236,23 @@ export class Store extends EventEmitter {
   }
 
   bucketStates(names: string[]): BucketState[] {
+    const held = this.hold;
+    if (held) return names.map((name) => held.buckets.get(name) ?? { name, priority: 0, checksum: 0, count: 0, lastOp: 0 });
     const get = this.stmt('SELECT name, priority, checksum, count, lastOp FROM buckets WHERE name = ?');
     return names.map((name) => (get.get(name) as BucketState | undefined) ?? { name, priority: 0, checksum: 0, count: 0, lastOp: 0 });
   }
 
   lastOpId(): number {
+    if (this.hold) return this.hold.lastOpId;
     const row = this.stmt("SELECT seq FROM sqlite_sequence WHERE name = 'oplog'").get() as { seq: number } | undefined;
     return row?.seq ?? 0;
   }
 
-  opsAfter(bucket: string, after: number, upTo: number, limit: number): OplogEntry[] {
-    return this.db
-      .prepare(
-        'SELECT op_id, op, object_type, object_id, data, checksum FROM oplog WHERE bucket = ? AND op_id > ? AND op_id <= ? ORDER BY op_id LIMIT ?',
-      )
-      .all(bucket, after, upTo, limit) as OplogEntry[];
+  /** The bucket's operations after `after` up to `upTo` in order, read lazily so that a caller may stop early. */
+  opsAfter(bucket: string, after: number, upTo: number): IterableIterator<OplogEntry> {
+    return this.stmt(
+      'SELECT op_id, op, object_type, object_id, data, checksum FROM oplog WHERE bucket = ? AND op_id > ? AND op_id <= ? ORDER BY op_id',
+    ).iterate(bucket, after, upTo) as IterableIterator<OplogEntry>;
   }
 
   writeCheckpoint(userId: string): number | null {

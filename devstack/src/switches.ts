@@ -5,10 +5,12 @@ export type Switches = {
   syncCut: boolean;
   backendDown: boolean;
   delayMs: number;
+  /** Off only for the sign-in benchmark, which measures the password check itself. */
+  signInThrottle: boolean;
 };
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0 }, token401: false, syncCut: false, backendDown: false, delayMs: 0 };
+  return { failWrites: { status: 0, count: 0 }, token401: false, syncCut: false, backendDown: false, delayMs: 0, signInThrottle: true };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */

@@ -1,6 +1,6 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Duplex } from 'node:stream';
-import { serialize as toBson } from 'bson';
+import { calculateObjectSize, serialize, setInternalBufferSize } from 'bson';
 import { WebSocketServer, type WebSocket } from 'ws';
 import { bearer } from './auth.js';
 import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
@@ -9,7 +9,7 @@ import type { Store } from './store.js';
 import type { Switches } from './switches.js';
 import { checkSyncToken, SyncRefused, SyncStream, type LineSink, type StreamRequest, type SyncLine } from './sync.js';
 
-export type SyncServiceOptions = { keepaliveMs: number; opsPerLine: number };
+export type SyncServiceOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
 
 /** The sync service's /powersync/ endpoints: HTTP streaming, RSocket over WebSocket and write checkpoints. */
 export class SyncService {
@@ -65,7 +65,7 @@ export class SyncService {
   }
 
   private async runStream(claims: ReturnType<typeof checkSyncToken>, request: StreamRequest, sink: LineSink, abort: () => void): Promise<void> {
-    const stream = new SyncStream(this.store, claims, request, sink, { keepaliveMs: this.options.keepaliveMs, opsPerLine: this.options.opsPerLine });
+    const stream = new SyncStream(this.store, claims, request, sink, { keepaliveMs: this.options.keepaliveMs, opsPerLine: this.options.opsPerLine, bytesPerLine: this.options.bytesPerLine });
     const entry = { stream, abort };
     this.streams.add(entry);
     this.streamsOpened++;
@@ -108,7 +108,7 @@ export class SyncService {
       return;
     }
     const sink: LineSink = {
-      send: (line) => responder.next(Buffer.from(toBson(line))),
+      send: (line) => responder.next(toBson(line)),
       get closed() {
         return responder.closed;
       },
@@ -135,6 +135,17 @@ export class SyncService {
   }
 }
 
+/** The encoder's buffer is 17 MiB; it grows for a data line that needs more (a single row larger than that). */
+const BSON_BUFFER_BYTES = 17 * 1024 * 1024;
+
+function toBson(line: SyncLine): Buffer {
+  if ('data' in line) {
+    const size = calculateObjectSize(line);
+    if (size > BSON_BUFFER_BYTES) setInternalBufferSize(size);
+  }
+  return Buffer.from(serialize(line));
+}
+
 function httpSink(res: ServerResponse, bson: boolean): LineSink {
   let closed = false;
   const listeners: (() => void)[] = [];
@@ -147,7 +158,7 @@ function httpSink(res: ServerResponse, bson: boolean): LineSink {
   return {
     async send(line: SyncLine) {
       if (closed) return;
-      const chunk = bson ? Buffer.from(toBson(line)) : `${JSON.stringify(line)}\n`;
+      const chunk = bson ? toBson(line) : `${JSON.stringify(line)}\n`;
       if (!res.write(chunk)) {
         await new Promise<void>((resolve) => {
           const done = () => {

@@ -1,3 +1,4 @@
+import { calculateObjectSize } from 'bson';
 import { verifySyncToken, type SyncClaims } from './auth.js';
 import { bucketsOf, type ChangeEvent, type OplogEntry, type Store } from './store.js';
 
@@ -27,7 +28,7 @@ export class SyncRefused extends Error {
 // checkpoint per upload took more of its time than the uploads themselves.
 const COALESCE_MS = 250;
 
-export type SyncOptions = { keepaliveMs: number; opsPerLine: number };
+export type SyncOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
 
 export function checkSyncToken(store: Store, token: string | null): SyncClaims {
   if (!token) throw new SyncRefused(401, 'PSYNC_S2106', 'Authentication required');
@@ -203,18 +204,36 @@ export class SyncStream {
     let after = this.sent.get(bucket) ?? 0;
     while (after < upTo) {
       if (this.isDone() || this.expired()) return false;
-      const ops = this.store.opsAfter(bucket, after, upTo, this.options.opsPerLine);
+      const { ops, hasMore } = this.nextLine(bucket, after, upTo);
       if (ops.length === 0) break;
       const nextAfter = ops[ops.length - 1]!.op_id;
-      const hasMore = ops.length === this.options.opsPerLine;
-      await this.sink.send({
-        data: { bucket, after: String(after), next_after: String(nextAfter), has_more: hasMore, data: ops.map(encodeOp) },
-      });
-      after = nextAfter;
+      await this.sink.send({ data: { bucket, after: String(after), next_after: String(nextAfter), has_more: hasMore, data: ops } });
+      after = Number(nextAfter);
       this.sent.set(bucket, after);
       if (!hasMore) break;
     }
     this.sent.set(bucket, Math.max(after, this.sent.get(bucket) ?? 0));
     return true;
+  }
+
+  /**
+   * The operations of one data line: as many as fit in opsPerLine and in bytesPerLine of BSON (the line's
+   * frame counted with them), but always at least one, so that a row larger than a line still goes out whole.
+   */
+  private nextLine(bucket: string, after: number, upTo: number): { ops: SyncLine[]; hasMore: boolean } {
+    const { opsPerLine, bytesPerLine } = this.options;
+    // The frame of the line with the longest op ids it can carry, and an empty operation list.
+    let bytes = calculateObjectSize({ data: { bucket, after: String(after), next_after: String(upTo), has_more: false, data: [] } });
+    const ops: SyncLine[] = [];
+    // The rows are read one by one and the read stops at the first that does not fit: nothing waits here.
+    for (const entry of this.store.opsAfter(bucket, after, upTo)) {
+      const op = encodeOp(entry);
+      // An array element: type byte, its index as a key with its terminator, the document.
+      const size = 1 + String(ops.length).length + 1 + calculateObjectSize(op);
+      if (ops.length === opsPerLine || (ops.length > 0 && bytes + size > bytesPerLine)) return { ops, hasMore: true };
+      ops.push(op);
+      bytes += size;
+    }
+    return { ops, hasMore: false };
   }
 }

@@ -83,6 +83,32 @@ export const TABLES: readonly TableDef[] = [
   }),
 ];
 
+/** Who may upload a change: the screens' role rules, which the backend enforces as well. */
+export type WriteGate = 'managers' | 'admins' | 'backend';
+export const GATE_ROLES: Readonly<Record<WriteGate, ReadonlySet<string>>> = {
+  managers: new Set(['OWNER', 'ADMIN', 'MANAGER']),
+  admins: new Set(['OWNER', 'ADMIN']),
+  backend: new Set(),
+};
+
+const managed = { PUT: 'managers', PATCH: 'managers', DELETE: 'managers' } as const;
+
+/**
+ * The gate of each operation of a client's upload, by table. A table not listed is open to every member: stages
+ * (the stage editor is everyone's), custom fields, automation rules, tasks, deals, projects, time entries...
+ */
+export const WRITE_RULES: Readonly<Record<string, Readonly<Record<'PUT' | 'PATCH' | 'DELETE', WriteGate>>>> = {
+  Pipeline: managed,
+  ServiceItem: managed,
+  Invoice: managed,
+  InvoiceItem: managed,
+  InvoicePayment: managed,
+  TaskTemplate: managed,
+  TaskTemplateItem: managed,
+  // People join and leave through the backend; the team dialog changes three columns of a user (write.ts).
+  User: { PUT: 'backend', PATCH: 'admins', DELETE: 'backend' },
+};
+
 const byName = new Map(TABLES.map((t) => [t.name, t]));
 
 /** The table's definition, or undefined for any name that is not one of the 23. */

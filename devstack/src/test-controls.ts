@@ -37,14 +37,17 @@ export class TestControls {
       throw new HttpError(415, { error: 'Test controls take application/json' });
     }
     const route = `${req.method} ${path}`;
-    const body = req.method === 'POST' ? ((await readJson(req, BODY_LIMITS.upload)) as Record<string, unknown>) : {};
+    const body = req.method === 'POST' ? ((await readJson(req, BODY_LIMITS.testControls)) as Record<string, unknown>) : {};
     switch (route) {
       case 'POST /__test/reset': {
         const seed = (body.seed ?? 'demo') as SeedName;
         if (!SEED_NAMES.includes(seed)) throw new HttpError(400, { error: 'Unknown seed' });
-        resetSwitches(switches);
-        this.deps.seed(seed);
-        backend.writes = [];
+        await store.serialized(() => {
+          resetSwitches(switches);
+          this.deps.seed(seed);
+          backend.writes = [];
+          backend.signIns.clear();
+        });
         return sendJson(res, 200, { ok: true });
       }
       case 'GET /__test/writes':
@@ -66,6 +69,9 @@ export class TestControls {
         switches.syncCut = body.cut === true;
         if (switches.syncCut) sync.cutStreams();
         return sendJson(res, 200, { ok: true });
+      case 'POST /__test/sign-in-throttle':
+        switches.signInThrottle = body.on !== false;
+        return sendJson(res, 200, { ok: true });
       case 'POST /__test/backend':
         switches.backendDown = body.down === true;
         return sendJson(res, 200, { ok: true });
@@ -75,7 +81,7 @@ export class TestControls {
         return sendJson(res, 200, { ok: true });
       }
       case 'POST /__test/rows':
-        return this.testRows(res, body);
+        return store.serialized(() => this.testRows(res, body));
       case 'GET /__test/rows': {
         const def = findTable(url.searchParams.get('table'));
         if (!def) throw new HttpError(400, { error: 'Unknown table' });
@@ -91,6 +97,7 @@ export class TestControls {
           openStreams: sync.openStreams,
           streamsOpened: sync.streamsOpened,
           lastOpId: store.lastOpId(),
+          writesApplying: backend.writesApplying,
         });
       default:
         throw new HttpError(404, { error: 'Not found' });
@@ -122,7 +129,7 @@ export class TestControls {
         }
       });
     } catch (error) {
-      if (error instanceof WriteRefused) throw new HttpError(error.status, { ok: false, error: error.message });
+      if (error instanceof WriteRefused) throw new HttpError(error.status, { ok: false, error: error.message, ...error.details });
       throw error;
     }
     sendJson(res, 200, { ok: true });

@@ -1,5 +1,5 @@
 import type { Row, Store } from './store.js';
-import { findTable, hasColumn, quoteName, type TableDef } from './tables.js';
+import { findTable, GATE_ROLES, hasColumn, quoteName, WRITE_RULES, type TableDef, type WriteGate } from './tables.js';
 
 export type UploadOp = { op: 'PUT' | 'PATCH' | 'DELETE'; table: TableDef; id: string; data: Row | null };
 /**
@@ -12,12 +12,21 @@ export class WriteRefused extends Error {
   constructor(
     readonly status: number,
     message: string,
+    /** Further members of the JSON answer: the bound that was passed, the table and column. */
+    readonly details: Record<string, string | number> = {},
   ) {
     super(message);
   }
 }
 
+/** What one write request may hold; the body's bound in bytes is BODY_LIMITS.upload. */
+export const WRITE_LIMITS = { ops: 10_000, valueBytes: 1024 * 1024 } as const;
+
 const MAX_ID_LENGTH = 200;
+/** A request up to this size applies in one go, checked as it applies: a few milliseconds. */
+const SMALL_REQUEST_OPS = 100;
+/** Work done between two turns of the event loop: short enough to go unnoticed by the other clients. */
+const SLICE_MS = 15;
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -30,6 +39,9 @@ function refuse(index: number, message: string): never {
 /** Checks the shape of every operation before anything is applied; names are only ever looked up, never trusted. */
 export function parseOps(body: unknown): UploadOp[] {
   if (!isPlainObject(body) || !Array.isArray(body.ops)) throw new WriteRefused(400, 'body must be {"ops": [...]}');
+  if (body.ops.length > WRITE_LIMITS.ops) {
+    throw new WriteRefused(413, `Too many operations: at most ${WRITE_LIMITS.ops} a request`, { limit: WRITE_LIMITS.ops, count: body.ops.length });
+  }
   return body.ops.map((raw: unknown, index: number): UploadOp => {
     if (!isPlainObject(raw)) refuse(index, 'not an object');
     const { op, table, id, data } = raw;
@@ -48,6 +60,14 @@ export function parseOps(body: unknown): UploadOp[] {
       if (!hasColumn(def, column)) refuse(index, `unknown column for ${def.name}`);
       const valid = value === null || typeof value === 'string' || (typeof value === 'number' && Number.isFinite(value));
       if (!valid) refuse(index, `value of ${column} must be a text, a number or null`);
+      // Bounded values keep every row within what a sync line can carry to the client.
+      if (typeof value === 'string' && value.length > WRITE_LIMITS.valueBytes / 3 && Buffer.byteLength(value, 'utf8') > WRITE_LIMITS.valueBytes) {
+        throw new WriteRefused(400, `ops[${index}]: value of ${def.name}.${column} is larger than ${WRITE_LIMITS.valueBytes} bytes`, {
+          table: def.name,
+          column,
+          limit: WRITE_LIMITS.valueBytes,
+        });
+      }
       values[column] = value as string | number | null;
     }
     return { op, table: def, id, data: values };
@@ -58,13 +78,23 @@ function foreign(): never {
   throw new WriteRefused(403, 'row belongs to another organisation');
 }
 
+const GATE_REFUSALS: Record<WriteGate, (table: string) => string> = {
+  managers: (table) => `only an owner, administrator or manager may change ${table} rows`,
+  admins: (table) => `only an owner or administrator may change ${table} rows`,
+  backend: (table) => `${table} rows are managed by the backend`,
+};
+
+function checkRole(ctx: WriteContext, op: UploadOp): void {
+  if (ctx.origin !== 'upload') return;
+  const gate = WRITE_RULES[op.table.name]?.[op.op];
+  if (gate && !GATE_ROLES[gate].has(ctx.role ?? '')) throw new WriteRefused(403, GATE_REFUSALS[gate](op.table.name));
+}
+
 /** What the team dialog writes; role, access and identity of people are managed by the backend alone. */
 const USER_EDITABLE_COLUMNS = new Set(['jobTitle', 'hourlyRate', 'monthlyRevenueGoal']);
-const USER_EDITOR_ROLES = new Set(['OWNER', 'ADMIN']);
 
 function checkUserChange(ctx: WriteContext, data: Row | null): void {
   if (ctx.origin !== 'upload') return;
-  if (!ctx.role || !USER_EDITOR_ROLES.has(ctx.role)) throw new WriteRefused(403, 'only an owner or administrator may change users');
   const refused = Object.keys(data ?? {}).filter((column) => !USER_EDITABLE_COLUMNS.has(column));
   if (refused.length) throw new WriteRefused(403, `users accept changes of jobTitle, hourlyRate and monthlyRevenueGoal only, not ${refused.join(', ')}`);
 }
@@ -72,20 +102,62 @@ function checkUserChange(ctx: WriteContext, data: Row | null): void {
 /** Applies the operations in order in one transaction: all of them or, on any refusal, none. */
 export function applyOps(store: Store, ctx: WriteContext, ops: UploadOp[]): void {
   store.transaction(() => {
-    for (const op of ops) applyOne(store, ctx, op);
+    for (const op of ops) {
+      checkOne(store, ctx, op);
+      applyOne(store, ctx, op);
+    }
   });
+}
+
+const nextTurn = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+/**
+ * Applies a client's request without holding up the other clients: every operation is checked first, so that
+ * a refusal comes before anything is written; then they are applied in order in slices of SLICE_MS, each one
+ * transaction, with the event loop free between them. The streams see none of it until the last slice is in
+ * (Store.held). Callers run it inside Store.serialized, so no other write changes what the checks saw.
+ */
+export async function applyUpload(store: Store, ctx: WriteContext, ops: UploadOp[]): Promise<void> {
+  if (ops.length <= SMALL_REQUEST_OPS) return applyOps(store, ctx, ops);
+  await inSlices(ops, (op) => checkOne(store, ctx, op));
+  await store.held(() => inSlices(ops, (op) => applyOne(store, ctx, op), (slice) => store.transaction(slice)));
+}
+
+/** Runs `each` over the operations in order, giving the event loop a turn every SLICE_MS; `wrap` holds one slice. */
+async function inSlices(ops: UploadOp[], each: (op: UploadOp) => void, wrap: (slice: () => void) => void = (slice) => slice()): Promise<void> {
+  let next = 0;
+  while (next < ops.length) {
+    if (next > 0) await nextTurn();
+    wrap(() => {
+      const until = performance.now() + SLICE_MS;
+      do each(ops[next++]!);
+      while (next < ops.length && performance.now() < until);
+    });
+  }
+}
+
+/**
+ * The refusals of one operation. What they read cannot be changed by the request's own earlier operations
+ * (those write rows of the writer's organisation only), so checking all before applying any is the same as
+ * checking each as it applies.
+ */
+function checkOne(store: Store, ctx: WriteContext, upload: UploadOp): void {
+  const { op, table, id, data } = upload;
+  const org = ctx.organizationId;
+  const existing = store.getRow(table, id);
+  if (existing && existing.organizationId !== org) foreign();
+  if (data && 'organizationId' in data && data.organizationId !== null && data.organizationId !== org) foreign();
+  checkRole(ctx, upload);
+  if (table.name === 'User') {
+    // People join an organisation through the backend, never through a synced insert, and leave it there too.
+    if (op === 'DELETE' || (op === 'PUT' && !existing)) throw new WriteRefused(403, 'users are managed by the backend');
+    if (op === 'PATCH') checkUserChange(ctx, data);
+  }
 }
 
 function applyOne(store: Store, ctx: WriteContext, { op, table, id, data }: UploadOp): void {
   const org = ctx.organizationId;
   const existing = store.getRow(table, id);
-  if (existing && existing.organizationId !== org) foreign();
-  if (data && 'organizationId' in data && data.organizationId !== null && data.organizationId !== org) foreign();
-  if (table.name === 'User') {
-    // People join an organisation through the backend, never through a synced insert, and leave it there too.
-    if (op === 'DELETE' || (op === 'PUT' && (!existing || ctx.origin === 'upload'))) throw new WriteRefused(403, 'users are managed by the backend');
-    if (op === 'PATCH') checkUserChange(ctx, data);
-  }
   switch (op) {
     case 'PUT':
       store.putRow(table, { ...data, id, organizationId: org });

@@ -35,6 +35,23 @@ describe('sign-in and workspaces', () => {
     }
   });
 
+  test('repeated wrong passwords: after five the next attempt is refused unchecked until a second has passed', async () => {
+    const email = 'executor@demo.norvane.test';
+    const attempt = (password: string) => stack.call('POST', '/api/desktop/login', { email, password });
+    const refusal = { status: 401, body: { ok: false, error: 'Invalid credentials' } };
+    for (let i = 0; i < 5; i++) assert.deepEqual(await attempt(`guess-${i}`), refusal, `guess ${i + 1}`);
+    const lastFailure = Date.now();
+    // The right password during the wait gets the wrong password's answer.
+    assert.deepEqual(await attempt('demo1234'), refusal);
+    await new Promise((resolve) => setTimeout(resolve, lastFailure + 1200 - Date.now()));
+    const after = await attempt('demo1234');
+    assert.equal(after.status, 200);
+    assert.equal(after.body.ok, true);
+    // The success cleared the count: a wrong password is an ordinary refusal, the right one passes at once.
+    assert.deepEqual(await attempt('guess-again'), refusal);
+    assert.equal((await attempt('demo1234')).status, 200);
+  });
+
   test('the e-mail address is matched without regard to case and surrounding spaces', async () => {
     const ok = await stack.call('POST', '/api/desktop/login', { email: ' Owner@Demo.Norvane.Test ', password: 'demo1234' });
     assert.equal(ok.body.ok, true);

@@ -78,16 +78,16 @@ describe('unauthenticated load', () => {
 
   test('bodies over the limit are answered 413 and the connection is closed', async () => {
     const { token } = await login(stack, 'owner@demo.norvane.test');
-    const cases: [name: string, path: string, body: Buffer, chunked: boolean][] = [
-      ['an upload with a declared length', '/api/powersync/write', largeOps(33 * MiB), false],
-      ['an upload streamed without a length', '/api/powersync/write', largeOps(33 * MiB), true],
-      ['a sign-in', '/api/desktop/login', Buffer.from(JSON.stringify({ email: 'x'.repeat(MiB), password: 'demo1234' })), false],
+    const cases: [name: string, path: string, body: Buffer, chunked: boolean, limit: number][] = [
+      ['an upload with a declared length', '/api/powersync/write', largeOps(33 * MiB), false, 8 * MiB],
+      ['an upload streamed without a length', '/api/powersync/write', largeOps(33 * MiB), true, 8 * MiB],
+      ['a sign-in', '/api/desktop/login', Buffer.from(JSON.stringify({ email: 'x'.repeat(MiB), password: 'demo1234' })), false, 64 * 1024],
     ];
-    for (const [name, path, body, chunked] of cases) {
+    for (const [name, path, body, chunked, limit] of cases) {
       const res = await raw({ path, method: 'POST', headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` }, body, chunked });
       assert.equal(res.status, 413, name);
       assert.equal(res.headers.connection, 'close', name);
-      assert.deepEqual(JSON.parse(res.body), { ok: false, error: 'Body too large' }, name);
+      assert.deepEqual(JSON.parse(res.body), { ok: false, error: 'Body too large', limit }, name);
     }
     assert.equal((await stack.call('GET', '/api/health')).status, 200);
   });

@@ -2,9 +2,11 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { SyncStreamConnectionMethod } from '@powersync/common';
+import { calculateObjectSize } from 'bson';
 import { TABLES } from '../src/tables.js';
 import { openClient, type TestClient } from './support/client.js';
 import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
+import { readNdjson } from './support/ndjson.js';
 
 let stack: RunningDevStack;
 const clients: TestClient[] = [];
@@ -312,5 +314,94 @@ describe('short-lived sync tokens', () => {
     // Rows were still streaming in the last seconds of the token's life.
     assert.ok(lastDiffAt > expiresAt - 3000, `last change ${expiresAt - lastDiffAt} ms before the expiry`);
     assert.ok(Date.now() >= expiresAt - 1000);
+  });
+});
+
+describe('lines bounded in bytes', () => {
+  const MiB = 1024 * 1024;
+  // About 2 KB a row: 1,000 Cyrillic letters are 2,000 bytes of UTF-8.
+  const description = (i: number) => `${i} `.padEnd(1000, 'ж');
+
+  /** 10,000 such tasks written by one member, in requests within the write endpoint's bounds. */
+  async function writeLargeFixture(): Promise<{ token: string; user: { organizationId: string }; ids: string[] }> {
+    const member = await login(stack, 'member@demo.norvane.test');
+    const ids = Array.from({ length: 10_000 }, () => randomUUID());
+    for (let start = 0; start < ids.length; start += 2500) {
+      const ops = ids.slice(start, start + 2500).map((id, i) => ({
+        op: 'PUT',
+        table: 'Task',
+        id,
+        data: { title: `Задача ${start + i}`, description: description(start + i), status: 'TODO', priority: 'MEDIUM' },
+      }));
+      const res = await stack.call('POST', '/api/powersync/write', { ops }, member.token);
+      assert.equal(res.status, 200, JSON.stringify(res.body));
+    }
+    return { ...member, ids };
+  }
+
+  /** The lines of one ndjson download, up to its first checkpoint_complete. */
+  async function downloadLines(token: string): Promise<Record<string, any>[]> {
+    const sync = (await stack.call('GET', '/api/powersync/token', undefined, token)).body.token as string;
+    const abort = new AbortController();
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, {
+      method: 'POST',
+      headers: { authorization: `Token ${sync}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+      body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+      signal: abort.signal,
+    });
+    const lines: Record<string, any>[] = [];
+    try {
+      await readNdjson(res.body!, (line) => lines.push(line) > 0 && 'checkpoint_complete' in line);
+    } finally {
+      abort.abort();
+    }
+    return lines;
+  }
+
+  test('10,000 rows of 2 KB: every line within 10,000 operations and 4 MiB of BSON; a real client gets every row', async () => {
+    const { token, user, ids } = await writeLargeFixture();
+    const lines = await downloadLines(token);
+    const data = lines.filter((line) => line.data);
+    for (const line of data) {
+      assert.ok(line.data.data.length <= 10_000);
+      assert.ok(calculateObjectSize(line) <= 4 * MiB, `a line of ${calculateObjectSize(line)} bytes`);
+    }
+    const streamed = new Set(data.flatMap((line) => line.data.data.map((op: { object_id: string }) => op.object_id)));
+    assert.deepEqual(ids.filter((id) => !streamed.has(id)), []);
+
+    const expected = (await serverRows('Task', user.organizationId)).length;
+    for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMethod.WEB_SOCKET]) {
+      const client = await openClient({ base: stack.base, token, connectionMethod: method });
+      clients.push(client);
+      await waitFor(`hasSynced over ${method}`, async () => client.db.currentStatus.hasSynced === true, 120000);
+      const local = await client.db.getAll<{ id: string; title: string; description: string }>('SELECT id, title, description FROM "Task"');
+      assert.equal(local.length, expected, method);
+      const byId = new Map(local.map((row) => [row.id, row]));
+      const wrong = ids.filter((id, i) => byId.get(id)?.description !== description(i) || byId.get(id)?.title !== `Задача ${i}`);
+      assert.deepEqual(wrong, [], method);
+      assert.equal(client.db.currentStatus.dataFlowStatus.downloadError, undefined, method);
+    }
+  });
+
+  test('a row of five values at the single-value bound (5 MiB, more than a line) goes out alone and whole', async () => {
+    const member = await login(stack, 'member@demo.norvane.test');
+    const id = randomUUID();
+    // 524,288 two-byte letters: exactly 1 MiB of UTF-8 each.
+    const values = ['title', 'description', 'recurrence', 'assigneeIds', 'status'].map((column, i) => [column, `${i}`.padEnd(512 * 1024, 'ё')]);
+    const res = await stack.call('POST', '/api/powersync/write', { ops: [{ op: 'PUT', table: 'Task', id, data: Object.fromEntries(values) }] }, member.token);
+    assert.equal(res.status, 200, JSON.stringify(res.body));
+
+    const lines = await downloadLines(member.token);
+    const carrying = lines.filter((line) => line.data?.data.some((op: { object_id: string }) => op.object_id === id));
+    assert.equal(carrying.length, 1);
+    assert.equal(carrying[0]!.data.data.length, 1, 'alone in its line');
+
+    for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMethod.WEB_SOCKET]) {
+      const client = await openClient({ base: stack.base, token: member.token, connectionMethod: method });
+      clients.push(client);
+      await waitFor(`hasSynced over ${method}`, async () => client.db.currentStatus.hasSynced === true, 60000);
+      const row = await localRow(client, 'Task', id);
+      for (const [column, value] of values) assert.equal(row?.[column!], value, `${column} over ${method}`);
+    }
   });
 });

@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
+import { TABLES } from '../src/tables.js';
+import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
+import { readNdjson } from './support/ndjson.js';
 
 let stack: RunningDevStack;
 let owner: Awaited<ReturnType<typeof login>>;
@@ -218,8 +220,8 @@ describe('write endpoint applies', () => {
     const depth = 10000;
     const ids = Array.from({ length: depth }, () => randomUUID());
     const ops: unknown[] = ids.map((id, i) => ({ op: 'PUT', table: 'Task', id, data: { title: `Уровень ${i}`, parentId: i === 0 ? null : ids[i - 1] } }));
-    ops.push({ op: 'PUT', table: 'ChecklistItem', id: 'deepest-item', data: { taskId: ids[depth - 1] } });
     assert.equal((await write(ops)).status, 200);
+    assert.equal((await write([{ op: 'PUT', table: 'ChecklistItem', id: 'deepest-item', data: { taskId: ids[depth - 1] } }])).status, 200);
     const res = await write([{ op: 'DELETE', table: 'Task', id: ids[0], data: null }]);
     assert.equal(res.status, 200, JSON.stringify(res.body));
     const left = new Set((await rows('Task')).map((t) => t.id));
@@ -275,4 +277,184 @@ describe('write endpoint applies', () => {
     assert.equal(log[1].organizationId, owner.user.organizationId);
     assert.deepEqual(log[1].body, { ops });
   });
+});
+
+describe('write endpoint bounds', () => {
+  const MiB = 1024 * 1024;
+  const LIMIT_BODY = 8 * MiB;
+
+  /** A body of exactly `bytes`: companies whose names fill it, each within the single-value bound. */
+  function bodyOf(bytes: number): string {
+    const ops = Array.from({ length: 9 }, () => ({ op: 'PUT', table: 'Company', id: randomUUID(), data: { name: '' } }));
+    let rest = bytes - JSON.stringify({ ops }).length;
+    for (const op of ops) {
+      const take = Math.min(rest, MiB);
+      op.data.name = 'x'.repeat(take);
+      rest -= take;
+    }
+    const text = JSON.stringify({ ops });
+    assert.equal(Buffer.byteLength(text), bytes);
+    return text;
+  }
+  const post = async (text: string) => {
+    const res = await fetch(`${stack.base}/api/powersync/write`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${owner.token}` },
+      body: text,
+    });
+    return { status: res.status, body: await res.json() };
+  };
+  const companyIds = (text: string) => (JSON.parse(text).ops as { id: string }[]).map((op) => op.id);
+
+  test('a body of 8 MiB is accepted, one byte more is 413 naming the bound, nothing applied', async () => {
+    const fits = bodyOf(LIMIT_BODY);
+    assert.deepEqual(await post(fits), { status: 200, body: { ok: true } });
+    const over = bodyOf(LIMIT_BODY + 1);
+    assert.deepEqual(await post(over), { status: 413, body: { ok: false, error: 'Body too large', limit: LIMIT_BODY } });
+    const stored = new Set((await rows('Company')).map((c) => c.id));
+    assert.deepEqual([companyIds(fits).every((id) => stored.has(id)), companyIds(over).some((id) => stored.has(id))], [true, false]);
+  });
+
+  test('10,000 operations are accepted, 10,001 are 413 naming the bound, nothing applied', async () => {
+    const ops = (n: number) => Array.from({ length: n }, () => ({ op: 'PUT', table: 'Company', id: randomUUID(), data: { name: 'Много' } }));
+    assert.equal((await write(ops(10_000))).status, 200);
+    const over = ops(10_001);
+    const res = await write(over);
+    assert.equal(res.status, 413);
+    assert.deepEqual(res.body, { ok: false, error: res.body.error, limit: 10_000, count: 10_001 });
+    assert.match(res.body.error, /10000/);
+    const stored = new Set((await rows('Company')).map((c) => c.id));
+    assert.equal(over.filter((op) => stored.has(op.id)).length, 0);
+  });
+
+  // 524,288 two-byte letters are exactly 1 MiB of UTF-8.
+  const cases: [name: string, table: string, column: string, value: string, refused: boolean][] = [
+    ['a text of 1 MiB', 'Task', 'description', 'ж'.repeat(512 * 1024), false],
+    ['a text one byte over 1 MiB', 'Task', 'description', 'ж'.repeat(512 * 1024) + '.', true],
+    ['a text of 1 MiB + 1 in four-byte letters', 'Company', 'name', '😀'.repeat(256 * 1024) + '.', true],
+    ['JSON text over 1 MiB', 'Deal', 'customFields', JSON.stringify({ note: 'ж'.repeat(512 * 1024) }), true],
+  ];
+  for (const [name, table, column, value, refused] of cases) {
+    test(`${name} in ${table}.${column}: ${refused ? '400 naming the table and column' : 'accepted'}`, async () => {
+      const goodId = randomUUID();
+      const id = randomUUID();
+      const res = await write([
+        { op: 'PUT', table: 'Company', id: goodId, data: { name: 'Вместе с большим значением' } },
+        { op: 'PUT', table, id, data: { [column]: value } },
+      ]);
+      if (!refused) {
+        assert.equal(res.status, 200);
+        assert.equal((await row(table, id))?.[column], value);
+        return;
+      }
+      assert.equal(res.status, 400);
+      assert.deepEqual(res.body, { ok: false, error: res.body.error, table, column, limit: 1024 * 1024 });
+      assert.match(res.body.error, new RegExp(`^ops\\[1\\]: .*${table}\\.${column}`));
+      assert.equal(await row('Company', goodId), undefined);
+      assert.equal(await row(table, id), undefined);
+    });
+  }
+
+  test('a large request applies while health and other requests are answered; the stream gets it whole, at once', async () => {
+    const member = await login(stack, 'member@demo.norvane.test');
+    const sync = (await stack.call('GET', '/api/powersync/token', undefined, member.token)).body.token as string;
+    const abort = new AbortController();
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, {
+      method: 'POST',
+      headers: { authorization: `Token ${sync}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+      body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+      signal: abort.signal,
+    });
+    const lines: Record<string, any>[] = [];
+    const reading = readNdjson(res.body!, (line) => void lines.push(line)).catch(() => undefined);
+    try {
+      const ids = Array.from({ length: 10_000 }, () => randomUUID());
+      const ops = ids.map((id, i) => ({ op: 'PUT', table: 'Task', id, data: { title: `Большой запрос ${i}`, description: 'ж'.repeat(300) } }));
+      let answered = false;
+      const writing = write(ops, member.token).finally(() => (answered = true));
+      // Health answered between two looks that both found the request applying: it did not wait for it.
+      let servedMeanwhile = 0;
+      while (!answered) {
+        const before = (await stack.call('GET', '/__test/stats')).body.writesApplying;
+        const health = await stack.call('GET', '/api/health');
+        const after = (await stack.call('GET', '/__test/stats')).body.writesApplying;
+        if (before === 1 && after === 1 && health.status === 200) servedMeanwhile++;
+      }
+      assert.equal((await writing).status, 200);
+      assert.ok(servedMeanwhile > 0, 'health was never answered while the request applied');
+
+      await waitFor('the request on the stream', async () => {
+        const streamed = new Set(lines.flatMap((line) => (line.data?.data ?? []).map((op: { object_id: string }) => op.object_id)));
+        return ids.every((id) => streamed.has(id));
+      }, 30000);
+      // At every checkpoint_complete the client had either none of the request or all of it.
+      const wanted = new Set(ids);
+      let seen = 0;
+      for (const line of lines) {
+        for (const op of line.data?.data ?? []) if (wanted.has(op.object_id)) seen++;
+        if (line.checkpoint_complete) assert.ok(seen === 0 || seen === ids.length, `a checkpoint with ${seen} of the request's rows`);
+      }
+    } finally {
+      abort.abort();
+      await reading;
+    }
+  });
+
+  test('a large request with one refused operation at its end applies nothing', async () => {
+    const ids = Array.from({ length: 2_000 }, () => randomUUID());
+    const ops: unknown[] = ids.map((id) => ({ op: 'PUT', table: 'Company', id, data: { name: 'Не должна остаться' } }));
+    ops.push({ op: 'PATCH', table: 'Task', id: foreignTaskId, data: { title: 'Захвачено' } });
+    assert.equal((await write(ops)).status, 403);
+    const stored = new Set((await rows('Company')).map((c) => c.id));
+    assert.equal(ids.filter((id) => stored.has(id)).length, 0);
+  });
+});
+
+describe('role rules on writes', () => {
+  // What the screens let only OWNER, ADMIN and MANAGER edit: pipelines (not their stages), the catalog,
+  // invoices with their lines and payments, task templates with their items.
+  const MANAGED = ['Pipeline', 'ServiceItem', 'Invoice', 'InvoiceItem', 'InvoicePayment', 'TaskTemplate', 'TaskTemplateItem'];
+  const OPEN = TABLES.map((t) => t.name).filter((name) => name !== 'User' && !MANAGED.includes(name));
+  const roles: [email: string, manages: boolean][] = [
+    ['owner@demo.norvane.test', true],
+    ['admin@demo.norvane.test', true],
+    ['manager@demo.norvane.test', true],
+    ['executor@demo.norvane.test', false],
+    ['member@demo.norvane.test', false],
+  ];
+  /** A text column of the table to write. */
+  const textColumn = (table: string) => Object.entries(TABLES.find((t) => t.name === table)!.columns).find(([c, type]) => type === 'TEXT' && c !== 'organizationId')![0];
+
+  for (const [email, manages] of roles) {
+    test(`${email.split('@')[0]}: ${manages ? 'every table' : 'every table but the managed ones'}, by PUT, PATCH and DELETE`, async () => {
+      const writer = await login(stack, email);
+      for (const table of [...MANAGED, ...OPEN]) {
+        const column = textColumn(table);
+        const existing = randomUUID();
+        assert.equal((await write([{ op: 'PUT', table, id: existing, data: { [column]: 'Было' } }])).status, 200, `owner's ${table}`);
+        const before = await row(table, existing);
+        const allowed = manages || OPEN.includes(table);
+        const ops: [string, unknown, () => Promise<boolean>][] = [
+          ['PUT', { op: 'PUT', table, id: 'new-row', data: { [column]: 'Новая' } }, async () => (await row(table, 'new-row'))?.[column] === 'Новая'],
+          ['PATCH', { op: 'PATCH', table, id: existing, data: { [column]: 'Стало' } }, async () => (await row(table, existing))?.[column] === 'Стало'],
+          ['DELETE', { op: 'DELETE', table, id: existing, data: null }, async () => (await row(table, existing)) === undefined],
+        ];
+        for (const [op, change, applied] of ops) {
+          const label = `${op} ${table}`;
+          const goodId = randomUUID();
+          const res = await write([{ op: 'PUT', table: 'Company', id: goodId, data: { name: 'Вместе с правкой' } }, change], writer.token);
+          assert.equal(res.status, allowed ? 200 : 403, label);
+          if (allowed) {
+            assert.ok(await applied(), label);
+            continue;
+          }
+          assert.deepEqual(res.body, { ok: false, error: res.body.error }, label);
+          assert.equal(typeof res.body.error, 'string', label);
+          assert.equal(await row('Company', goodId), undefined, label);
+          assert.equal(await applied(), false, label);
+          assert.deepEqual(await row(table, existing), before, label);
+        }
+      }
+    });
+  }
 });
