@@ -4,7 +4,7 @@ import { nextTask } from './parse-csv';
 export type CsvEncoding = 'utf-8' | 'utf-16le' | 'utf-16be';
 
 // Bytes decoded per slice; the window paints between slices.
-const DECODE_SLICE_BYTES = 4 * 1024 * 1024;
+const DECODE_SLICE_BYTES = 256 * 1024;
 
 /** UTF-16 when the bytes start with its byte-order mark, else UTF-8 (with or without its mark). */
 export function detectCsvEncoding(bytes: Uint8Array): CsvEncoding {

@@ -59,30 +59,33 @@ export class CsvParser {
   step(characters: number): boolean {
     const { source, separator } = this;
     const end = Math.min(source.length, this.at + characters);
+    // The hot loop works on locals; cells are cut from the text by index, not built per character.
+    let quoted = this.quoted;
     let i = this.at;
     for (; i < end; i += 1) {
       const code = source.charCodeAt(i);
-      if (this.quoted) {
+      if (quoted) {
         if (code !== QUOTE) continue;
         this.cell += source.slice(this.runStart, i);
         if (source.charCodeAt(i + 1) === QUOTE) {
           this.cell += '"';
           i += 1;
         } else {
-          this.quoted = false;
+          quoted = false;
         }
-        this.runStart = i + 1;
-      } else if (code === QUOTE || code === CARRIAGE_RETURN) {
-        this.cell += source.slice(this.runStart, i);
-        if (code === QUOTE) this.quoted = true;
         this.runStart = i + 1;
       } else if (code === separator) {
         this.endCell(i);
       } else if (code === LINE_FEED) {
         this.endCell(i);
         this.endRow();
+      } else if (code === QUOTE || code === CARRIAGE_RETURN) {
+        this.cell += source.slice(this.runStart, i);
+        if (code === QUOTE) quoted = true;
+        this.runStart = i + 1;
       }
     }
+    this.quoted = quoted;
     this.at = i;
     if (i < source.length) return false;
     if (!this.done) {
@@ -131,7 +134,7 @@ export function parseCsv(text: string, limits: CsvLimits = CSV_LIMITS): CsvTable
 }
 
 // Characters per step between clock checks, and the time a slice may take before the window paints.
-const STEP_CHARACTERS = 64 * 1024;
+const STEP_CHARACTERS = 16 * 1024;
 const SLICE_MS = 12;
 
 /** A task boundary: the window may paint and handle input before the next slice. */

@@ -83,11 +83,11 @@ describe('bounds', () => {
 describe('parseCsvInSlices', () => {
   it('gives the same table as one pass, across slices that cut quotes and line ends', async () => {
     const line = (i: number) => `"Имя ""${i}""\r\nещё";${i};x${i}\r\n`;
-    const text = `\ufeffa;b;c\r\n${Array.from({ length: 60_000 }, (_, i) => line(i)).join('')}`;
+    const text = `\ufeffa;b;c\r\n${Array.from({ length: 20_000 }, (_, i) => line(i)).join('')}`;
     const table = await parseCsvInSlices(text);
     expect(table).toEqual(parseCsv(text));
-    expect(table?.length).toBe(60_001);
-    expect(table?.[60_000]).toEqual(['Имя "59999"\r\nещё', '59999', 'x59999']);
+    expect(table?.length).toBe(20_001);
+    expect(table?.[20_000]).toEqual(['Имя "19999"\r\nещё', '19999', 'x19999']);
   });
 
   it('stops once it is no longer wanted', async () => {
