@@ -100,6 +100,8 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
     const attempt = reading.current;
     // Only the latest pick of a body that is still shown may fill the dialog or complain.
     const current = () => mounted.current && reading.current === attempt;
+    // The previous file is no longer the one chosen: it cannot be imported while this one is read.
+    setFile(null);
     setReadingFile(true);
     try {
       const table = await readCsvFile(chosen, current);
