@@ -39,8 +39,11 @@ export async function executeInChunks(
   return chunks.length;
 }
 
-/** The bound-parameter limit of SQLite builds before 3.32; every statement stays under it. */
-export const SQL_MAX_PARAMETERS = 999;
+/** The bound-parameter limit of the SQLite build the application ships (SQLite's default since 3.32). */
+export const SQL_MAX_PARAMETERS = 32_766;
+
+// Parameters per statement of a bulk insert, well under the limit: larger statements were no faster.
+const INSERT_STATEMENT_PARAMETERS = 10_000;
 
 /** Told how many rows of a bulk insert are written so far, out of how many. */
 export type InsertProgress = (done: number, total: number) => void;
@@ -51,7 +54,7 @@ export type ImportOptions = { newId?: () => string; onProgress?: InsertProgress 
 /**
  * Inserts rows with multi-row statements in the caller's transaction: `head` is the fixed
  * `INSERT INTO "T" (…) VALUES` text, `tuple` the fixed "(?, …)" of one row, and each statement
- * carries as many rows as stay under SQL_MAX_PARAMETERS. Resolves to the number of statements run.
+ * carries as many rows as fit in 10,000 parameters. Resolves to the number of statements run.
  */
 export async function insertInChunks(
   executor: SqlExecutor,
@@ -62,7 +65,7 @@ export async function insertInChunks(
 ): Promise<number> {
   const perRow = tuple.split('?').length - 1;
   if (perRow < 1) throw new Error('insertInChunks: the row template has no "?"');
-  const chunks = chunkIds(rows, Math.floor(SQL_MAX_PARAMETERS / perRow));
+  const chunks = chunkIds(rows, Math.floor(Math.min(INSERT_STATEMENT_PARAMETERS, SQL_MAX_PARAMETERS) / perRow));
   let done = 0;
   for (const chunk of chunks) {
     await executor.execute(`${head} ${Array.from(chunk, () => tuple).join(', ')}`, chunk.flat());

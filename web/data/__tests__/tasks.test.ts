@@ -35,8 +35,8 @@ describe('chunked bulk writes', () => {
   });
 
   it('imports many rows with multi-row statements under the parameter limit, in file order, telling its progress', async () => {
-    const rows = Array.from({ length: 300 }, (_, i) => ({
-      id: `i${String(i).padStart(3, '0')}`,
+    const rows = Array.from({ length: 3000 }, (_, i) => ({
+      id: `i${String(i).padStart(4, '0')}`,
       title: `Задача ${i}`,
       status: 'TODO',
       priority: 'LOW',
@@ -44,12 +44,12 @@ describe('chunked bulk writes', () => {
       description: null,
     }));
     const progress: [number, number][] = [];
-    expect(await insertImportedTasks(db, rows, NOW, (done, total) => progress.push([done, total]))).toBe(300);
+    expect(await insertImportedTasks(db, rows, NOW, (done, total) => progress.push([done, total]))).toBe(3000);
     expect(db.transactions).toBe(1);
-    // Eight parameters a row: 124 rows a statement.
-    expect(db.statements.map((s) => [s.parameters.length, s.inTransaction])).toEqual([[992, true], [992, true], [416, true]]);
+    // Eight parameters a row: 1,250 rows a statement.
+    expect(db.statements.map((s) => [s.parameters.length, s.inTransaction])).toEqual([[10_000, true], [10_000, true], [4000, true]]);
     expect(db.statements.every((s) => s.parameters.length <= SQL_MAX_PARAMETERS)).toBe(true);
-    expect(progress).toEqual([[124, 300], [248, 300], [300, 300]]);
+    expect(progress).toEqual([[1250, 3000], [2500, 3000], [3000, 3000]]);
     const stored = await db.getAll<{ id: string; title: string }>('SELECT id, title FROM "Task" ORDER BY rowid');
     expect(stored).toEqual(rows.map(({ id, title }) => ({ id, title })));
   });

@@ -16,6 +16,7 @@ import { toastError, toastSuccess } from '../kit/toast';
 import type { CsvColumn, CsvImportProgress, CsvRecord, CsvTable } from './csv-column';
 import { CsvRefusedError } from './csv-limits';
 import { UNMAPPED_COLUMN, autoMapCsvColumns, buildCsvRecords, type CsvMapping } from './csv-mapping';
+import { nextTask } from './parse-csv';
 import { readCsvFile } from './read-csv-file';
 
 export type CsvImportDialogProps = {
@@ -136,6 +137,8 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
     importing.current = true;
     setBusy(true);
     try {
+      // The busy button paints before the records of a large file are built.
+      await nextTask();
       const created = await onImport(buildCsvRecords(file.rows, fields, mapping), handleProgress);
       // The records are stored even when the dialog was closed meanwhile, so the count is told.
       toastSuccess(`Импортировано: ${created}`);
