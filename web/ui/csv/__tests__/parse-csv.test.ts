@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CSV_LIMITS, CSV_REFUSAL_TEXTS, CsvRefusedError, type CsvLimits } from '../csv-limits';
-import { detectCsvDelimiter, parseCsv, parseCsvInSlices } from '../parse-csv';
+import { CsvParser, detectCsvDelimiter, parseCsv, parseCsvInSlices } from '../parse-csv';
 
 describe('detectCsvDelimiter', () => {
   it.each([
@@ -81,13 +81,19 @@ describe('bounds', () => {
 });
 
 describe('parseCsvInSlices', () => {
-  it('gives the same table as one pass, across slices that cut quotes and line ends', async () => {
-    const line = (i: number) => `"Имя ""${i}""\r\nещё";${i};x${i}\r\n`;
-    const text = `\ufeffa;b;c\r\n${Array.from({ length: 20_000 }, (_, i) => line(i)).join('')}`;
-    const table = await parseCsvInSlices(text);
-    expect(table).toEqual(parseCsv(text));
-    expect(table?.length).toBe(20_001);
-    expect(table?.[20_000]).toEqual(['Имя "19999"\r\nещё', '19999', 'x19999']);
+  const text = `\ufeffa;b;c\r\n${Array.from({ length: 300 }, (_, i) => `"Имя ""${i}""\r\nещё";${i};x${i}\r\n\r\n`).join('')}1;"";`;
+
+  it.each([1, 2, 3, 7, 64])('gives the same table as one pass in steps of %i characters', (size) => {
+    const parser = new CsvParser(text);
+    while (!parser.step(size));
+    expect(parser.table).toEqual(parseCsv(text));
+    expect(parser.table.length).toBe(302);
+    expect(parser.table[300]).toEqual(['Имя "299"\r\nещё', '299', 'x299']);
+    expect(parser.table[301]).toEqual(['1', '', '']);
+  });
+
+  it('gives the same table as one pass', async () => {
+    expect(await parseCsvInSlices(text)).toEqual(parseCsv(text));
   });
 
   it('stops once it is no longer wanted', async () => {
