@@ -125,9 +125,10 @@ describe('leads in the desktop host', () => {
   const WEB_PROCESS_RSS_BOUND = 1.5 * 1024 ** 3;
 
   it('refuses a CSV header of 20,000 columns at once, with the web process below 1.5 GiB', async (t) => {
+    const loads = agent.events.filter((event) => event.name === 'loaded').length;
     const host = startHost(binary, csvHome);
     try {
-      await agent.waitForEvent('loaded', 2, 60_000).catch((error: Error) => {
+      await agent.waitForEvent('loaded', loads + 1, 60_000).catch((error: Error) => {
         throw new Error(`${error.message}\nhost output:\n${host.output()}`);
       });
       await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
