@@ -65,6 +65,20 @@ export async function shootWindow(binary: string, file: string): Promise<void> {
 }
 
 /** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
+/** Resident memory in bytes of each web content process (WebKitWebProcess) under the host process. */
+export async function webProcessRss(hostPid: number): Promise<number[]> {
+  const sizes: number[] = [];
+  for (const pid of await descendants(hostPid)) {
+    // The kernel keeps 15 characters of the name.
+    const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '')).trim();
+    if (!'WebKitWebProcess'.startsWith(name) || name === '') continue;
+    const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
+    const kib = /^VmRSS:\s+(\d+) kB/m.exec(status);
+    if (kib) sizes.push(Number(kib[1]) * 1024);
+  }
+  return sizes;
+}
+
 /** Process ids of every descendant of a process (the web view's web, network and storage processes). */
 async function descendants(pid: number): Promise<number[]> {
   const parents = new Map<number, number[]>();

@@ -1,6 +1,9 @@
 // The companies and contacts tabs: adding and editing, the company panel with its contacts, deals and
 // projects, search, CSV exchange, and records opened from the command palette.
 import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import { FIRST_STAGE_ID, PIPELINE_ID, dialogTitled, downloadText, goToTab, openTab, recordUuid, seedDefaultPipeline, seedRows } from '../lib/records';
@@ -200,6 +203,114 @@ describe('contacts', () => {
     await until('three copies uploaded', async () => (await stack.rows('Contact')).length === 7);
     const copies = (await stack.rows('Contact')).filter((row) => ![contactId(1), contactId(2), contactId(3), anna.id].includes(row.id));
     assert.deepEqual(copies.map((row) => row.companyId), [null, null, null], 'copies carry no company');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});
+
+// "Имя;Фамилия\nИван;Петров" in Windows-1251.
+const CP1251_CONTACTS = Buffer.from([
+  0xc8, 0xec, 0xff, 0x3b, 0xd4, 0xe0, 0xec, 0xe8, 0xeb, 0xe8, 0xff, 0x0a, 0xc8, 0xe2, 0xe0, 0xed, 0x3b, 0xcf, 0xe5, 0xf2, 0xf0, 0xee, 0xe2,
+]);
+const REFUSED_ENCODING = 'Файл не в кодировке UTF-8: сохраните его как CSV UTF-8 и выберите снова';
+
+/** Milliseconds from the file input's change to the error toast with `message`, measured in the page. */
+async function refusalDelay(page: Page, message: string, choose: () => Promise<void>): Promise<number> {
+  const seen = page.evaluate(
+    (text) =>
+      new Promise<number>((resolve) => {
+        let changed = 0;
+        document.addEventListener('change', () => (changed = performance.now()), { capture: true, once: true });
+        const observer = new MutationObserver(() => {
+          const shown = [...document.querySelectorAll('[data-sonner-toast]')].some((node) => node.textContent?.includes(text));
+          if (shown && changed > 0) {
+            observer.disconnect();
+            resolve(performance.now() - changed);
+          }
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      }),
+    message,
+  );
+  await choose();
+  return seen;
+}
+
+describe('CSV files from elsewhere', () => {
+  it('refuses oversized, wide and wrongly encoded files at once, reads UTF-16 and 50,000 rows without a long task', async () => {
+    const app = await openTab(stack, 'contacts');
+    const { page } = app;
+    await page.evaluate('window.__name = (f) => f');
+    // Long tasks from the file input's change on: Playwright's own work to hand the file over comes before.
+    await page.evaluate(() => {
+      const state = { changedAt: Number.POSITIVE_INFINITY, durations: [] as number[] };
+      (window as unknown as { csvTasks: typeof state }).csvTasks = state;
+      document.addEventListener('change', (event) => (state.changedAt = event.timeStamp), { capture: true });
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (entry.startTime >= state.changedAt) state.durations.push(entry.duration);
+      }).observe({ type: 'longtask' });
+    });
+    const longTasks = () =>
+      page.evaluate(() => {
+        const state = (window as unknown as { csvTasks: { changedAt: number; durations: number[] } }).csvTasks;
+        state.changedAt = Number.POSITIVE_INFINITY;
+        return state.durations.splice(0);
+      });
+    await page.getByRole('button', { name: 'Импорт' }).click();
+    const dialog = dialogTitled(page, 'Импорт контактов из CSV');
+    const input = dialog.locator('input[type="file"]');
+    const choose = (name: string, buffer: Buffer) => input.setInputFiles({ name, mimeType: 'text/csv', buffer });
+
+    const wide = Buffer.from(`${Array.from({ length: 20_000 }, (_, i) => `Поле ${i}`).join(',')}\nИван\n`);
+    const wideDelay = await refusalDelay(page, 'В заголовке больше 200 колонок: оставьте в файле только нужные', () => choose('wide.csv', wide));
+    assert.ok(wideDelay < 1000, `the wide header refused after ${wideDelay.toFixed(0)} ms`);
+    assert.equal(await dialog.getByRole('combobox').count(), 0, 'no select was built');
+
+    const folder = await mkdtemp(join(tmpdir(), 'norvane-csv-'));
+    try {
+      // Playwright hands buffers over 50 MB only as files on disk.
+      const big = join(folder, 'big.csv');
+      await writeFile(big, Buffer.alloc(50 * 1024 * 1024 + 1, 'a'));
+      const bigDelay = await refusalDelay(page, 'Файл больше 50 МБ: разделите его на части', () => input.setInputFiles(big));
+      assert.ok(bigDelay < 1000, `the oversized file refused after ${bigDelay.toFixed(0)} ms`);
+    } finally {
+      await rm(folder, { recursive: true, force: true });
+    }
+
+    await choose('cp1251.csv', CP1251_CONTACTS);
+    await toast(page, REFUSED_ENCODING).waitFor();
+    assert.equal(await dialog.getByText('Соответствие колонок').count(), 0);
+
+    const utf16 = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('Имя;Фамилия\nИван;Петров\n', 'utf16le')]);
+    await choose('utf16.csv', utf16);
+    await dialog.getByText('Файл: utf16.csv · строк: 1').waitFor();
+    assert.equal(await dialog.getByRole('combobox', { name: 'Фамилия' }).textContent(), 'Фамилия');
+
+    const rows = Array.from({ length: 50_000 }, (_, i) => `Имя ${i},Фамилия ${i},c${i}@mail.example,+7 900 ${String(i).padStart(7, '0')},Должность "${i}"`);
+    const many = Buffer.from(`Имя,Фамилия,Email,Телефон,Должность\n${rows.join('\n')}\n`);
+    await longTasks();
+    await choose('many.csv', many);
+    await dialog.getByText('Файл: many.csv · строк: 50000').waitFor();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const slow = (await longTasks()).filter((duration) => duration > 200);
+    assert.deepEqual(slow, [], 'no long task over 200 ms while the file was read');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('exports would-be formulas as text and imports them back as they were', async () => {
+    const app = await openTab(stack, 'contacts');
+    const { page } = app;
+    const formula = '=HYPERLINK("http://evil.example";"Жми")';
+    await seedRows(stack, page, 'Contact', [{ id: contactId(1), firstName: formula, lastName: '-12.5', phone: '+7 900 111-22-33', position: '@SUM(A1)' }]);
+    await page.locator('[data-slot="contact-row"]').first().waitFor();
+    const file = await downloadText(page, () => page.getByRole('button', { name: 'Экспорт' }).click());
+    assert.equal(file.text, `\ufeffИмя,Фамилия,Email,Телефон,Должность,Компания\n"'=HYPERLINK(""http://evil.example"";""Жми"")",-12.5,,+7 900 111-22-33,'@SUM(A1),`);
+
+    await page.getByRole('button', { name: 'Импорт' }).click();
+    await importFile(page, 'Импорт контактов из CSV', 'contacts.csv', file.text);
+    const copy = await until('the copy uploaded', async () => (await stack.rows('Contact')).find((row) => row.id !== contactId(1)));
+    assert.deepEqual([copy.firstName, copy.lastName, copy.phone, copy.position], [formula, '-12.5', '+7 900 111-22-33', '@SUM(A1)']);
     app.assertNoPageErrors();
     await app.context.close();
   });

@@ -1,6 +1,7 @@
 // A lead converted into a deal inside the desktop host's window while the sync service and the
 // backend are unreachable: the conversion is kept locally and reaches the backend as one transaction
-// once they are back. Run under xvfb-run.
+// once they are back. A CSV file with a huge header is refused there without the web process growing.
+// Run under xvfb-run.
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -8,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startAgent, type Agent } from '../lib/agent';
 import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost } from '../lib/host';
+import { buildHost, startHost, webProcessRss } from '../lib/host';
 import { freePort, type Service } from '../lib/processes';
 import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
 import { until } from '../lib/wait';
@@ -23,6 +24,7 @@ let binary: string;
 let restoreHostBuild: (() => Promise<void>) | undefined;
 let dataDir: string;
 let home: string;
+let csvHome: string;
 const dist = join(repoRoot, 'e2e', '.dist', 'leads-host');
 
 async function control(path: string, body?: unknown): Promise<unknown> {
@@ -45,6 +47,7 @@ before(async () => {
   agent = await startAgent(await freePort());
   dataDir = await mkdtemp(join(tmpdir(), 'norvane-leads-host-'));
   home = await mkdtemp(join(tmpdir(), 'norvane-leads-home-'));
+  csvHome = await mkdtemp(join(tmpdir(), 'norvane-csv-home-'));
   [devstack] = await Promise.all([startDevstack(backendPort, dataDir), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
   ({ binary, restore: restoreHostBuild } = await buildHost(dist));
 });
@@ -53,7 +56,7 @@ after(async () => {
   await restoreHostBuild?.();
   await agent?.close();
   await devstack?.stop();
-  for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
+  for (const dir of [dataDir, home, csvHome, dist]) if (dir) await rm(dir, { recursive: true, force: true });
 });
 
 describe('leads in the desktop host', () => {
@@ -112,6 +115,48 @@ describe('leads in the desktop host', () => {
         ((await control('rows?table=Deal')) as { id: string }[]).some((row) => row.id === deal?.id),
       );
       await until('the queue emptied', async () => (await syncStatus())?.queued === 0);
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+  // Before the dialog had bounds, a 20,000-column header grew the web process to all of the
+  // machine's memory. With them it stays far below this bound.
+  const WEB_PROCESS_RSS_BOUND = 1.5 * 1024 ** 3;
+
+  it('refuses a CSV header of 20,000 columns at once, with the web process below 1.5 GiB', async (t) => {
+    const loads = agent.events.filter((event) => event.name === 'loaded').length;
+    const host = startHost(binary, csvHome);
+    try {
+      await agent.waitForEvent('loaded', loads + 1, 60_000).catch((error: Error) => {
+        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
+      });
+      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
+      await agent.send('submitSignIn', DEMO_OWNER);
+      await until('the contacts tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="contacts"]' }));
+      await until('the import dialog', async () => agent.send<boolean>('click', { selector: 'main [data-screen="contacts"] button[title="Импорт из CSV"]' }));
+      const input = '[data-slot="csv-import-dialog"] input[type="file"]';
+      await until('the file input', async () => (await agent.send<number>('countSelector', { selector: input })) === 1);
+
+      const header = Array.from({ length: 20_000 }, (_, i) => `Поле ${i}`).join(',');
+      assert.equal(await agent.send<boolean>('chooseFile', { selector: input, key: 'wide.csv', value: `${header}\nИван\n` }), true);
+      let peak = 0;
+      await until('the refusal', async () => {
+        peak = Math.max(peak, ...(await webProcessRss(host.child.pid ?? 0)));
+        const toast = await agent.send<string | null>('text', { selector: '[data-sonner-toast]' });
+        return toast?.includes('В заголовке больше 200 колонок: оставьте в файле только нужные');
+      });
+      assert.equal(await agent.send<number>('countSelector', { selector: '[data-slot="csv-import-dialog"] [data-slot="select-trigger"]' }), 0);
+      peak = Math.max(peak, ...(await webProcessRss(host.child.pid ?? 0)));
+      assert.ok(peak > 0, 'the web process was found');
+      t.diagnostic(`web process peak: ${(peak / 1024 ** 2).toFixed(0)} MiB`);
+      assert.ok(peak < WEB_PROCESS_RSS_BOUND, `the web process held ${(peak / 1024 ** 2).toFixed(0)} MiB`);
+
+      // The dialog still takes a good file.
+      await agent.send('chooseFile', { selector: input, key: 'ok.csv', value: 'Имя,Фамилия\nИван,Петров\n' });
+      await until('the good file read', async () =>
+        (await agent.send<string | null>('text', { selector: '[data-slot="csv-import-dialog"]' }))?.includes('Файл: ok.csv · строк: 1'),
+      );
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

@@ -1,7 +1,7 @@
 // Companies: the table, the edit dialog, and the company panel's contacts, deals and projects.
 import { COMPANIES_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
-import { executeInChunks } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
 
 export type CompanyListRow = {
@@ -107,18 +107,19 @@ export async function insertImportedCompanies(
   db: RecordDatabase,
   rows: readonly CompanyFields[],
   now: string,
-  newId: () => string = () => crypto.randomUUID(),
+  { newId = () => crypto.randomUUID(), onProgress }: ImportOptions = {},
 ): Promise<number> {
   const kept = rows.filter((row) => row.name.trim() !== '');
   if (kept.length === 0) return 0;
-  await db.writeTransaction(async (tx) => {
-    for (const row of kept) {
-      await tx.execute(
-        `INSERT INTO "Company" (id, name, industry, phone, website, address, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
-        [newId(), row.name, row.industry, row.phone, row.website, row.address, now, now],
-      );
-    }
-  });
+  await db.writeTransaction((tx) =>
+    insertInChunks(
+      tx,
+      `INSERT INTO "Company" (id, name, industry, phone, website, address, createdAt, updatedAt) VALUES`,
+      '(?, ?, ?, ?, ?, ?, ?, ?)',
+      kept.map((row) => [newId(), row.name, row.industry, row.phone, row.website, row.address, now, now]),
+      onProgress,
+    ),
+  );
   return kept.length;
 }
 

@@ -1,7 +1,7 @@
 // Contacts: the table, the edit dialog, the contact panel, and the contacts a company's panel adds.
 import { CONTACTS_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
-import { executeInChunks } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 import type { LinkedDealRow } from './companies';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
 
@@ -93,14 +93,18 @@ export async function insertImportedContacts(
   rows: readonly Omit<ContactFields, 'companyId'>[],
   target: { companyId: string | null; organizationId: string | null },
   now: string,
-  newId: () => string = () => crypto.randomUUID(),
+  { newId = () => crypto.randomUUID(), onProgress }: ImportOptions = {},
 ): Promise<number> {
   if (rows.length === 0) return 0;
-  await db.writeTransaction(async (tx) => {
-    for (const row of rows) {
-      await insertContact(tx, { ...row, ...target, id: newId(), now });
-    }
-  });
+  await db.writeTransaction((tx) =>
+    insertInChunks(
+      tx,
+      `INSERT INTO "Contact" (id, firstName, lastName, email, phone, position, companyId, organizationId, createdAt, updatedAt) VALUES`,
+      '(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      rows.map((row) => [newId(), row.firstName, row.lastName, row.email, row.phone, row.position, target.companyId, target.organizationId, now, now]),
+      onProgress,
+    ),
+  );
   return rows.length;
 }
 

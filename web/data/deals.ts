@@ -6,7 +6,7 @@ import { stageTypeOf, type StageType } from '../shared/stage-types';
 import { CLOSED_DEALS_SQL, DEAL_CLOSED_AT_SQL, DEAL_PROJECTS_SQL, BOARD_STAGES_SQL, OPEN_DEALS_SQL } from './deals-sql';
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
-import { executeInChunks, selectInChunks } from './sql-chunks';
+import { executeInChunks, insertInChunks, selectInChunks, type InsertProgress } from './sql-chunks';
 
 export type DealTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
@@ -337,34 +337,36 @@ export async function insertImportedDeals(
   db: DealDatabase,
   rows: readonly ImportedDeal[],
   target: { pipelineId: string; organizationId: string | null; stageId: string; ownerId: string; now: string },
+  onProgress?: InsertProgress,
 ): Promise<number> {
   if (rows.length === 0) return 0;
   await db.writeTransaction(async (tx) => {
     const stage = await tx.getOptional<{ type: string | null }>(`SELECT type FROM "Stage" WHERE id = ?`, [target.stageId]);
     const { wonAt, closedAt } = dealCloseTimes(stage?.type, target.now);
-    for (const row of rows) {
-      await tx.execute(
-        `INSERT INTO "Deal" (id, title, description, comment, budget, budgetCurrency, budgetOriginal, stageChangedAt, wonAt, closedAt,
-          organizationId, pipelineId, stageId, ownerId, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, 'RUB', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-        [
-          row.id,
-          row.title,
-          row.description,
-          row.comment,
-          row.budget,
-          row.budget,
-          target.now,
-          wonAt,
-          closedAt,
-          target.organizationId,
-          target.pipelineId,
-          target.stageId,
-          target.ownerId,
-          target.now,
-          target.now,
-        ],
-      );
-    }
+    await insertInChunks(
+      tx,
+      `INSERT INTO "Deal" (id, title, description, comment, budget, budgetCurrency, budgetOriginal, stageChangedAt, wonAt, closedAt,
+          organizationId, pipelineId, stageId, ownerId, createdAt, updatedAt) VALUES`,
+      `(?, ?, ?, ?, ?, 'RUB', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+      rows.map((row) => [
+        row.id,
+        row.title,
+        row.description,
+        row.comment,
+        row.budget,
+        row.budget,
+        target.now,
+        wonAt,
+        closedAt,
+        target.organizationId,
+        target.pipelineId,
+        target.stageId,
+        target.ownerId,
+        target.now,
+        target.now,
+      ]),
+      onProgress,
+    );
   });
   return rows.length;
 }

@@ -191,6 +191,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'text':
       return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;
+    case 'chooseFile': {
+      // A file named `key` holding the text `value`, chosen in the file input as a user would.
+      const input = document.querySelector<HTMLInputElement>(command.selector ?? '');
+      if (!input) return false;
+      const files = new DataTransfer();
+      files.items.add(new File([command.value ?? ''], command.key ?? 'file.csv', { type: 'text/csv' }));
+      input.files = files.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+      return true;
+    }
     case 'locale': {
       const dates = Intl.DateTimeFormat().resolvedOptions();
       return {

@@ -5,7 +5,7 @@ import { conversionSourceLabel, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from 
 import { useDatabase, useLiveQuery } from './org-database';
 import { dealAuthorName, dealCloseTimes, insertDealActivity } from './deals';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from './pipelines';
-import { executeInChunks } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 
 export type RecordTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
@@ -210,18 +210,19 @@ export async function insertImportedLeads(
   db: RecordDatabase,
   rows: readonly ImportedLead[],
   now: string,
-  newId: () => string = () => crypto.randomUUID(),
+  { newId = () => crypto.randomUUID(), onProgress }: ImportOptions = {},
 ): Promise<number> {
   const kept = rows.filter((row) => row.name !== null || row.email !== null || row.phone !== null);
   if (kept.length === 0) return 0;
-  await db.writeTransaction(async (tx) => {
-    for (const row of kept) {
-      await tx.execute(
-        `INSERT INTO "Lead" (id, name, email, phone, message, source, status, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-        [newId(), row.name, row.email, row.phone, row.message, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS, now, now],
-      );
-    }
-  });
+  await db.writeTransaction((tx) =>
+    insertInChunks(
+      tx,
+      `INSERT INTO "Lead" (id, name, email, phone, message, source, status, createdAt, updatedAt) VALUES`,
+      '(?, ?, ?, ?, ?, ?, ?, ?, ?)',
+      kept.map((row) => [newId(), row.name, row.email, row.phone, row.message, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS, now, now]),
+      onProgress,
+    ),
+  );
   return kept.length;
 }
 

@@ -58,3 +58,39 @@ export async function selectInChunks<Row>(
   }
   return rows;
 }
+
+/** The bound-parameter limit of the SQLite build the application ships (SQLite's default since 3.32). */
+export const SQL_MAX_PARAMETERS = 32_766;
+
+// Parameters per statement of a bulk insert, well under the limit: larger statements were no faster.
+const INSERT_STATEMENT_PARAMETERS = 10_000;
+
+/** Told how many rows of a bulk insert are written so far, out of how many. */
+export type InsertProgress = (done: number, total: number) => void;
+
+/** What an import's insert may be given: ids for its new rows, and whom to tell its progress. */
+export type ImportOptions = { newId?: () => string; onProgress?: InsertProgress };
+
+/**
+ * Inserts rows with multi-row statements in the caller's transaction: `head` is the fixed
+ * `INSERT INTO "T" (…) VALUES` text, `tuple` the fixed "(?, …)" of one row, and each statement
+ * carries as many rows as fit in 10,000 parameters. Resolves to the number of statements run.
+ */
+export async function insertInChunks(
+  executor: SqlExecutor,
+  head: string,
+  tuple: string,
+  rows: readonly unknown[][],
+  onProgress?: InsertProgress,
+): Promise<number> {
+  const perRow = tuple.split('?').length - 1;
+  if (perRow < 1) throw new Error('insertInChunks: the row template has no "?"');
+  const chunks = chunkIds(rows, Math.floor(Math.min(INSERT_STATEMENT_PARAMETERS, SQL_MAX_PARAMETERS) / perRow));
+  let done = 0;
+  for (const chunk of chunks) {
+    await executor.execute(`${head} ${Array.from(chunk, () => tuple).join(', ')}`, chunk.flat());
+    done += chunk.length;
+    onProgress?.(done, rows.length);
+  }
+  return chunks.length;
+}

@@ -3,7 +3,7 @@
 // and hooks. Every timestamp an action writes is the one `now` its caller took.
 import { serializeIdList, parseIdList } from '../shared/id-list';
 import { useDatabase, useLiveQuery } from './org-database';
-import { executeInChunks } from './sql-chunks';
+import { executeInChunks, insertInChunks, type InsertProgress } from './sql-chunks';
 import { TASKS_LIST_SQL } from './tasks-sql';
 
 export type TaskTransaction = {
@@ -154,16 +154,22 @@ export type ImportedTask = {
 };
 
 /** All rows in one transaction, in file order; resolves to the number inserted. */
-export async function insertImportedTasks(db: TaskDatabase, rows: readonly ImportedTask[], now: string): Promise<number> {
+export async function insertImportedTasks(
+  db: TaskDatabase,
+  rows: readonly ImportedTask[],
+  now: string,
+  onProgress?: InsertProgress,
+): Promise<number> {
   if (rows.length === 0) return 0;
-  await db.writeTransaction(async (tx) => {
-    for (const row of rows) {
-      await tx.execute(
-        `INSERT INTO "Task" (id, title, status, priority, dueDate, description, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
-        [row.id, row.title, row.status, row.priority, row.dueDate, row.description, now, now],
-      );
-    }
-  });
+  await db.writeTransaction((tx) =>
+    insertInChunks(
+      tx,
+      `INSERT INTO "Task" (id, title, status, priority, dueDate, description, createdAt, updatedAt) VALUES`,
+      '(?, ?, ?, ?, ?, ?, ?, ?)',
+      rows.map((row) => [row.id, row.title, row.status, row.priority, row.dueDate, row.description, now, now]),
+      onProgress,
+    ),
+  );
   return rows.length;
 }
 

@@ -210,7 +210,7 @@ describe('lead writes', () => {
         { name: null, email: null, phone: '+7 900', message: null },
       ],
       NOW,
-      ids('i'),
+      { newId: ids('i') },
     );
     expect(count).toBe(1);
     expect(await db.getAll('SELECT id, phone, source, status, organizationId FROM "Lead"')).toEqual([

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { chunkIds, executeInChunks, placeholders } from '../sql-chunks';
+import { SQL_MAX_PARAMETERS, chunkIds, executeInChunks, placeholders } from '../sql-chunks';
 import {
   TASKS_LIST_SQL,
   bulkDeleteTasks,
@@ -32,6 +32,26 @@ describe('chunked bulk writes', () => {
     expect(chunkIds([1, 2, 3, 4, 5], 2)).toEqual([[1, 2], [3, 4], [5]]);
     expect(chunkIds([], 50)).toEqual([]);
     expect(placeholders(3)).toBe('?, ?, ?');
+  });
+
+  it('imports many rows with multi-row statements under the parameter limit, in file order, telling its progress', async () => {
+    const rows = Array.from({ length: 3000 }, (_, i) => ({
+      id: `i${String(i).padStart(4, '0')}`,
+      title: `Задача ${i}`,
+      status: 'TODO',
+      priority: 'LOW',
+      dueDate: null,
+      description: null,
+    }));
+    const progress: [number, number][] = [];
+    expect(await insertImportedTasks(db, rows, NOW, (done, total) => progress.push([done, total]))).toBe(3000);
+    expect(db.transactions).toBe(1);
+    // Eight parameters a row: 1,250 rows a statement.
+    expect(db.statements.map((s) => [s.parameters.length, s.inTransaction])).toEqual([[10_000, true], [10_000, true], [4000, true]]);
+    expect(db.statements.every((s) => s.parameters.length <= SQL_MAX_PARAMETERS)).toBe(true);
+    expect(progress).toEqual([[1250, 3000], [2500, 3000], [3000, 3000]]);
+    const stored = await db.getAll<{ id: string; title: string }>('SELECT id, title FROM "Task" ORDER BY rowid');
+    expect(stored).toEqual(rows.map(({ id, title }) => ({ id, title })));
   });
 
   it('refuses a template without its marker', async () => {

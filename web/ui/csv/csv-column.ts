@@ -9,3 +9,6 @@ export type CsvTable = string[][];
 
 /** One imported record: every field key present, as the trimmed cell text or "". */
 export type CsvRecord = Record<string, string>;
+
+/** Told how many of an import's records are stored so far, out of how many. */
+export type CsvImportProgress = (done: number, total: number) => void;

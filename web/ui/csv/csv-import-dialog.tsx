@@ -13,9 +13,11 @@ import {
 import { UiInput } from '../kit/input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../kit/select';
 import { toastError, toastSuccess } from '../kit/toast';
-import type { CsvColumn, CsvRecord, CsvTable } from './csv-column';
+import type { CsvColumn, CsvImportProgress, CsvRecord, CsvTable } from './csv-column';
+import { CsvRefusedError } from './csv-limits';
 import { UNMAPPED_COLUMN, autoMapCsvColumns, buildCsvRecords, type CsvMapping } from './csv-mapping';
-import { parseCsv } from './parse-csv';
+import { nextTask } from './parse-csv';
+import { readCsvFile } from './read-csv-file';
 
 export type CsvImportDialogProps = {
   open: boolean;
@@ -24,8 +26,8 @@ export type CsvImportDialogProps = {
   description?: string;
   /** The fields to fill, in display order. */
   fields: readonly CsvColumn[];
-  /** Stores the records (in one transaction) and resolves to how many it created. */
-  onImport: (records: CsvRecord[]) => Promise<number>;
+  /** Stores the records (in one transaction), telling its progress, and resolves to how many it created. */
+  onImport: (records: CsvRecord[], onProgress: CsvImportProgress) => Promise<number>;
 };
 
 type LoadedFile = {
@@ -68,6 +70,9 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
   const [file, setFile] = useState<LoadedFile | null>(null);
   const [mapping, setMapping] = useState<CsvMapping>({});
   const [busy, setBusy] = useState(false);
+  // Whole percent of the records stored so far while an import runs.
+  const [percent, setPercent] = useState<number | null>(null);
+  const [readingFile, setReadingFile] = useState(false);
   // Remounts the file input on reset, so picking the same file again is noticed.
   const [inputKey, setInputKey] = useState(0);
   const importing = useRef(false);
@@ -83,6 +88,7 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
 
   const reset = () => {
     reading.current += 1;
+    setReadingFile(false);
     setFile(null);
     setMapping({});
     setInputKey((key) => key + 1);
@@ -95,9 +101,13 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
     const attempt = reading.current;
     // Only the latest pick of a body that is still shown may fill the dialog or complain.
     const current = () => mounted.current && reading.current === attempt;
+    // The previous file is no longer the one chosen: it cannot be imported while this one is read.
+    setFile(null);
+    setReadingFile(true);
     try {
-      const table = parseCsv(await chosen.text());
-      if (!current()) return;
+      const table = await readCsvFile(chosen, current);
+      if (table === null || !current()) return;
+      setReadingFile(false);
       if (table.length === 0) {
         toastError('Файл пуст');
         reset();
@@ -107,11 +117,19 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
       setFile({ name: chosen.name, header, rows: table.slice(1) });
       setMapping(autoMapCsvColumns(header, fields));
     } catch (error) {
-      console.error('[csv]', error);
       if (!current()) return;
-      toastError('Не удалось прочитать файл');
+      if (error instanceof CsvRefusedError) {
+        toastError(error.message);
+      } else {
+        console.error('[csv]', error);
+        toastError('Не удалось прочитать файл');
+      }
       reset();
     }
+  };
+
+  const handleProgress: CsvImportProgress = (done, total) => {
+    if (mounted.current && total > 0) setPercent(Math.floor((done * 100) / total));
   };
 
   const handleImport = async () => {
@@ -119,7 +137,9 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
     importing.current = true;
     setBusy(true);
     try {
-      const created = await onImport(buildCsvRecords(file.rows, fields, mapping));
+      // The busy button paints before the records of a large file are built.
+      await nextTask();
+      const created = await onImport(buildCsvRecords(file.rows, fields, mapping), handleProgress);
       // The records are stored even when the dialog was closed meanwhile, so the count is told.
       toastSuccess(`Импортировано: ${created}`);
       if (mounted.current) onImported();
@@ -128,7 +148,10 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
       toastError('Не удалось импортировать');
     } finally {
       importing.current = false;
-      if (mounted.current) setBusy(false);
+      if (mounted.current) {
+        setBusy(false);
+        setPercent(null);
+      }
     }
   };
 
@@ -139,6 +162,7 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
         <UiDialogDescription>{description ?? DEFAULT_DESCRIPTION}</UiDialogDescription>
       </UiDialogHeader>
       <UiInput key={inputKey} type="file" accept=".csv,text/csv" onChange={handleFileChange} />
+      {readingFile && <div className="text-sm text-muted-foreground">Чтение файла…</div>}
       {file && (
         <div className="grid gap-3">
           <div className="text-sm text-muted-foreground">
@@ -176,7 +200,7 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
         </UiDialogClose>
         <UiButton onClick={handleImport} disabled={busy || !file || file.rows.length === 0}>
           <UploadIcon />
-          Импортировать
+          {busy ? `Импорт… ${percent ?? 0} %` : 'Импортировать'}
         </UiButton>
       </UiDialogFooter>
     </>

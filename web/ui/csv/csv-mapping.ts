@@ -1,4 +1,5 @@
 import type { CsvColumn, CsvRecord, CsvTable } from './csv-column';
+import { unguardCsvFormula } from './csv-formula';
 
 /** Field key to the text of a column index, or "-1" for a field that is not imported. */
 export type CsvMapping = Record<string, string>;
@@ -27,18 +28,22 @@ export function autoMapCsvColumns(headers: readonly string[], fields: readonly C
   return mapping;
 }
 
-/** Data rows as records: every field present, the mapped cell trimmed, "" when unmapped or missing. */
+/**
+ * Data rows as records: every field present, the mapped cell trimmed (and without the "'" that
+ * our export puts before a would-be formula), "" when unmapped or missing.
+ */
 export function buildCsvRecords(
   rows: CsvTable,
   fields: readonly CsvColumn[],
   mapping: CsvMapping,
 ): CsvRecord[] {
+  const columns = fields.map((field) => {
+    const index = Number(mapping[field.key] ?? UNMAPPED_COLUMN);
+    return { key: field.key, index: Number.isInteger(index) && index >= 0 ? index : -1 };
+  });
   return rows.map((row) => {
     const record: CsvRecord = {};
-    for (const field of fields) {
-      const index = Number(mapping[field.key] ?? UNMAPPED_COLUMN);
-      record[field.key] = Number.isInteger(index) && index >= 0 ? (row[index] ?? '').trim() : '';
-    }
+    for (const { key, index } of columns) record[key] = index === -1 ? '' : unguardCsvFormula((row[index] ?? '').trim());
     return record;
   });
 }

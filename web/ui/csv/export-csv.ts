@@ -1,14 +1,15 @@
 import type { CsvColumn } from './csv-column';
+import { guardCsvFormula } from './csv-formula';
 
 const NEEDS_QUOTES = /[",\n;]/;
 
 // Some engines fetch a blob address only after the click's task has ended.
 const OBJECT_URL_LIFETIME_MS = 10_000;
 
-/** A value as an exported cell; no formula escaping, so phone numbers keep their leading "+". */
+/** A value as an exported cell: a would-be formula gets a leading "'", numbers and phone numbers stay. */
 export function escapeCsvCell(value: unknown): string {
   if (value === null || value === undefined) return '';
-  const text = String(value);
+  const text = guardCsvFormula(String(value));
   return NEEDS_QUOTES.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 

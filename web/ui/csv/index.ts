@@ -1,5 +1,9 @@
-export type { CsvColumn, CsvRecord, CsvTable } from './csv-column';
-export { detectCsvDelimiter, parseCsv } from './parse-csv';
+export type { CsvColumn, CsvImportProgress, CsvRecord, CsvTable } from './csv-column';
+export { CSV_LIMITS, CSV_REFUSAL_TEXTS, CsvRefusedError, type CsvLimits } from './csv-limits';
+export { detectCsvDelimiter, parseCsv, parseCsvInSlices } from './parse-csv';
+export { decodeCsvBytes } from './decode-csv';
+export { readCsvFile } from './read-csv-file';
+export { guardCsvFormula, unguardCsvFormula } from './csv-formula';
 export { UNMAPPED_COLUMN, autoMapCsvColumns, buildCsvRecords, normalizeCsvHeader, type CsvMapping } from './csv-mapping';
 export { buildCsvText, escapeCsvCell, exportCsv } from './export-csv';
 export { parseCsvDate } from './csv-date';

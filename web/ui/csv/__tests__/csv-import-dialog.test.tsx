@@ -15,14 +15,29 @@ const FIELDS = [
   { key: 'dueDate', label: 'Дедлайн' },
 ];
 
-async function chooseFile(name: string, text: string) {
+async function chooseFile(name: string, content: string | Uint8Array | File) {
   const input = document.querySelector<HTMLInputElement>('input[type="file"]');
   if (!input) throw new Error('no file input');
-  Object.defineProperty(input, 'files', { configurable: true, value: [new File([text], name, { type: 'text/csv' })] });
+  const file = content instanceof File ? content : new File([typeof content === 'string' ? content : new Uint8Array(content)], name, { type: 'text/csv' });
+  Object.defineProperty(input, 'files', { configurable: true, value: [file] });
   await act(async () => {
     input.dispatchEvent(new Event('change', { bubbles: true }));
   });
   await settle();
+}
+
+// "Название;Статус\nПозвонить;TODO" in Windows-1251.
+const CP1251 = new Uint8Array([
+  0xcd, 0xe0, 0xe7, 0xe2, 0xe0, 0xed, 0xe8, 0xe5, 0x3b, 0xd1, 0xf2, 0xe0, 0xf2, 0xf3, 0xf1, 0x0a,
+  0xcf, 0xee, 0xe7, 0xe2, 0xee, 0xed, 0xe8, 0xf2, 0xfc, 0x3b, 0x54, 0x4f, 0x44, 0x4f,
+]);
+
+function utf16(text: string, order: 'le' | 'be'): Uint8Array {
+  const bytes = new Uint8Array(2 + text.length * 2);
+  const view = new DataView(bytes.buffer);
+  view.setUint16(0, 0xfeff, order === 'le');
+  for (let i = 0; i < text.length; i += 1) view.setUint16(2 + i * 2, text.charCodeAt(i), order === 'le');
+  return bytes;
 }
 
 const dialogText = () => document.querySelector('[role="dialog"]')?.textContent ?? '';
@@ -42,7 +57,7 @@ describe('CsvImportDialog', () => {
     vi.restoreAllMocks();
   });
 
-  function show(onImport: (records: CsvRecord[]) => Promise<number>) {
+  function show(onImport: (records: CsvRecord[], onProgress: (done: number, total: number) => void) => Promise<number>) {
     view = render(
       <CsvImportDialog open onOpenChange={onOpenChange} title="Импорт задач из CSV" fields={FIELDS} onImport={onImport} />,
     );
@@ -66,10 +81,13 @@ describe('CsvImportDialog', () => {
 
     click(buttonByText('Импортировать'));
     await settle();
-    expect(onImport).toHaveBeenCalledWith([
-      { title: 'Позвонить', status: 'TODO', dueDate: '' },
-      { title: 'Написать', status: '', dueDate: '' },
-    ]);
+    expect(onImport).toHaveBeenCalledWith(
+      [
+        { title: 'Позвонить', status: 'TODO', dueDate: '' },
+        { title: 'Написать', status: '', dueDate: '' },
+      ],
+      expect.any(Function),
+    );
     expect(toast.success).toHaveBeenCalledWith('Импортировано: 2', undefined);
     expect(onOpenChange).toHaveBeenCalledWith(false);
   });
@@ -144,7 +162,11 @@ describe('CsvImportDialog', () => {
   ])('drops %s still being read when the dialog is closed', async (_name, text) => {
     show(async () => 0);
     let deliver: (text: string) => void = () => {};
-    const slow = { name: 'slow.csv', text: () => new Promise<string>((resolve) => (deliver = resolve)) };
+    const slow = {
+      name: 'slow.csv',
+      size: text.length,
+      arrayBuffer: () => new Promise<ArrayBuffer>((resolve) => (deliver = (value) => resolve(new TextEncoder().encode(value).buffer))),
+    };
     const input = document.querySelector<HTMLInputElement>('input[type="file"]');
     Object.defineProperty(input, 'files', { configurable: true, value: [slow] });
     await act(async () => {
@@ -156,4 +178,64 @@ describe('CsvImportDialog', () => {
     expect(dialogText()).not.toContain('Файл: slow.csv');
     expect(toast.error).not.toHaveBeenCalled();
   });
+
+  it.each([
+    ['a file above 50 MiB', () => oversized(), 'Файл больше 50 МБ: разделите его на части'],
+    ['a header of 20,000 columns', () => `${Array.from({ length: 20_000 }, (_, i) => `c${i}`).join(',')}\n1\n`, 'В заголовке больше 200 колонок: оставьте в файле только нужные'],
+    ['a row of 1,001 cells', () => `Название\n${'x,'.repeat(1000)}x\n`, 'В строке файла больше 1000 ячеек: проверьте разделитель'],
+    ['a CP1251 file', () => CP1251, 'Файл не в кодировке UTF-8: сохраните его как CSV UTF-8 и выберите снова'],
+    ['a UTF-16 file without its mark', () => utf16('Название\nA', 'le').subarray(2), 'Файл не в кодировке UTF-8: сохраните его как CSV UTF-8 и выберите снова'],
+  ])('refuses %s with its message and stays usable', async (_name, content, message) => {
+    const onImport = vi.fn(async (records: CsvRecord[]) => records.length);
+    show(onImport);
+    await chooseFile('bad.csv', content());
+    expect(toast.error).toHaveBeenCalledWith(message, undefined);
+    expect(dialogText()).not.toContain('Соответствие колонок');
+    expect(document.querySelectorAll('[data-slot="select-trigger"]').length).toBe(0);
+
+    await chooseFile('good.csv', 'Название\nA\n');
+    expect(dialogText()).toContain('Файл: good.csv · строк: 1');
+    click(buttonByText('Импортировать'));
+    await settle();
+    expect(onImport).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['UTF-16 LE', utf16('Название;Статус\nПозвонить;TODO\n', 'le')],
+    ['UTF-16 BE', utf16('Название;Статус\nПозвонить;TODO\n', 'be')],
+    ['UTF-8 with its mark', new TextEncoder().encode('\ufeffНазвание;Статус\nПозвонить;TODO\n')],
+    ['UTF-8 without a mark', new TextEncoder().encode('Название;Статус\nПозвонить;TODO\n')],
+  ])('reads a %s file', async (_name, bytes) => {
+    const onImport = vi.fn(async (records: CsvRecord[]) => records.length);
+    show(onImport);
+    await chooseFile('tasks.csv', bytes);
+    expect(dialogText()).toContain('Файл: tasks.csv · строк: 1');
+    click(buttonByText('Импортировать'));
+    await settle();
+    expect(onImport.mock.calls[0][0]).toEqual([{ title: 'Позвонить', status: 'TODO', dueDate: '' }]);
+  });
+
+  it('shows how far a running import is on its button', async () => {
+    let progress: (done: number, total: number) => void = () => {};
+    let finish: (count: number) => void = () => {};
+    show((_records, onProgress) => {
+      progress = onProgress;
+      return new Promise<number>((resolve) => (finish = resolve));
+    });
+    await chooseFile('tasks.csv', 'Название\nA\nB\nC\n');
+    click(buttonByText('Импортировать'));
+    await settle();
+    expect(buttonByText('Импорт… 0 %')?.disabled).toBe(true);
+    act(() => progress(2, 3));
+    expect(buttonByText('Импорт… 66 %')?.disabled).toBe(true);
+    await act(async () => finish(3));
+    expect(toast.success).toHaveBeenCalledWith('Импортировано: 3', undefined);
+  });
 });
+
+function oversized(): File {
+  const file = new File(['Название\nA\n'], 'big.csv', { type: 'text/csv' });
+  Object.defineProperty(file, 'size', { value: 50 * 1024 * 1024 + 1 });
+  file.arrayBuffer = () => Promise.reject(new Error('an oversized file is never read'));
+  return file;
+}

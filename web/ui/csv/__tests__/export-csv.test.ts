@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { unguardCsvFormula } from '../csv-formula';
+import { buildCsvRecords } from '../csv-mapping';
 import { buildCsvText, escapeCsvCell, exportCsv } from '../export-csv';
 import { parseCsv } from '../parse-csv';
 
@@ -18,9 +20,56 @@ describe('escapeCsvCell', () => {
     ['two\nlines', '"two\nlines"'],
     ['only\rcr', 'only\rcr'],
     ['+79161234567', '+79161234567'],
-    ['=SUM(A1)', '=SUM(A1)'],
   ])('%j gives %j', (value, cell) => {
     expect(escapeCsvCell(value)).toBe(cell);
+  });
+});
+
+const FORMULA_CELLS: [unknown, string][] = [
+  ['=SUM(A1)', "'=SUM(A1)"],
+  ['=HYPERLINK("http://x.example","Жми")', `"'=HYPERLINK(""http://x.example"",""Жми"")"`],
+  ['+cmd|\' /C calc\'!A0', "'+cmd|' /C calc'!A0"],
+  ['-2+3', '-2+3'],
+  ['-1+cmd', "'-1+cmd"],
+  ['@SUM(A1)', "'@SUM(A1)"],
+  ['\t=1', "'\t=1"],
+  ['\r=1', "'\r=1"],
+  ['+7 900 111-22-33', '+7 900 111-22-33'],
+  ['+7 (900) 111-22-33', '+7 (900) 111-22-33'],
+  ['-12.5', '-12.5'],
+  [-12.5, '-12.5'],
+  ['-1e-7', '-1e-7'],
+  ['+', "'+"],
+  ['-', "'-"],
+  ['Иван-Петров', 'Иван-Петров'],
+  ['a=b', 'a=b'],
+  [' =1', ' =1'],
+  ["'quoted", "'quoted"],
+  ["'=1", "''=1"],
+];
+
+describe('formula cells', () => {
+  it.each(FORMULA_CELLS)('%j is exported as %j', (value, cell) => {
+    expect(escapeCsvCell(value)).toBe(cell);
+  });
+
+  it('reads our own export back to the original values', () => {
+    // The import trims cells and drops a carriage return outside quotes, whatever the export did.
+    const values = FORMULA_CELLS.map(([value]) => String(value)).filter((value) => !/^[\r ]/.test(value));
+    const fields = [{ key: 'value', label: 'Значение' }];
+    const [, ...rows] = parseCsv(buildCsvText(fields, values.map((value) => ({ value }))));
+    const records = buildCsvRecords(rows, fields, { value: '0' });
+    expect(records.map((record) => record.value)).toEqual(values);
+  });
+
+  it.each([
+    ["'=1", '=1'],
+    ["'+7 900", "'+7 900"],
+    ["'-12.5", "'-12.5"],
+    ["'text", "'text"],
+    ["''=1", "'=1"],
+  ])('unguards %j to %j', (cell, value) => {
+    expect(unguardCsvFormula(cell)).toBe(value);
   });
 });
 

@@ -179,7 +179,7 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
         onOpenChange={setImportOpen}
         title="Импорт компаний из CSV"
         fields={COMPANY_IMPORT_FIELDS}
-        onImport={(records) => importCompanies(db, records)}
+        onImport={(records, onProgress) => importCompanies(db, records, onProgress)}
       />
     </section>
   );

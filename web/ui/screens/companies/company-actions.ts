@@ -4,7 +4,7 @@ import { withToast } from '../../kit/with-toast';
 import { bulkDeleteCompanies, deleteCompany, insertCompany, insertImportedCompanies } from '../../../data/companies';
 import { deleteContact, insertContact, insertImportedContacts } from '../../../data/contacts';
 import { trimmedOrNull, type RecordDatabase } from '../../../data/leads';
-import type { CsvRecord } from '../../csv/csv-column';
+import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 import { mapImportedCompanies } from './company-csv';
 
@@ -35,8 +35,8 @@ export async function bulkDeleteSelectedCompanies(db: RecordDatabase, ids: reado
 }
 
 /** Rejects on failure: the import dialog reports it. */
-export function importCompanies(db: RecordDatabase, records: readonly CsvRecord[]): Promise<number> {
-  return insertImportedCompanies(db, mapImportedCompanies(records), nowIso());
+export function importCompanies(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
+  return insertImportedCompanies(db, mapImportedCompanies(records), nowIso(), { onProgress });
 }
 
 export type CompanyTarget = { companyId: string; organizationId: string | null };
@@ -66,6 +66,11 @@ export async function deleteCompanyContact(db: RecordDatabase, id: string): Prom
   await withToast(() => deleteContact(db, id), { success: 'Контакт удалён' });
 }
 
-export function importCompanyContacts(db: RecordDatabase, target: CompanyTarget, records: readonly CsvRecord[]): Promise<number> {
-  return insertImportedContacts(db, mapImportedContacts(records), target, nowIso());
+export function importCompanyContacts(
+  db: RecordDatabase,
+  target: CompanyTarget,
+  records: readonly CsvRecord[],
+  onProgress?: CsvImportProgress,
+): Promise<number> {
+  return insertImportedContacts(db, mapImportedContacts(records), target, nowIso(), { onProgress });
 }

@@ -101,7 +101,7 @@ export function CompanyContactsBlock({ target, onOpenContact }: CompanyContactsB
         title="Импорт контактов из CSV"
         description="Контакты добавятся в эту компанию. Первая строка — заголовки."
         fields={CONTACT_CSV_FIELDS}
-        onImport={(records) => importCompanyContacts(db, target, records)}
+        onImport={(records, onProgress) => importCompanyContacts(db, target, records, onProgress)}
       />
     </div>
   );

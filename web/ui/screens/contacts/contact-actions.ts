@@ -2,7 +2,7 @@
 import { withToast } from '../../kit/with-toast';
 import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/contacts';
 import type { RecordDatabase } from '../../../data/leads';
-import type { CsvRecord } from '../../csv/csv-column';
+import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 
 export async function deleteOneContact(db: RecordDatabase, id: string): Promise<void> {
@@ -14,6 +14,8 @@ export async function bulkDeleteSelectedContacts(db: RecordDatabase, ids: readon
 }
 
 /** Without company or organisation; rejects on failure, which the import dialog reports. */
-export function importContacts(db: RecordDatabase, records: readonly CsvRecord[]): Promise<number> {
-  return insertImportedContacts(db, mapImportedContacts(records), { companyId: null, organizationId: null }, new Date().toISOString());
+export function importContacts(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
+  return insertImportedContacts(db, mapImportedContacts(records), { companyId: null, organizationId: null }, new Date().toISOString(), {
+    onProgress,
+  });
 }

@@ -174,7 +174,7 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
         title="Импорт контактов из CSV"
         description="Первая строка — заголовки. Контакты добавятся без привязки к компании."
         fields={CONTACT_CSV_FIELDS}
-        onImport={(records) => importContacts(db, records)}
+        onImport={(records, onProgress) => importContacts(db, records, onProgress)}
       />
     </section>
   );

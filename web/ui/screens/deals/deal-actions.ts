@@ -1,7 +1,7 @@
 // The board's writes, each through withToast with its own texts; components call these.
 import { toastError } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import type { CsvRecord } from '../../csv/csv-column';
+import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import {
   NO_PIPELINE_FOR_IMPORT,
   bulkDeleteDeals,
@@ -103,6 +103,7 @@ export async function importDeals(
   records: CsvRecord[],
   pipeline: DefaultPipeline | null,
   userId: string | null,
+  onProgress?: CsvImportProgress,
 ): Promise<number> {
   const mapped = mapImportedDeals(records);
   if ('error' in mapped) {
@@ -112,11 +113,12 @@ export async function importDeals(
   if (mapped.rows.length === 0) return 0;
   if (!pipeline || !pipeline.stageId || !userId) throw new Error(NO_PIPELINE_FOR_IMPORT);
   const rows = mapped.rows.map((row) => ({ id: newId(), ...row }));
-  return insertImportedDeals(db, rows, {
+  const target = {
     pipelineId: pipeline.pipelineId,
     organizationId: pipeline.organizationId,
     stageId: pipeline.stageId,
     ownerId: userId,
     now: nowIso(),
-  });
+  };
+  return insertImportedDeals(db, rows, target, onProgress);
 }

@@ -229,7 +229,7 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
         title="Импорт сделок из CSV"
         description="Сделки попадут в стадию по умолчанию. Первая строка — заголовки."
         fields={DEAL_IMPORT_FIELDS}
-        onImport={(records) => importDeals(db, records, pipeline, userId)}
+        onImport={(records, onProgress) => importDeals(db, records, pipeline, userId, onProgress)}
       />
     </section>
   );

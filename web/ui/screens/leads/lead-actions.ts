@@ -8,7 +8,7 @@ import {
   setLeadStatus,
   type RecordDatabase,
 } from '../../../data/leads';
-import type { CsvRecord } from '../../csv/csv-column';
+import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedLeads } from './lead-csv';
 
 const nowIso = () => new Date().toISOString();
@@ -31,6 +31,6 @@ export async function deleteOneLead(db: RecordDatabase, id: string): Promise<voi
 }
 
 /** Rejects on failure: the import dialog reports it. */
-export function importLeads(db: RecordDatabase, records: readonly CsvRecord[]): Promise<number> {
-  return insertImportedLeads(db, mapImportedLeads(records), nowIso());
+export function importLeads(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
+  return insertImportedLeads(db, mapImportedLeads(records), nowIso(), { onProgress });
 }

@@ -156,7 +156,7 @@ export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps)
         onOpenChange={setImportOpen}
         title="Импорт лидов из CSV"
         fields={LEAD_IMPORT_FIELDS}
-        onImport={(records) => importLeads(db, records)}
+        onImport={(records, onProgress) => importLeads(db, records, onProgress)}
       />
     </section>
   );

@@ -11,7 +11,7 @@ import {
   setTaskStatus,
   type TaskDatabase,
 } from '../../../data/tasks';
-import type { CsvRecord } from '../../csv/csv-column';
+import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import type { BoardColumn } from './board-columns';
 import { shiftSuccessText, shiftedDueDate, type DueDateShift } from './due-date-shifts';
 import { mapImportedTasks } from './task-csv';
@@ -69,7 +69,7 @@ export async function bulkDelete(db: TaskDatabase, ids: readonly string[]): Prom
 }
 
 /** The import dialog's handler: resolves to the number of tasks created; failures reach the dialog. */
-export function importTasks(db: TaskDatabase, records: CsvRecord[]): Promise<number> {
+export function importTasks(db: TaskDatabase, records: CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
   const rows = mapImportedTasks(records).map((row) => ({ id: newId(), ...row }));
-  return insertImportedTasks(db, rows, nowIso());
+  return insertImportedTasks(db, rows, nowIso(), onProgress);
 }

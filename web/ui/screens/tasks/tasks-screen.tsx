@@ -211,7 +211,7 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
         onOpenChange={setImportOpen}
         title="Импорт задач из CSV"
         fields={TASK_IMPORT_FIELDS}
-        onImport={(records) => importTasks(db, records)}
+        onImport={(records, onProgress) => importTasks(db, records, onProgress)}
       />
       <BoardColumnsDialog open={columnsOpen} onOpenChange={setColumnsOpen} columns={columns} onChange={setColumns} />
     </section>
