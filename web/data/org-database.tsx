@@ -1,6 +1,7 @@
 import type { SyncStatus } from '@powersync/common';
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
+import { queueCounterOf } from './upload-queue-count';
 
 export type { SyncStatus } from '@powersync/common';
 
@@ -92,33 +93,14 @@ export function useSyncStatus(): SyncStatus {
   return useSyncExternalStore(subscribe, () => database.currentStatus);
 }
 
-const QUEUE_POLL_MS = 3_000;
-
 /** Number of queued changes (entries, not transactions) not yet uploaded. */
 export function useUploadQueueCount(): number {
   const database = useDatabase();
   const status = useSyncStatus();
-  const [count, setCount] = useState(0);
+  const counter = queueCounterOf(database);
+  const count = useSyncExternalStore(counter.subscribe, counter.get);
   const { connected, hasSynced } = status;
   const uploading = status.dataFlowStatus.uploading;
-
-  useEffect(() => {
-    let live = true;
-    const read = () => {
-      database.getUploadQueueStats().then(
-        (stats) => {
-          if (live) setCount(stats.count ?? 0);
-        },
-        () => undefined,
-      );
-    };
-    read();
-    const timer = setInterval(read, QUEUE_POLL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [database, connected, hasSynced, uploading]);
-
+  useEffect(() => counter.refresh(`${connected}/${hasSynced}/${uploading}`), [counter, connected, hasSynced, uploading]);
   return count;
 }
