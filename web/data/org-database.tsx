@@ -1,6 +1,16 @@
 import type { SyncStatus } from '@powersync/common';
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
+import {
+  claimDatabase,
+  connectDatabase,
+  disconnectDatabase,
+  getDatabase,
+  heldChangesOf,
+  subscribeHeldChanges,
+  type LocalDatabase,
+} from './database-registry';
+import type { HeldChanges } from './queue-owner';
+import { currentUserId, useSession } from './session-store';
 import { queueCounterOf } from './upload-queue-count';
 
 export type { SyncStatus } from '@powersync/common';
@@ -12,6 +22,10 @@ export type OrgDatabaseProviderProps = { orgId: string | null; children: ReactNo
 /** Gives the organisation's database to the screens and keeps it connected while mounted. */
 export function OrgDatabaseProvider({ orgId, children }: OrgDatabaseProviderProps) {
   const database = useMemo(() => getDatabase(orgId), [orgId]);
+  const { user } = useSession();
+  const userId = currentUserId(user);
+  // Asked for while rendering, so that it is queued at the database before any screen's first write.
+  useMemo(() => void claimDatabase(database, user).catch(() => undefined), [database, userId]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => {
     connectDatabase(database).catch((error: unknown) => console.error('connect:', error));
     return () => {
@@ -103,4 +117,10 @@ export function useUploadQueueCount(): number {
   const uploading = status.dataFlowStatus.uploading;
   useEffect(() => counter.refresh(`${connected}/${hasSynced}/${uploading}`), [counter, connected, hasSynced, uploading]);
   return count;
+}
+
+/** Unsent changes of other accounts that this device keeps for them (not in the upload queue). */
+export function useHeldChanges(): HeldChanges[] {
+  const database = useDatabase();
+  return useSyncExternalStore(subscribeHeldChanges, () => heldChangesOf(database));
 }

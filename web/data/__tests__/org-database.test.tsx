@@ -47,6 +47,9 @@ vi.mock('../database-registry', () => ({
     if (!fakes.has(key)) fakes.set(key, fakeDb(key));
     return fakes.get(key);
   },
+  claimDatabase: async () => [],
+  heldChangesOf: () => [],
+  subscribeHeldChanges: () => () => undefined,
   connectDatabase: async (db: FakeDb) => void log.push(`connect ${db.name}`),
   disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
 }));
