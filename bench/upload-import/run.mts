@@ -22,12 +22,18 @@ try {
   const before = await lastOpId();
 
   const health: number[] = [];
+  let failedProbes = 0;
   let probing = true;
   const probe = (async () => {
     while (probing) {
       const started = performance.now();
-      await fetch(`${stack.backendUrl}/api/health`).then((r) => r.arrayBuffer());
-      health.push(performance.now() - started);
+      // A kept-alive connection that the server has just closed fails; that probe is counted apart.
+      const ok = await fetch(`${stack.backendUrl}/api/health`).then(
+        (r) => r.arrayBuffer().then(() => r.ok),
+        () => false,
+      );
+      if (ok) health.push(performance.now() - started);
+      else failedProbes++;
       await sleep(100);
     }
   })();
@@ -73,7 +79,7 @@ try {
   console.log(`rows imported:                 ${ROWS} (${sent} operations accepted in ${writes.length} requests)`);
   console.log(`local insert, one transaction: ${seconds(insertMs)} s`);
   console.log(`import to last row at backend: ${seconds(lastGrowth - started)} s`);
-  console.log(`health while applying:         median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${sorted.at(-1)!.toFixed(1)} ms (${health.length} probes)`);
+  console.log(`health while applying:         median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${sorted.at(-1)!.toFixed(1)} ms (${health.length} probes, ${failedProbes} failed)`);
   app.assertNoPageErrors();
   await app.context.close();
 } finally {
