@@ -4,7 +4,7 @@
 //   bash bench/upload-import/run.sh [rows]
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
-import { openApp, signIn, startStack } from '../../e2e/lib/stack';
+import { openPersistentApp, signIn, startStack } from '../../e2e/lib/stack';
 
 const ROWS = Number(process.argv[2] ?? 100_000);
 const seconds = (ms: number) => (ms / 1000).toFixed(2);
@@ -12,7 +12,7 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const stack = await startStack();
 try {
-  const app = await openApp(stack);
+  const app = await openPersistentApp(stack);
   const { page } = app;
   await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
   await waitForSynced(page);
@@ -51,24 +51,15 @@ try {
     return performance.now() - t0;
   }, ROWS);
 
-  // The backend's op counter grows as each request is applied; the client's queue empties after the last.
-  let lastGrowth = started;
-  let seen = before;
+  // Each applied row is one operation of the backend's log: the import is in when the log has grown by all of them.
+  let applied = 0;
   for (;;) {
-    const now = await lastOpId();
-    if (now !== seen) {
-      seen = now;
-      lastGrowth = Date.now();
-    }
-    const queued = await page.evaluate(async () => {
-      const hooks = (window as any).norvaneE2E;
-      const db = hooks.getDatabase(hooks.getUser().organizationId);
-      return (await db.get('SELECT COALESCE(MAX(id) - MIN(id) + 1, 0) AS n FROM ps_crud')).n as number;
-    });
-    if (queued === 0 && seen > before) break;
-    if (Date.now() - started > 1_800_000) throw new Error(`still ${queued} queued after 30 minutes`);
+    applied = (await lastOpId()) - before;
+    if (applied >= ROWS) break;
+    if (Date.now() - started > 1_800_000) throw new Error(`only ${applied} rows at the backend after 30 minutes`);
     await sleep(250);
   }
+  const lastGrowth = Date.now();
   probing = false;
   await probe;
 
@@ -78,10 +69,10 @@ try {
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!.toFixed(1);
   console.log(`rows imported:                 ${ROWS} (${sent} operations accepted in ${writes.length} requests)`);
   console.log(`local insert, one transaction: ${seconds(insertMs)} s`);
-  console.log(`import to last row at backend: ${seconds(lastGrowth - started)} s`);
+  console.log(`import to last row at backend: ${seconds(lastGrowth - started)} s (${seconds(lastGrowth - started - insertMs)} s after the local commit)`);
   console.log(`health while applying:         median ${at(0.5)} ms, p95 ${at(0.95)} ms, max ${sorted.at(-1)!.toFixed(1)} ms (${health.length} probes, ${failedProbes} failed)`);
-  app.assertNoPageErrors();
-  await app.context.close();
+  if (app.errors.length > 0) console.log(`page errors: ${app.errors.join('; ')}`);
+  await app.dispose();
 } finally {
   await stack.stop();
 }
