@@ -131,6 +131,33 @@ export async function openApp(stack: Stack): Promise<AppPage> {
   };
 }
 
+/**
+ * A profile on disk, in a browser of its own: an in-memory profile has too little storage for an
+ * import of 100,000 rows and their download. `dispose` closes it and removes the profile.
+ */
+export async function openPersistentApp(stack: Stack): Promise<AppPage & { dispose: () => Promise<void> }> {
+  const profile = await mkdtemp(join(tmpdir(), 'norvane-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
+  await context.addInitScript(recordToasts);
+  await page.goto(stack.appUrl);
+  return {
+    context,
+    page,
+    errors,
+    toasts: () => page.evaluate(() => [...(window as unknown as { e2eToasts: string[] }).e2eToasts]),
+    assertNoPageErrors: () => {
+      if (errors.length > 0) throw new Error(`the page reported uncaught errors:\n${errors.join('\n')}`);
+    },
+    dispose: async () => {
+      await context.close().catch(() => undefined);
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 export async function signIn(page: Page, email: string, password: string): Promise<void> {
   await page.getByLabel('Почта').fill(email);
   await page.getByLabel('Пароль').fill(password);

@@ -2,7 +2,8 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
 import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
-import { DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
+import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
+import { dialogTitled, downloadText, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
 import { until } from '../lib/wait';
 
@@ -22,6 +23,53 @@ beforeEach(async () => {
 
 
 const accepted = (writes: WriteRecord[]) => writes.filter((w) => w.status >= 200 && w.status < 300);
+
+/** Runs statements on the signed-in organisation's database; `offline` first disconnects it. */
+async function writeLocally(page: Page, statements: [string, unknown[]][], offline = false): Promise<void> {
+  await page.evaluate(
+    async ({ statements, offline }) => {
+      const hooks = (window as any).norvaneE2E;
+      const db = hooks.getDatabase(hooks.getUser().organizationId);
+      if (offline) await hooks.disconnectDatabase(db);
+      for (const [sql, params] of statements) await db.execute(sql, params);
+    },
+    { statements, offline },
+  );
+}
+
+/** Inserts `n` contacts in one transaction, as an import does; answers their ids in insert order. */
+async function insertContacts(page: Page, n: number, prefix: string): Promise<string[]> {
+  return page.evaluate(
+    async ({ n, prefix }) => {
+      const hooks = (window as any).norvaneE2E;
+      const db = hooks.getDatabase(hooks.getUser().organizationId);
+      const at = '2025-03-04T09:10:11.123Z';
+      const rows = Array.from({ length: n }, (_, i) => [
+        `${prefix}-${String(i).padStart(6, '0')}`,
+        `Имя ${i}`,
+        'Импортова',
+        `c${i}@import.test`,
+        at,
+        at,
+      ]);
+      await db.writeTransaction((tx: any) =>
+        tx.executeBatch('INSERT INTO "Contact" (id, firstName, lastName, email, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?)', rows),
+      );
+      return rows.map((row) => row[0] as string);
+    },
+    { n, prefix },
+  );
+}
+
+const userOf = (page: Page) => page.evaluate(() => (window as any).norvaneE2E.getUser() as { id: string; email: string });
+
+const opsOf = (write: WriteRecord) => ((write.body as { ops?: { op: string; table: string; id: string; data: unknown }[] } | null)?.ops ?? []);
+
+async function signOut(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Выйти', exact: true }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Выйти', exact: true }).click();
+  await page.getByRole('button', { name: 'Войти' }).waitFor();
+}
 
 async function count(page: Page, table: string): Promise<number> {
   const [row] = await localRows<{ n: number }>(page, `SELECT count(*) AS n FROM "${table}"`);
@@ -221,6 +269,161 @@ describe('sync against the devstack in Chromium', () => {
     await app.page.getByRole('button', { name: 'Войти' }).waitFor();
     assert.deepEqual(await app.toasts(), []);
     await stack.control('token-401', { on: false });
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('holds one person\'s unsent edit for them while another signs in on the profile, and sends each edit under its author', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const admin = await userOf(page);
+    await stack.control('writes/clear', {});
+    const adminCompany = '0b7e8c1e-3333-4c1a-8a1e-2f4d5c6b7a80';
+    const managerCompany = '0b7e8c1e-4444-4c1a-8a1e-2f4d5c6b7a80';
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [adminCompany, 'Ромашка']]], true);
+
+    await page.getByRole('button', { name: 'Выйти', exact: true }).click();
+    const unsent = page.getByRole('dialog').locator('[data-slot="sign-out-unsent"]');
+    await until('the unsent line', async () => (await unsent.textContent().catch(() => null)) === 'Не отправлено изменений: 1. Они уйдут при следующем входе в этот аккаунт.');
+    await page.getByRole('dialog').getByRole('button', { name: 'Выйти', exact: true }).click();
+    await page.getByRole('button', { name: 'Войти' }).waitFor();
+
+    await signIn(page, DEMO_MANAGER.email, DEMO_MANAGER.password);
+    const notice = dialogTitled(page, 'Неотправленные изменения другого аккаунта');
+    await notice.waitFor();
+    assert.equal(
+      await notice.locator('p').first().textContent(),
+      'На этом устройстве есть изменения аккаунта admin@demo.norvane.test, ещё не отправленные на сервер: 1. Их можно оставить — они уйдут при следующем входе этого аккаунта — или сохранить в файл и удалить с устройства.',
+    );
+    await notice.getByRole('button', { name: 'Оставить для этого аккаунта' }).click();
+    await notice.waitFor({ state: 'detached' });
+    await waitForSynced(page);
+    const manager = await userOf(page);
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [managerCompany, 'Лютик']]]);
+    await until('the manager\'s edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === managerCompany)));
+    await until('an empty queue', async () => (await queuedCount(page)) === 0, 30_000);
+
+    await signOut(page);
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await until('the admin\'s edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === adminCompany)));
+    const sent = (await stack.writes()).flatMap((w) => opsOf(w).map((op) => [w.userId, w.status, op.id]));
+    assert.deepEqual(sent, [
+      [manager.id, 200, managerCompany],
+      [admin.id, 200, adminCompany],
+    ]);
+    assert.equal(await page.getByRole('dialog').count(), 0, 'the admin is told of no other account');
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('a refused 403 transaction leaves the queue with a toast that names it and a file of its operations; a later edit goes on', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_MANAGER.email, DEMO_MANAGER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const [member] = await localRows<{ id: string; jobTitle: string | null }>(page, 'SELECT id, jobTitle FROM "User" WHERE email = ?', [DEMO_ADMIN.email]);
+    await stack.control('writes/clear', {});
+    const company = '0b7e8c1e-5555-4c1a-8a1e-2f4d5c6b7a80';
+    // A team edit the manager's role may not make, then an ordinary one.
+    await writeLocally(page, [
+      ['UPDATE "User" SET jobTitle = ? WHERE id = ?', ['Руководитель', member.id]],
+      ['INSERT INTO "Company" (id, name) VALUES (?, ?)', [company, 'Ромашка']],
+    ]);
+    const writes = await until('the later edit accepted', async () => {
+      const all = await stack.writes();
+      return accepted(all).some((w) => opsOf(w).some((op) => op.id === company)) && all;
+    });
+    assert.deepEqual(
+      writes.map((w) => [w.status, opsOf(w).map((op) => `${op.table}/${op.id}`)]),
+      [
+        [403, [`User/${member.id}`]],
+        [200, [`Company/${company}`]],
+      ],
+    );
+    const toast = page.locator('[data-sonner-toast]').filter({ hasText: 'Сервер отклонил изменения' });
+    assert.equal(
+      await toast.locator('[data-description]').textContent(),
+      'Участник команды «Дмитрий Волков»: only an owner or administrator may change users. Эти изменения не будут отправлены повторно.',
+    );
+    const file = await downloadText(page, () => toast.getByRole('button', { name: 'Сохранить в файл' }).click());
+    assert.equal(file.name, 'refused-changes.json');
+    const saved = JSON.parse(file.text) as { refusals: { status: number; error: string; ops: unknown[] }[] };
+    assert.deepEqual(saved.refusals, [
+      {
+        status: 403,
+        error: 'only an owner or administrator may change users',
+        ops: [{ op: 'PATCH', table: 'User', id: member.id, data: { jobTitle: 'Руководитель' } }],
+      },
+    ]);
+    await until('an empty queue', async () => (await queuedCount(page)) === 0, 30_000);
+    await until('the member back at the backend\'s version', async () => {
+      const [row] = await localRows<{ jobTitle: string | null }>(page, 'SELECT jobTitle FROM "User" WHERE id = ?', [member.id]);
+      return row.jobTitle === member.jobTitle;
+    }, 30_000);
+    assert.deepEqual(await app.toasts(), [
+      'Сервер отклонил изменения|Участник команды «Дмитрий Волков»: only an owner or administrator may change users. Эти изменения не будут отправлены повторно.',
+    ]);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('an import of 100,000 rows reaches the backend in several requests within the bounds, in order, with nothing missing', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    await stack.control('writes/clear', {});
+    const ids = await insertContacts(page, 100_000, 'import');
+    const writes = await until('every imported row accepted', async () => {
+      const ok = accepted(await stack.writes());
+      return ok.reduce((sum, w) => sum + opsOf(w).length, 0) >= ids.length && ok;
+    }, 600_000);
+    assert.ok(writes.length >= 10, `${writes.length} requests`);
+    for (const write of writes) {
+      assert.ok(opsOf(write).length <= 10_000, `${opsOf(write).length} operations in one request`);
+      assert.ok(Buffer.byteLength(JSON.stringify(write.body)) <= 8 * 1024 * 1024);
+    }
+    assert.deepEqual(writes.flatMap((w) => opsOf(w).map((op) => op.id)), ids);
+    assert.deepEqual((await stack.writes()).filter((w) => w.status >= 300), []);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('counting 50,000 queued changes leaves a one-row read fast', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    await page.evaluate(async () => {
+      const hooks = (window as any).norvaneE2E;
+      await hooks.disconnectDatabase(hooks.getDatabase(hooks.getUser().organizationId));
+    });
+    await insertContacts(page, 50_000, 'queued');
+    // The header and the settings both show the count.
+    await goToTab(page, 'settings');
+    await page.getByText('50000 правок', { exact: true }).waitFor({ timeout: 30_000 });
+    // Reads spread over several rounds of the count.
+    const times = await page.evaluate(async () => {
+      const hooks = (window as any).norvaneE2E;
+      const db = hooks.getDatabase(hooks.getUser().organizationId);
+      const out: number[] = [];
+      for (let i = 0; i < 24; i++) {
+        const started = performance.now();
+        await db.get('SELECT id FROM "Company" LIMIT 1');
+        out.push(performance.now() - started);
+        await new Promise((resolve) => setTimeout(resolve, 400));
+      }
+      return out;
+    });
+    const sorted = [...times].sort((a, b) => a - b);
+    assert.ok(sorted[Math.floor(sorted.length / 2)]! < 100, `one-row reads took ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
+    assert.ok(sorted[sorted.length - 3]! < 100, `one-row reads took ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
     app.assertNoPageErrors();
     await app.context.close();
   });

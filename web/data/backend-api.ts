@@ -23,6 +23,15 @@ export type UploadOperation = {
   data: Record<string, unknown> | null;
 };
 
+/**
+ * Bounds of the write endpoint. A request of more operations or a larger JSON body (UTF-8 bytes)
+ * is refused with 413 and a JSON error; a single value larger than WRITE_MAX_VALUE_BYTES with 400
+ * and a JSON error naming its table and column. The connector cuts a transaction to fit.
+ */
+export const WRITE_MAX_OPS = 10_000;
+export const WRITE_MAX_BODY_BYTES = 8 * 1024 * 1024;
+export const WRITE_MAX_VALUE_BYTES = 1024 * 1024;
+
 export type BackendApiDeps = {
   baseUrl: string;
   fetch: typeof fetch;
@@ -124,11 +133,12 @@ export function createBackendApi(deps: BackendApiDeps) {
       return deps.fetch(url('/api/powersync/token'), { headers: authorization(token) });
     },
 
-    async postWrite(token: string, ops: UploadOperation[]): Promise<Response> {
+    /** Sends a body of {ops: [...]} as prepared by the caller, who measured it against the bounds. */
+    async postWrite(token: string, body: string): Promise<Response> {
       return deps.fetch(url('/api/powersync/write'), {
         method: 'POST',
         headers: { ...authorization(token), ...jsonHeaders },
-        body: JSON.stringify({ ops }),
+        body,
       });
     },
   };

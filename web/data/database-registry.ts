@@ -2,8 +2,10 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
-import { getUser } from './session-store';
+import { claimUploadQueue, discardHeldChanges, type HeldChanges } from './queue-owner';
+import { currentUserId, getUser, type SessionUser } from './session-store';
 import { AppSchema } from './schema';
+import type { UploadOperation } from './backend-api';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
 export type LocalDatabase = CommonPowerSyncDatabase;
@@ -52,12 +54,81 @@ export function openLikelyDatabase(): void {
   if (orgId !== null) getDatabase(orgId);
 }
 
+type Claim = { userId: string; done: boolean; promise: Promise<HeldChanges[]> };
+
+// Whose changes each database's upload queue holds, once made so for this page.
+const claims = new WeakMap<LocalDatabase, Claim>();
+const held = new Map<LocalDatabase, HeldChanges[]>();
+const heldListeners = new Set<() => void>();
+
+function setHeld(database: LocalDatabase, changes: HeldChanges[]): void {
+  held.set(database, changes);
+  for (const listener of [...heldListeners]) listener();
+}
+
+/**
+ * Makes the database's upload queue the signed-in person's (see queue-owner.ts). Asked for as soon
+ * as the session's database is chosen, so it runs before any edit of the new session is written.
+ */
+export function claimDatabase(database: LocalDatabase, user: SessionUser | null): Promise<HeldChanges[]> {
+  const userId = currentUserId(user);
+  if (userId === null) return Promise.resolve([]);
+  const current = claims.get(database);
+  if (current?.userId === userId) return current.promise;
+  const email = typeof user?.email === 'string' ? user.email : null;
+  const claim: Claim = { userId, done: false, promise: claimUploadQueue(database, { userId, email }) };
+  claims.set(database, claim);
+  claim.promise.then(
+    (changes) => {
+      claim.done = true;
+      setHeld(database, changes);
+    },
+    (error: unknown) => {
+      // Nothing is uploaded for this session until a later claim succeeds.
+      console.error('[sync] queue owner:', error);
+      if (claims.get(database) === claim) claims.delete(database);
+    },
+  );
+  return claim.promise;
+}
+
+/** Whether the queue may go out under this person's session. */
+function queueBelongsTo(database: LocalDatabase, user: SessionUser | null): boolean {
+  const userId = currentUserId(user);
+  if (userId === null) return true;
+  const claim = claims.get(database);
+  return claim?.userId === userId && claim.done;
+}
+
+const NONE_HELD: HeldChanges[] = [];
+
+export function heldChangesOf(database: LocalDatabase): HeldChanges[] {
+  return held.get(database) ?? NONE_HELD;
+}
+
+export function subscribeHeldChanges(listener: () => void): () => void {
+  heldListeners.add(listener);
+  return () => heldListeners.delete(listener);
+}
+
+/** Takes another account's held changes off the device and answers them for the file. */
+export async function discardHeld(database: LocalDatabase, userId: string): Promise<UploadOperation[]> {
+  const ops = await discardHeldChanges(database, userId);
+  setHeld(database, heldChangesOf(database).filter((changes) => changes.userId !== userId));
+  return ops;
+}
+
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
+  await claimDatabase(database, getUser()).catch(() => []);
+  if (!connected.has(database)) return;
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   const file = fileOf.get(database);
-  const ownsSession = () => knownDatabaseFile(getUser()?.organizationId ?? null) === file;
+  const ownsSession = () => {
+    const user = getUser();
+    return knownDatabaseFile(user?.organizationId ?? null) === file && queueBelongsTo(database, user);
+  };
   await database.connect(new BackendConnector({ ownsSession }), {
     connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET,
   });

@@ -7,6 +7,7 @@ import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRend
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
 import { AppSchema } from './schema';
+import { writeBody } from './upload-parts';
 import {
   clearSession,
   flushSessionPersistence,
@@ -76,7 +77,7 @@ async function benchRequestAndCommit(count: number): Promise<{ requestMs: number
   let commitMs = 0;
   for (let i = 0; i < count; i++) {
     const sent = performance.now();
-    const response = await BackendApi.postWrite(token, [{ op: 'PATCH', table: 'Task', id: task.id, data: { title: task.title } }]);
+    const response = await BackendApi.postWrite(token, writeBody([{ op: 'PATCH', table: 'Task', id: task.id, data: { title: task.title } }]));
     if (!response.ok) throw new Error(`write API: ${response.status}`);
     const committed = performance.now();
     await database.execute('INSERT OR REPLACE INTO bench_commit (id, n) VALUES (1, ?)', [i]);

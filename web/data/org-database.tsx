@@ -1,6 +1,17 @@
 import type { SyncStatus } from '@powersync/common';
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
+import {
+  claimDatabase,
+  connectDatabase,
+  disconnectDatabase,
+  getDatabase,
+  heldChangesOf,
+  subscribeHeldChanges,
+  type LocalDatabase,
+} from './database-registry';
+import type { HeldChanges } from './queue-owner';
+import { currentUserId, useSession } from './session-store';
+import { queueCounterOf } from './upload-queue-count';
 
 export type { SyncStatus } from '@powersync/common';
 
@@ -11,6 +22,10 @@ export type OrgDatabaseProviderProps = { orgId: string | null; children: ReactNo
 /** Gives the organisation's database to the screens and keeps it connected while mounted. */
 export function OrgDatabaseProvider({ orgId, children }: OrgDatabaseProviderProps) {
   const database = useMemo(() => getDatabase(orgId), [orgId]);
+  const { user } = useSession();
+  const userId = currentUserId(user);
+  // Asked for while rendering, so that it is queued at the database before any screen's first write.
+  useMemo(() => void claimDatabase(database, user).catch(() => undefined), [database, userId]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => {
     connectDatabase(database).catch((error: unknown) => console.error('connect:', error));
     return () => {
@@ -108,33 +123,20 @@ export function useSyncStatus(): SyncStatus {
   return useSyncExternalStore(subscribe, () => database.currentStatus);
 }
 
-const QUEUE_POLL_MS = 3_000;
-
 /** Number of queued changes (entries, not transactions) not yet uploaded. */
 export function useUploadQueueCount(): number {
   const database = useDatabase();
   const status = useSyncStatus();
-  const [count, setCount] = useState(0);
+  const counter = queueCounterOf(database);
+  const count = useSyncExternalStore(counter.subscribe, counter.get);
   const { connected, hasSynced } = status;
   const uploading = status.dataFlowStatus.uploading;
-
-  useEffect(() => {
-    let live = true;
-    const read = () => {
-      database.getUploadQueueStats().then(
-        (stats) => {
-          if (live) setCount(stats.count ?? 0);
-        },
-        () => undefined,
-      );
-    };
-    read();
-    const timer = setInterval(read, QUEUE_POLL_MS);
-    return () => {
-      live = false;
-      clearInterval(timer);
-    };
-  }, [database, connected, hasSynced, uploading]);
-
+  useEffect(() => counter.refresh(`${connected}/${hasSynced}/${uploading}`), [counter, connected, hasSynced, uploading]);
   return count;
+}
+
+/** Unsent changes of other accounts that this device keeps for them (not in the upload queue). */
+export function useHeldChanges(): HeldChanges[] {
+  const database = useDatabase();
+  return useSyncExternalStore(subscribeHeldChanges, () => heldChangesOf(database));
 }

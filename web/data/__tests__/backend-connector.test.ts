@@ -3,23 +3,35 @@ import { CrudTransaction, UpdateType } from '@powersync/common';
 import { describe, expect, it, vi } from 'vitest';
 import type { UploadOperation } from '../backend-api';
 import { BackendConnector } from '../backend-connector';
+import type { UploadRefusal } from '../refused-upload';
 import { createUploadFailureReporter } from '../upload-failure';
+import type { WriteLimits } from '../upload-parts';
 import { jsonResponse } from './fakes';
 
 function setup(
-  options: { token?: string | null; tokenAnswer?: Response; writeAnswer?: () => Response; ownsSession?: boolean } = {},
+  options: {
+    token?: string | null;
+    tokenAnswer?: Response;
+    writeAnswer?: (ops: UploadOperation[], call: number) => Response;
+    ownsSession?: boolean;
+    writeLimits?: WriteLimits;
+  } = {},
 ) {
   const token = options.token === undefined ? 'tok-1' : options.token;
   const writes: { token: string; ops: UploadOperation[] }[] = [];
+  const bodies: string[] = [];
   const toasts: { title: string; description: string }[] = [];
+  const refusals: UploadRefusal[] = [];
   let clock = 1_000_000;
   const clearSession = vi.fn();
   const connector = new BackendConnector({
     api: {
       requestSyncToken: vi.fn(async () => options.tokenAnswer ?? jsonResponse(200, { token: 'sync-jwt' })),
-      postWrite: async (t, ops) => {
+      postWrite: async (t, body) => {
+        const { ops } = JSON.parse(body) as { ops: UploadOperation[] };
+        bodies.push(body);
         writes.push({ token: t, ops });
-        return options.writeAnswer ? options.writeAnswer() : new Response(null, { status: 200 });
+        return options.writeAnswer ? options.writeAnswer(ops, writes.length) : new Response(null, { status: 200 });
       },
     },
     getToken: () => token,
@@ -28,21 +40,28 @@ function setup(
       (title, description) => toasts.push({ title, description }),
       () => clock,
     ),
+    reportUploadRefusal: (refusal) => refusals.push(refusal),
     syncServiceUrl: 'http://backend.test/powersync',
     ownsSession: () => options.ownsSession ?? true,
+    ...(options.writeLimits ? { writeLimits: options.writeLimits } : {}),
   });
-  return { connector, writes, toasts, clearSession, advance: (ms: number) => (clock += ms) };
+  return { connector, writes, bodies, toasts, refusals, clearSession, advance: (ms: number) => (clock += ms) };
 }
+
+let clientIds = 0;
 
 function entry(op: UpdateType, table: string, id: string, opData?: Record<string, unknown>): CrudEntry {
-  return { op, table, id, opData, clientId: 1, transactionId: 1 } as CrudEntry;
+  return { op, table, id, opData, clientId: ++clientIds, transactionId: 1 } as CrudEntry;
 }
 
-/** A queue holding transactions of entries; complete() takes the first one out. */
+/** A queue holding transactions of entries; complete() takes the first one out. Local rows by id. */
 function queue(...transactions: CrudEntry[][]) {
   const pending = [...transactions];
+  const rows = new Map<string, Record<string, unknown>>();
   return {
     pending,
+    rows,
+    getOptional: async <T>(_sql: string, parameters?: unknown[]) => (rows.get(String(parameters?.[0])) ?? null) as T | null,
     getNextCrudTransaction: async () =>
       pending.length === 0
         ? null
@@ -130,7 +149,7 @@ describe('uploadData', () => {
     expect(writes).toEqual([]);
   });
 
-  it.each([[500], [401], [422]])('a refusal with %i keeps the transaction first and toasts the exact text', async (status) => {
+  it.each([[500], [503], [401], [408], [429], [302]])('a refusal with %i keeps the transaction first and toasts the exact text', async (status) => {
     const { connector, toasts, clearSession } = setup({ writeAnswer: () => jsonResponse(status, {}) });
     const db = queue([insert]);
     await expect(connector.uploadData(db)).rejects.toThrow(new Error(`write API: ${status}`));
@@ -167,5 +186,87 @@ describe('uploadData', () => {
     await expect(connector.uploadData(db)).rejects.toThrow('Failed to fetch');
     expect(db.pending).toHaveLength(1);
     expect(toasts).toEqual([]);
+  });
+  const contact = (n: number, note = '') =>
+    entry(UpdateType.PUT, 'Contact', `c${n}`, { firstName: `Имя ${n}`, lastName: 'Петрова', position: note });
+
+  it('sends a transaction over the bounds in requests that each fit, in order, and completes it after the last', async () => {
+    const limits = { maxOps: 3, maxBodyBytes: 400 };
+    let completedAfter = -1;
+    const { connector, writes, bodies } = setup({ writeLimits: limits });
+    const ops = Array.from({ length: 8 }, (_, n) => contact(n, n === 5 ? 'ж'.repeat(100) : ''));
+    const db = queue(ops, [update]);
+    const original = db.getNextCrudTransaction;
+    db.getNextCrudTransaction = async () => {
+      const transaction = await original();
+      const complete = transaction!.complete.bind(transaction);
+      transaction!.complete = async () => {
+        completedAfter = writes.length;
+        await complete();
+      };
+      return transaction;
+    };
+    await connector.uploadData(db);
+    expect(writes.flatMap((w) => w.ops.map((op) => op.id))).toEqual(ops.map((op) => op.id));
+    expect(writes.map((w) => w.ops.length)).toEqual([3, 2, 1, 2]);
+    for (const body of bodies) expect(new TextEncoder().encode(body).length).toBeLessThanOrEqual(limits.maxBodyBytes);
+    expect(completedAfter).toBe(writes.length);
+    expect(db.pending).toEqual([[update]]);
+  });
+
+  it('a retried failure in a later request keeps the transaction and resumes after the settled requests', async () => {
+    let fail = true;
+    const { connector, writes } = setup({
+      writeLimits: { maxOps: 2, maxBodyBytes: 8_000 },
+      writeAnswer: (_ops, call) => (call === 2 && fail ? jsonResponse(503, {}) : new Response(null, { status: 200 })),
+    });
+    const ops = [contact(1), contact(2), contact(3), contact(4)];
+    const db = queue(ops);
+    await expect(connector.uploadData(db)).rejects.toThrow('write API: 503');
+    expect(db.pending).toHaveLength(1);
+    fail = false;
+    await connector.uploadData(db);
+    expect(writes.map((w) => w.ops.map((op) => op.id))).toEqual([['c1', 'c2'], ['c3', 'c4'], ['c3', 'c4']]);
+    expect(db.pending).toEqual([]);
+  });
+
+  it.each([[400], [403], [404], [409], [413], [422]])(
+    'a refusal with %i is reported once, with its operations and the backend text, and leaves the queue',
+    async (status) => {
+      const { connector, writes, toasts, refusals } = setup({
+        writeAnswer: (ops) => (ops[0]!.table === 'User' ? jsonResponse(status, { ok: false, error: 'only an owner' }) : new Response(null, { status: 200 })),
+      });
+      const patch = entry(UpdateType.PATCH, 'User', 'u1', { jobTitle: 'Директор' });
+      const db = queue([patch], [insert]);
+      db.rows.set('u1', { name: 'Анна Соколова' });
+      await connector.uploadData(db);
+      await connector.uploadData(db);
+      expect(db.pending).toEqual([]);
+      expect(writes.map((w) => w.ops[0]!.id)).toEqual(['u1', 't1']);
+      expect(toasts).toEqual([]);
+      expect(refusals).toEqual([
+        {
+          parts: [{ status, error: 'only an owner', ops: [{ op: 'PATCH', table: 'User', id: 'u1', data: { jobTitle: 'Директор' } }] }],
+          record: { table: 'User', title: 'Анна Соколова' },
+          otherRecords: 0,
+        },
+      ]);
+    },
+  );
+
+  it('a 413 is sent again in halves down to the one operation that is refused; the rest is accepted', async () => {
+    const { connector, writes, refusals } = setup({
+      writeAnswer: (ops) =>
+        ops.some((op) => op.id === 'c3') ? jsonResponse(413, { error: 'too large' }) : new Response(null, { status: 200 }),
+    });
+    const ops = [contact(1), contact(2), contact(3), contact(4), contact(5)];
+    const db = queue(ops);
+    await connector.uploadData(db);
+    const accepted = writes.filter((w) => !w.ops.some((op) => op.id === 'c3')).flatMap((w) => w.ops.map((op) => op.id));
+    expect(accepted).toEqual(['c1', 'c2', 'c4', 'c5']);
+    expect(refusals).toHaveLength(1);
+    expect(refusals[0]!.parts.map((part) => [part.status, part.ops.map((op) => op.id)])).toEqual([[413, ['c3']]]);
+    expect(refusals[0]!.record).toEqual({ table: 'Contact', title: 'Имя 3 Петрова' });
+    expect(db.pending).toEqual([]);
   });
 });

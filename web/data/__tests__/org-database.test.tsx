@@ -8,7 +8,8 @@ type FakeDb = {
   currentStatus: { connected: boolean; hasSynced: boolean; dataFlowStatus: { uploading: boolean } };
   listeners: Set<(status: unknown) => void>;
   registerListener: (l: { statusChanged?: (s: unknown) => void }) => () => void;
-  getUploadQueueStats: () => Promise<{ count: number }>;
+  queued: () => Promise<number>;
+  get: (sql: string) => Promise<{ n: number }>;
   resolveTables: (sql: string) => Promise<string[]>;
   watch: (
     sql: string,
@@ -34,7 +35,8 @@ function fakeDb(name: string): FakeDb {
       db.listeners.add(fn);
       return () => db.listeners.delete(fn);
     },
-    getUploadQueueStats: async () => ({ count: 0 }),
+    queued: async () => 0,
+    get: async () => ({ n: await db.queued() }),
     resolveTables: async (sql) => {
       log.push(`resolve ${sql}`);
       return [sql.replace(/.*FROM "(\w+)".*/, '$1')];
@@ -55,6 +57,9 @@ vi.mock('../database-registry', () => ({
     if (!fakes.has(key)) fakes.set(key, fakeDb(key));
     return fakes.get(key);
   },
+  claimDatabase: async () => [],
+  heldChangesOf: () => [],
+  subscribeHeldChanges: () => () => undefined,
   connectDatabase: async (db: FakeDb) => void log.push(`connect ${db.name}`),
   disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
 }));
@@ -104,10 +109,10 @@ describe('useUploadQueueCount', () => {
     );
     const db = fakes.get('a')!;
     expect(container.textContent).toBe('0');
-    db.getUploadQueueStats = async () => ({ count: 4 });
+    db.queued = async () => 4;
     await act(async () => void (await vi.advanceTimersByTimeAsync(3_000)));
     expect(container.textContent).toBe('4');
-    db.getUploadQueueStats = async () => {
+    db.queued = async () => {
       throw new Error('database closed');
     };
     await act(async () => void (await vi.advanceTimersByTimeAsync(3_000)));
@@ -122,14 +127,44 @@ describe('useUploadQueueCount', () => {
       </OrgDatabaseProvider>,
     );
     const db = fakes.get('a')!;
-    db.getUploadQueueStats = async () => ({ count: 2 });
+    db.queued = async () => 2;
     db.currentStatus = { ...db.currentStatus, dataFlowStatus: { uploading: true } };
     await act(async () => {
       for (const l of db.listeners) l(db.currentStatus);
       await vi.advanceTimersByTimeAsync(0);
     });
     expect(container.textContent).toBe('2');
+  });
 
+  it('starts a read only after the previous one ended, one read for every widget', async () => {
+    vi.useFakeTimers();
+    let started = 0;
+    let finish: (n: number) => void = () => undefined;
+    fakes.set('a', fakeDb('a'));
+    const db = fakes.get('a')!;
+    db.queued = () => {
+      started++;
+      return new Promise<number>((resolve) => (finish = resolve));
+    };
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Count />
+        <Count />
+      </OrgDatabaseProvider>,
+    );
+    expect(started).toBe(1);
+    // A count slower than the poll interval: nothing piles up behind it.
+    await act(async () => void (await vi.advanceTimersByTimeAsync(10_000)));
+    expect(started).toBe(1);
+    await act(async () => {
+      finish(50_000);
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(container.textContent).toBe('5000050000');
+    await act(async () => void (await vi.advanceTimersByTimeAsync(2_999)));
+    expect(started).toBe(1);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+    expect(started).toBe(2);
   });
 });
 

@@ -1,10 +1,8 @@
+import { downloadFile } from '../../shared/download-file';
 import type { CsvColumn } from './csv-column';
 import { guardCsvFormula } from './csv-formula';
 
 const NEEDS_QUOTES = /[",\n;]/;
-
-// Some engines fetch a blob address only after the click's task has ended.
-const OBJECT_URL_LIFETIME_MS = 10_000;
 
 /** A value as an exported cell: a would-be formula gets a leading "'", numbers and phone numbers stay. */
 export function escapeCsvCell(value: unknown): string {
@@ -24,14 +22,5 @@ export function buildCsvText(columns: readonly CsvColumn[], rows: readonly objec
 
 /** Writes the rows as a comma-separated file and offers it as a download. */
 export function exportCsv(fileName: string, columns: readonly CsvColumn[], rows: readonly object[]): void {
-  const blob = new Blob([buildCsvText(columns, rows)], { type: 'text/csv;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), OBJECT_URL_LIFETIME_MS);
+  downloadFile(fileName, buildCsvText(columns, rows), 'text/csv;charset=utf-8');
 }

@@ -8,6 +8,7 @@ import { AppSidebar } from './app-sidebar';
 import { CommandPalette } from './command-palette';
 import { countFromRows } from './count-badge';
 import { ErrorBoundary } from './error-boundary';
+import { HeldChangesDialog } from './held-changes-dialog';
 import { HotkeysDialog } from './hotkeys-dialog';
 import { navigationReducer, openTargetFor } from './navigation';
 import { NotificationsBell } from './notifications-bell';
@@ -94,6 +95,7 @@ export function AppShell() {
         </main>
       </div>
       <HotkeysDialog open={helpOpen} onOpenChange={setHelpOpen} />
+      <HeldChangesDialog />
       <QuickCreateDialog mode={quickMode} onClose={() => setQuickMode(null)} onGoto={(key, id) => navigate(key, id)} />
     </div>
   );

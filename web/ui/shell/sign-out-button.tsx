@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { LogOut } from 'lucide-react';
+import { useUploadQueueCount } from '../../data/org-database';
 import { clearSession } from '../../data/session-store';
 import { UiButton } from '../kit/button';
 import {
@@ -11,6 +12,7 @@ import {
   UiDialogHeader,
   UiDialogTitle,
 } from '../kit/dialog';
+import { unsentLine } from './held-changes-model';
 
 export type SignOutButtonProps = { email: string | null };
 
@@ -18,6 +20,7 @@ const SECOND_SENTENCE = 'Локальные данные останутся на
 
 export function SignOutButton({ email }: SignOutButtonProps) {
   const [open, setOpen] = useState(false);
+  const unsent = unsentLine(useUploadQueueCount());
   return (
     <>
       <UiButton variant="ghost" size="icon" title="Выйти" aria-label="Выйти" onClick={() => setOpen(true)}>
@@ -28,6 +31,11 @@ export function SignOutButton({ email }: SignOutButtonProps) {
           <UiDialogHeader>
             <UiDialogTitle>Выйти из аккаунта?</UiDialogTitle>
             <UiDialogDescription>{email ? `${email}. ${SECOND_SENTENCE}` : SECOND_SENTENCE}</UiDialogDescription>
+            {unsent && (
+              <p data-slot="sign-out-unsent" className="text-sm font-medium text-foreground">
+                {unsent}
+              </p>
+            )}
           </UiDialogHeader>
           <UiDialogFooter>
             <UiDialogClose asChild>

@@ -9,6 +9,7 @@ const session = vi.hoisted(() => ({
   clearSession: vi.fn(),
 }));
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
+const queue = vi.hoisted(() => ({ count: 0 }));
 
 vi.mock('../../../data/backend-api', () => ({ BackendApi: api }));
 vi.mock('../../../data/session-store', () => ({
@@ -16,6 +17,7 @@ vi.mock('../../../data/session-store', () => ({
   clearSession: session.clearSession,
 }));
 vi.mock('../../kit/toast', () => toasts);
+vi.mock('../../../data/org-database', () => ({ useUploadQueueCount: () => queue.count }));
 
 const { WorkspaceSwitcher } = await import('../workspace-switcher');
 const { SignOutButton } = await import('../sign-out-button');
@@ -37,6 +39,7 @@ function deferred<T>() {
 let view: Rendered | null = null;
 beforeEach(() => {
   session.user = { id: 'u1', organizationId: 'org-a', organizationName: '' };
+  queue.count = 0;
 });
 afterEach(() => {
   view?.unmount();
@@ -167,7 +170,18 @@ describe('SignOutButton', () => {
     openDialog();
     expect(dialog()?.querySelector('h2')?.textContent).toBe('Выйти из аккаунта?');
     expect(dialog()?.querySelector('p')?.textContent).toBe(description);
+    expect(dialog()?.querySelector('[data-slot="sign-out-unsent"]')).toBeNull();
     expect(session.clearSession).not.toHaveBeenCalled();
+  });
+
+  it('adds how many changes are not sent yet, when there are any', () => {
+    queue.count = 3;
+    view = render(<SignOutButton email="anna@example.ru" />);
+    openDialog();
+    expect(dialog()?.querySelector('p')?.textContent).toBe(`anna@example.ru. ${SECOND}`);
+    expect(dialog()?.querySelector('[data-slot="sign-out-unsent"]')?.textContent).toBe(
+      'Не отправлено изменений: 3. Они уйдут при следующем входе в этот аккаунт.',
+    );
   });
 
   it('cancels without signing out, and signs out with the second button', () => {

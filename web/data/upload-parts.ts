@@ -1,0 +1,79 @@
+// How a queued transaction goes to the write endpoint: in parts that each fit its bounds, and what
+// an answer that is not a success means for the transaction.
+import type { UploadOperation } from './backend-api';
+
+export type WriteLimits = { maxOps: number; maxBodyBytes: number };
+
+/** One request: its operations and the exact JSON text that is sent for them. */
+export type WritePart = { ops: UploadOperation[]; body: string };
+
+const BODY_HEAD = '{"ops":[';
+const BODY_TAIL = ']}';
+const BODY_FRAME_BYTES = BODY_HEAD.length + BODY_TAIL.length;
+
+/** Bytes of the text in UTF-8, counted without encoding it. */
+export function utf8ByteLength(text: string): number {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x80) bytes += 1;
+    else if (code < 0x800) bytes += 2;
+    else if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) {
+        bytes += 4;
+        i++;
+      } else bytes += 3;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+/** The body text of a request, the same text that JSON.stringify({ ops }) gives. */
+export function writeBody(ops: readonly UploadOperation[]): string {
+  return BODY_HEAD + ops.map((op) => JSON.stringify(op)).join(',') + BODY_TAIL;
+}
+
+/**
+ * Cuts the operations, in order, into requests of at most `maxOps` operations and `maxBodyBytes`
+ * bytes of body. An operation that alone exceeds the byte bound still goes out alone, so that the
+ * backend's refusal names it.
+ */
+export function splitWriteParts(ops: readonly UploadOperation[], limits: WriteLimits): WritePart[] {
+  const parts: WritePart[] = [];
+  let texts: string[] = [];
+  let partOps: UploadOperation[] = [];
+  let bytes = BODY_FRAME_BYTES;
+  const close = () => {
+    if (partOps.length === 0) return;
+    parts.push({ ops: partOps, body: BODY_HEAD + texts.join(',') + BODY_TAIL });
+    texts = [];
+    partOps = [];
+    bytes = BODY_FRAME_BYTES;
+  };
+  for (const op of ops) {
+    const text = JSON.stringify(op);
+    const size = utf8ByteLength(text);
+    // One comma before every operation but the first.
+    if (partOps.length > 0 && (partOps.length >= limits.maxOps || bytes + 1 + size > limits.maxBodyBytes)) close();
+    bytes += size + (partOps.length > 0 ? 1 : 0);
+    texts.push(text);
+    partOps.push(op);
+  }
+  close();
+  return parts;
+}
+
+/**
+ * What a write answer means. `retry`: it may pass later (server trouble, a timeout, too many
+ * requests, an expired session that a new sign-in mends), so the transaction stays first.
+ * `refused`: the same request will be refused again, so it must not block the queue.
+ */
+export type WriteVerdict = 'accepted' | 'retry' | 'refused';
+
+export const PERMANENT_REFUSALS: ReadonlySet<number> = new Set([400, 403, 404, 409, 413, 422]);
+
+export function classifyWriteStatus(status: number): WriteVerdict {
+  if (status >= 200 && status <= 299) return 'accepted';
+  return PERMANENT_REFUSALS.has(status) ? 'refused' : 'retry';
+}
