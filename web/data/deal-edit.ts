@@ -3,6 +3,8 @@
 import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
 import { useLiveQuery } from './org-database';
 import type { DefaultPipeline } from './pipelines';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 
 export type DealEditRow = {
   id: string;
@@ -46,31 +48,21 @@ export type DealFields = {
   expectedCloseAt: string | null;
 };
 
-/** Writes the dialog's fields; false when the deal no longer exists (nothing written). */
-export async function updateDealFields(db: DealDatabase, id: string, fields: DealFields, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    const row = await tx.getOptional<{ id: string }>(`SELECT id FROM "Deal" WHERE id = ?`, [id]);
-    if (!row) return false;
-    await tx.execute(
-      `UPDATE "Deal" SET title = ?, budget = ?, budgetCurrency = ?, budgetOriginal = ?, companyId = ?, contactId = ?,
-        description = ?, comment = ?, customFields = ?, expectedCloseAt = ?, updatedAt = ? WHERE id = ?`,
-      [
-        fields.title,
-        fields.budget,
-        fields.budgetCurrency,
-        fields.budget,
-        fields.companyId,
-        fields.contactId,
-        fields.description,
-        fields.comment,
-        fields.customFields,
-        fields.expectedCloseAt,
-        now,
-        id,
-      ],
-    );
-    return true;
-  });
+const DEAL_COLUMNS: PatchColumns<DealFields> = {
+  title: ['title'],
+  budget: ['budget', 'budgetOriginal'],
+  budgetCurrency: ['budgetCurrency'],
+  companyId: ['companyId'],
+  contactId: ['contactId'],
+  description: ['description'],
+  comment: ['comment'],
+  customFields: ['customFields'],
+  expectedCloseAt: ['expectedCloseAt'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the deal no longer exists (nothing written). */
+export function updateDealFields(db: DealDatabase, id: string, patch: Partial<DealFields>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Deal', id, patch, DEAL_COLUMNS, now);
 }
 
 export type NewDeal = {

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import { STAGE_NOT_IN_PIPELINE_MESSAGE, createDealWithEntry, updateDealFields, type DealFields } from '../deal-edit';
 import {
   DEAL_FEED_SQL,
@@ -91,7 +92,7 @@ describe('editing a deal', () => {
     await create('lost');
     await setDealLostReason(db, 'd1', 'Цена', NOW);
     const later = '2026-05-11T09:00:00.000Z';
-    expect(await updateDealFields(db, 'd1', { ...FIELDS, title: 'Новое', budget: null, customFields: '{}' }, later)).toBe(true);
+    expect(await updateDealFields(db, 'd1', { ...FIELDS, title: 'Новое', budget: null, customFields: '{}' }, later)).toBeUndefined();
     expect(await deal()).toMatchObject({
       title: 'Новое', budget: null, budgetOriginal: null, customFields: '{}', updatedAt: later, stageId: 'lost', closedAt: NOW,
       lostReason: 'Цена', stageChangedAt: NOW,
@@ -99,7 +100,7 @@ describe('editing a deal', () => {
   });
 
   it('reports a deal that vanished and writes nothing', async () => {
-    expect(await updateDealFields(db, 'nope', FIELDS, NOW)).toBe(false);
+    expect(await updateDealFields(db, 'nope', FIELDS, NOW)).toBe(ROW_GONE);
     expect(db.statements.some((s) => s.sql.startsWith('UPDATE'))).toBe(false);
   });
 });

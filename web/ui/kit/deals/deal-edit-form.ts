@@ -1,11 +1,12 @@
 // The deal dialog's form: filled from the stored deal or with a new deal's defaults,
 // and read back into the row's fields.
-import { readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
+import { checkboxValue, readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
 import type { DealEditRow, DealFields } from '../../../data/deal-edit';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';
 import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../numbers';
+import { plainNumberText } from '../plain-number';
 
 /** Texts of the inputs, or a flag of a checkbox, by field key. */
 export type CustomFormValues = Record<string, string | boolean>;
@@ -44,8 +45,8 @@ export function newDealForm(stageId: string | null | undefined, companyId?: stri
 function customFormValues(stored: string | null): CustomFormValues {
   const values: CustomFormValues = {};
   for (const [key, value] of Object.entries(readCustomFields(stored))) {
-    if (typeof value === 'boolean') values[key] = value;
-    else if (typeof value === 'string' || typeof value === 'number') values[key] = String(value);
+    if (typeof value === 'boolean' || typeof value === 'string') values[key] = value;
+    else if (typeof value === 'number') values[key] = plainNumberText(value);
   }
   return values;
 }
@@ -53,7 +54,7 @@ function customFormValues(stored: string | null): CustomFormValues {
 export function dealFormFromRow(deal: DealEditRow): DealEditForm {
   return {
     title: deal.title ?? '',
-    budget: typeof deal.budget === 'number' && Number.isFinite(deal.budget) ? String(deal.budget) : '',
+    budget: plainNumberText(deal.budget),
     currency: deal.budgetCurrency || DEFAULT_DEAL_CURRENCY,
     stageId: deal.stageId ?? '',
     companyId: toSelectValue(deal.companyId),
@@ -72,8 +73,7 @@ export function customText(values: CustomFormValues, key: string | null): string
 }
 
 export function customChecked(values: CustomFormValues, key: string | null): boolean {
-  const value = key ? values[key] : undefined;
-  return value === true || value === 'true';
+  return key ? checkboxValue(values[key]) : false;
 }
 
 export type DealFormResult = { ok: true; fields: DealFields } | { ok: false; message: string };

@@ -6,7 +6,7 @@ import { NONE_VALUE } from '../../none-value';
 import { fieldTypeDescription } from '../custom-fields-dialog';
 import { teamActivityLine } from '../deal-activity-dialog';
 import { dealActivityTypeMeta, formatActivityTime } from '../deal-activity-types';
-import { dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
+import { customChecked, dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
 import { contactOptionLabel } from '../deal-edit-fields';
 import { readEstimateLine } from '../estimate-line-input';
 import { estimateHeading } from '../deal-estimate-box';
@@ -79,6 +79,31 @@ describe('filling the deal form from the stored deal', () => {
     expect(filled).toMatchObject({ budget: '0', currency: 'RUB', companyId: NONE_VALUE, contactId: 'ct1', description: '', stageId: 's2' });
     expect(filled.custom).toEqual({ src: 'Сайт', size: '0', vip: true });
     expect(dealFormFields(filled, defs)).toMatchObject({ fields: { budget: 0, customFields: '{"src":"Сайт","size":0,"vip":true}' } });
+  });
+
+  it.each<[unknown, boolean, string]>([
+    [true, true, '{"vip":true}'],
+    [1, true, '{"vip":true}'],
+    ['1', true, '{"vip":true}'],
+    ['true', true, '{"vip":true}'],
+    [false, false, '{}'],
+    [0, false, '{}'],
+    ['0', false, '{}'],
+    ['false', false, '{}'],
+  ])('a checkbox stored as %j shows ticked: %s, and an untouched save stores %s', (vip, ticked, json) => {
+    const filled = dealFormFromRow({ ...row, customFields: JSON.stringify({ vip }) });
+    expect(customChecked(filled.custom, 'vip')).toBe(ticked);
+    expect(dealFormFields(filled, defs)).toMatchObject({ ok: true, fields: { customFields: json } });
+  });
+
+  it.each<[number, string]>([
+    [1e21, '1000000000000000000000'],
+    [1e-7, '0.0000001'],
+    [2.5e-8, '0.000000025'],
+  ])('shows a budget and a number field stored as %s in plain form, and saves them back unchanged', (stored, text) => {
+    const filled = dealFormFromRow({ ...row, budget: stored, customFields: JSON.stringify({ size: stored }) });
+    expect([filled.budget, filled.custom.size]).toEqual([text, text]);
+    expect(dealFormFields(filled, defs)).toMatchObject({ ok: true, fields: { budget: stored, customFields: `{"size":${JSON.stringify(stored)}}` } });
   });
 
   it.each([null, '', 'garbage', '{"a":', '42'])('reads the stored custom text %j as no values', (customFields) => {
