@@ -5,7 +5,7 @@ import { openMemoryDatabase, type MemoryDatabase } from '../../../../data/__test
 import { buttonByText, pressButton, render, settle, typeInto, type Rendered } from '../../__tests__/render';
 
 // Lead rows by id; `stale` plays a live query that still hands over the previous lead's row for a new id.
-const live = vi.hoisted(() => ({ db: null as unknown, leads: [] as { id: string }[], stale: null as unknown, loading: false }));
+const live = vi.hoisted(() => ({ db: null as unknown, leads: [] as { id: string; name: string; email: string | null }[], stale: null as unknown, loading: false }));
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
 
 vi.mock('../../../../data/org-database', () => ({
