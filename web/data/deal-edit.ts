@@ -3,8 +3,9 @@
 import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
 import { useLiveQuery } from './org-database';
 import type { DefaultPipeline } from './pipelines';
-import { patchRow, type PatchColumns } from './row-patch';
-import type { RowGone } from '../shared/row-gone';
+import { patchRowIn, type PatchColumns } from './row-patch';
+import { readCustomFields, writeCustomFields, type CustomFieldDefRow, type CustomFieldValue } from './deal-fields';
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
 export type DealEditRow = {
   id: string;
@@ -60,9 +61,34 @@ const DEAL_COLUMNS: PatchColumns<DealFields> = {
   expectedCloseAt: ['expectedCloseAt'],
 };
 
-/** Writes the fields the dialog changed; ROW_GONE when the deal no longer exists (nothing written). */
-export function updateDealFields(db: DealDatabase, id: string, patch: Partial<DealFields>, now: string): Promise<RowGone | undefined> {
-  return patchRow(db, 'Deal', id, patch, DEAL_COLUMNS, now);
+/** Custom values the user changed, by field key (undefined: the key goes), and the definitions that order the stored JSON. */
+export type CustomFieldChanges = { definitions: readonly Pick<CustomFieldDefRow, 'fieldKey' | 'type'>[]; values: Record<string, unknown> };
+
+/**
+ * Writes the fields the dialog changed; ROW_GONE when the deal no longer exists (nothing written).
+ * Changed custom values go onto the values stored now, so a custom field another device set stays.
+ */
+export function updateDealFields(
+  db: DealDatabase,
+  id: string,
+  patch: Partial<DealFields>,
+  now: string,
+  custom?: CustomFieldChanges,
+): Promise<RowGone | undefined> {
+  return db.writeTransaction(async (tx) => {
+    const row = await tx.getOptional<{ customFields: string | null }>(`SELECT customFields FROM "Deal" WHERE id = ?`, [id]);
+    if (!row) return ROW_GONE;
+    const fields: Partial<DealFields> = { ...patch };
+    if (custom && Object.keys(custom.values).length > 0) {
+      const merged: Record<string, unknown> = { ...readCustomFields(row.customFields) };
+      for (const [key, value] of Object.entries(custom.values)) {
+        if (value === undefined) delete merged[key];
+        else merged[key] = value;
+      }
+      fields.customFields = writeCustomFields(custom.definitions, merged as Record<string, CustomFieldValue>);
+    }
+    return patchRowIn(tx, 'Deal', id, fields, DEAL_COLUMNS, now);
+  });
 }
 
 export type NewDeal = {

@@ -2,7 +2,7 @@
 // the same transaction, so a row deleted meanwhile (here or by sync) gets nothing and says so.
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
-type PatchTransaction = {
+export type PatchTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
 };
@@ -20,8 +20,20 @@ export type PatchColumns<Fields> = { readonly [Key in keyof Fields]-?: readonly 
  * Sets the patch's fields (and `updatedAt` = now, where the table has it) on one row. ROW_GONE when
  * the row is not there (nothing written); an empty patch writes nothing.
  */
-export async function patchRow<Fields extends object>(
+export function patchRow<Fields extends object>(
   db: PatchDatabase,
+  table: PatchTable,
+  id: string,
+  patch: Partial<Fields>,
+  columns: PatchColumns<Fields>,
+  now: string | null,
+): Promise<RowGone | undefined> {
+  return db.writeTransaction((tx) => patchRowIn(tx, table, id, patch, columns, now));
+}
+
+/** patchRow inside a transaction the caller holds, for a write that reads more first. */
+export async function patchRowIn<Fields extends object>(
+  tx: PatchTransaction,
   table: PatchTable,
   id: string,
   patch: Partial<Fields>,
@@ -37,14 +49,12 @@ export async function patchRow<Fields extends object>(
       values.push(patch[field]);
     }
   }
-  return db.writeTransaction(async (tx) => {
-    if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "${table}" WHERE id = ?`, [id]))) return ROW_GONE;
-    if (assignments.length === 0) return undefined;
-    if (now !== null) {
-      assignments.push(`"updatedAt" = ?`);
-      values.push(now);
-    }
-    await tx.execute(`UPDATE "${table}" SET ${assignments.join(', ')} WHERE id = ?`, [...values, id]);
-    return undefined;
-  });
+  if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "${table}" WHERE id = ?`, [id]))) return ROW_GONE;
+  if (assignments.length === 0) return undefined;
+  if (now !== null) {
+    assignments.push(`"updatedAt" = ?`);
+    values.push(now);
+  }
+  await tx.execute(`UPDATE "${table}" SET ${assignments.join(', ')} WHERE id = ?`, [...values, id]);
+  return undefined;
 }

@@ -99,6 +99,20 @@ describe('editing a deal', () => {
     });
   });
 
+  it('puts changed custom values onto the stored ones, keeping a field another device set meanwhile', async () => {
+    const definitions = [
+      { fieldKey: 'src', type: 'TEXT' },
+      { fieldKey: 'size', type: 'NUMBER' },
+      { fieldKey: 'vip', type: 'CHECKBOX' },
+    ];
+    await create('open1');
+    await db.execute(`UPDATE "Deal" SET customFields = '{"src":"Звонок","vip":true,"gone":1}' WHERE id = 'd1'`);
+    const later = '2026-05-11T09:00:00.000Z';
+    expect(await updateDealFields(db, 'd1', {}, later, { definitions, values: { size: 12, vip: undefined } })).toBeUndefined();
+    expect(await deal()).toMatchObject({ customFields: '{"src":"Звонок","size":12}', title: 'Поставка', updatedAt: later });
+    expect(await updateDealFields(db, 'gone', {}, later, { definitions, values: { size: 1 } })).toBe(ROW_GONE);
+  });
+
   it('reports a deal that vanished and writes nothing', async () => {
     expect(await updateDealFields(db, 'nope', FIELDS, NOW)).toBe(ROW_GONE);
     expect(db.statements.some((s) => s.sql.startsWith('UPDATE'))).toBe(false);

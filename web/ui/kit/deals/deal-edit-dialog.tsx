@@ -7,10 +7,10 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { toastError } from '../toast';
 import { EditFormLoading } from '../edit-form-loading';
-import { savedText, useEditForm } from '../use-edit-form';
+import { changedFields, savedText, useEditForm } from '../use-edit-form';
 import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
-import { dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from './deal-edit-form';
+import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
 
 export type DealEditDialogProps = {
@@ -44,7 +44,7 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
     empty: () => newDealForm(null, initialCompanyId, initialContactId),
     key: JSON.stringify([initialCompanyId ?? null, initialContactId ?? null]),
   });
-  const { set, setForm, loading, vanished, saving, runSave, changes } = edit;
+  const { set, setForm, loading, vanished, saving, runSave } = edit;
   // A new deal lands in the first stage until the user picks one, also when the stages arrive after opening.
   const form = editing || edit.form.stageId !== '' ? edit.form : { ...edit.form, stageId: stages[0]?.id ?? '' };
   // Until the definitions are read, a save would drop every stored custom value.
@@ -60,12 +60,12 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
       }
       const now = new Date().toISOString();
       if (dealId) {
-        const patch = changes((filled: DealEditForm) => {
-          const stored = dealFormFields(filled, definitions);
-          return stored.ok ? stored.fields : null;
-        }, result.fields);
-        const written = await withToast(() => updateDealFields(db, dealId, patch, now), {
-          success: savedText(patch, 'Сделка обновлена'),
+        const filledRead = edit.filled === null ? null : dealFormFields(edit.filled, definitions);
+        const filledFields = filledRead?.ok ? filledRead.fields : null;
+        const { customFields, ...patch } = changedFields(filledFields, result.fields);
+        const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
+        const written = await withToast(() => updateDealFields(db, dealId, patch, now, { definitions, values: custom }), {
+          success: savedText({ ...patch, ...custom }, 'Сделка обновлена'),
           vanished: DEAL_VANISHED_MESSAGE,
         });
         if (written !== null) onOpenChange(false);

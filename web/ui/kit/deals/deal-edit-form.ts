@@ -113,3 +113,22 @@ export function dealFormFields(form: DealEditForm, definitions: readonly CustomF
     },
   };
 }
+
+/**
+ * The custom values a save changes, by field key of the current definitions: the stored JSON value,
+ * or undefined where the key goes. With nothing to compare with, every current field counts as changed.
+ */
+export function customFieldChanges(
+  filledJson: string | null,
+  currentJson: string,
+  definitions: readonly Pick<CustomFieldDefRow, 'fieldKey'>[],
+): Record<string, unknown> {
+  const before = filledJson === null ? null : readCustomFields(filledJson);
+  const after = readCustomFields(currentJson);
+  const changes: Record<string, unknown> = {};
+  for (const { fieldKey } of definitions) {
+    if (!fieldKey) continue;
+    if (before === null || JSON.stringify(before[fieldKey]) !== JSON.stringify(after[fieldKey])) changes[fieldKey] = after[fieldKey];
+  }
+  return changes;
+}

@@ -121,6 +121,18 @@ describe('DealEditDialog, editing', () => {
     expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
   });
 
+  it('writes a changed custom value onto the stored ones', async () => {
+    live.rows.set('FROM "CustomFieldDef"', [
+      { id: 'f1', fieldKey: 'src', label: 'Источник', type: 'TEXT', options: null, order: 0 },
+      { id: 'f2', fieldKey: 'seg', label: 'Сегмент', type: 'TEXT', options: null, order: 1 },
+    ]);
+    show('d1');
+    type(field('cf-f2'), 'Крупный');
+    await db.execute(`UPDATE "Deal" SET customFields = '{"src":"Звонок"}' WHERE id = 'd1'`);
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ customFields: '{"src":"Звонок","seg":"Крупный"}' });
+  });
+
   it('closes a save that changed nothing without writing or telling of an update', async () => {
     show('d1');
     db.statements.length = 0;

@@ -6,7 +6,7 @@ import { NONE_VALUE } from '../../none-value';
 import { fieldTypeDescription } from '../custom-fields-dialog';
 import { teamActivityLine } from '../deal-activity-dialog';
 import { dealActivityTypeMeta, formatActivityTime } from '../deal-activity-types';
-import { customChecked, dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
+import { customChecked, customFieldChanges, dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
 import { contactOptionLabel } from '../deal-edit-fields';
 import { readEstimateLine } from '../estimate-line-input';
 import { estimateHeading } from '../deal-estimate-box';
@@ -56,6 +56,18 @@ describe('reading the deal form', () => {
     expect(dealFormFields(form({ custom }), defs)).toMatchObject({ ok: true, fields: { customFields: '{"src":"Сайт","size":1200,"vip":true}' } });
     expect(dealFormFields(form({ custom: { size: '0' } }), defs)).toMatchObject({ fields: { customFields: '{"size":0}' } });
     expect(dealFormFields(form({ custom: { size: 'x' } }), defs)).toEqual({ ok: false, message: 'Размер: введите число' });
+  });
+});
+
+describe('customFieldChanges', () => {
+  it.each<[string, string | null, string, Record<string, unknown>]>([
+    ['nothing changed', '{"src":"Сайт","size":1}', '{"src":"Сайт","size":1}', {}],
+    ['a text changed', '{"src":"Сайт"}', '{"src":"Реклама"}', { src: 'Реклама' }],
+    ['a box unticked', '{"vip":true}', '{}', { vip: undefined }],
+    ['a number set', '{}', '{"size":0}', { size: 0 }],
+    ['nothing to compare with', null, '{"src":"Сайт"}', { src: 'Сайт', size: undefined, vip: undefined }],
+  ])('%s', (_case, filled, current, changes) => {
+    expect(customFieldChanges(filled, current, defs)).toEqual(changes);
   });
 });
 
