@@ -104,9 +104,13 @@ export class TestControls {
     }
   }
 
-  /** Rows written (or, with `delete: true`, deleted) as if by another device of the organisation: the same validation and the same stream. */
+  /**
+   * Rows written as if by another device of the organisation: the same validation and the same stream.
+   * `op` "DELETE" deletes the rows named by their ids instead (with the cascades of a real delete).
+   */
   private testRows(res: ServerResponse, body: Record<string, unknown>): void {
     const rows = Array.isArray(body.rows) ? (body.rows as Record<string, unknown>[]) : [];
+    const op = body.op === 'DELETE' ? 'DELETE' : 'PUT';
     const orgs = new Set<string>();
     for (const row of rows) {
       const org = (typeof body.organizationId === 'string' && body.organizationId) || row?.organizationId;
@@ -121,8 +125,7 @@ export class TestControls {
               .filter((row) => ((typeof body.organizationId === 'string' && body.organizationId) || row.organizationId) === org)
               .map((row) => {
                 const { id, ...data } = row;
-                if (body.delete === true) return { op: 'DELETE', table: body.table, id, data: null };
-                return { op: 'PUT', table: body.table, id, data: { ...data, organizationId: org } };
+                return { op, table: body.table, id, data: op === 'DELETE' ? null : { ...data, organizationId: org } };
               }),
           });
           applyOps(this.deps.store, { userId: 'test-control', organizationId: org, role: null, origin: 'backend' }, ops);

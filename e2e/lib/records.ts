@@ -20,11 +20,12 @@ export async function seedRows(stack: Stack, page: Page, table: string, rows: Ro
 }
 
 /** Rows deleted as another device would, then waited for to leave the local database. */
-export async function deleteRows(stack: Stack, page: Page, table: string, ids: string[]): Promise<void> {
+export async function deleteRows(stack: Stack, page: Page, table: string, ids: readonly string[]): Promise<void> {
+  if (ids.length === 0) return;
   const organizationId = await orgIdOf(page);
-  await stack.control('rows', { table, rows: ids.map((id) => ({ id })), organizationId, delete: true });
+  await stack.control('rows', { op: 'DELETE', table, rows: ids.map((id) => ({ id })), organizationId });
   await until(`the deleted ${table} rows left`, async () => {
-    const [found] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
+    const [found] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, [...ids]);
     return found.n === 0;
   });
 }

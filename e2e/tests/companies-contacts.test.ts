@@ -77,6 +77,8 @@ describe('companies', () => {
     await dialog.getByRole('button', { name: 'Сохранить' }).click();
     await toast(page, 'Компания обновлена').waitFor();
     await until('the edit at the backend', async () => (await stack.rows('Company')).find((row) => row.id === companyId(2))?.industry === 'Разработка');
+    // Only the changed field went up: the name set on the other device stays.
+    assert.equal((await stack.rows('Company')).find((row) => row.id === companyId(2))?.name, 'Вектор (с другого устройства)');
     app.assertNoPageErrors();
     await app.context.close();
   });

@@ -157,7 +157,7 @@ describe('projects list', () => {
       assert.equal(saved.budget, 1234.5);
       assert.equal(saved.budgetOriginal, 1234.5);
       assert.equal(saved.companyId, uuid(700));
-      assert.equal(saved.status, 'ACTIVE');
+      assert.equal(saved.status, null, 'an untouched status is not written; an absent one reads as active');
 
       await row(page, 'Проект 004').getByRole('button', { name: 'Редактировать' }).click();
       await until('the stored date shown again', async () => (await dialog.locator('#pr-due').inputValue()) === '2026-03-29');

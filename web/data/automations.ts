@@ -1,8 +1,10 @@
 // Automation rules: stored here, run by the backend when their events happen.
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_ID_SQL } from './pipelines-sql';
+import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 
-export type RuleExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
+export type RuleExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;
 
 export type RuleListRow = {
   id: string;
@@ -64,13 +66,20 @@ export async function insertRule(db: RuleExecutor, id: string, values: RuleValue
   );
 }
 
-export async function updateRule(db: RuleExecutor, id: string, values: RuleValues, now: string): Promise<void> {
-  await db.execute(
-    `UPDATE "AutomationRule" SET name = ?, isActive = ?, triggerType = ?, triggerValue = ?, actionType = ?, actionUserId = ?,
-      actionConfig = ?, conditions = ?, updatedAt = ? WHERE id = ?`,
-    [values.name, values.isActive, values.triggerType, values.triggerValue, values.actionType, values.actionUserId,
-      values.actionConfig, values.conditions, now, id],
-  );
+const RULE_COLUMNS: PatchColumns<RuleValues> = {
+  name: ['name'],
+  isActive: ['isActive'],
+  triggerType: ['triggerType'],
+  triggerValue: ['triggerValue'],
+  actionType: ['actionType'],
+  actionUserId: ['actionUserId'],
+  actionConfig: ['actionConfig'],
+  conditions: ['conditions'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the rule no longer exists (nothing written). */
+export function updateRule(db: RuleExecutor, id: string, patch: Partial<RuleValues>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'AutomationRule', id, patch, RULE_COLUMNS, now);
 }
 
 /** An absent flag counts as on, so the first switch turns such a rule off. */
@@ -92,8 +101,9 @@ export function useRules(): { rules: RuleListRow[]; isLoading: boolean } {
   return { rules: data, isLoading };
 }
 
-export function useRule(ruleId: string | null): { rule: RuleEditRow | null } {
-  return { rule: useLiveQuery<RuleEditRow>(RULE_SQL, [ruleId ?? '__none__'], { perRecord: true }).data[0] ?? null };
+export function useRule(ruleId: string | null): { rule: RuleEditRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<RuleEditRow>(RULE_SQL, [ruleId ?? '__none__'], { perRecord: true });
+  return { rule: data[0] ?? null, isLoading };
 }
 
 export function useRuleOptions(): { stages: StageOption[]; users: RecipientOption[] } {

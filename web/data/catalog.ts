@@ -1,8 +1,10 @@
 // The catalog of services and goods. Its items have no updatedAt, so edits write no time.
 import { searchPatterns } from '../shared/search-patterns';
 import { useDatabase, useLiveQuery } from './org-database';
+import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 
-export type CatalogExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
+export type CatalogExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;
 
 export type CatalogItemRow = {
   id: string;
@@ -43,14 +45,11 @@ export async function insertCatalogItem(db: CatalogExecutor, id: string, values:
   ]);
 }
 
-export async function updateCatalogItem(db: CatalogExecutor, id: string, values: CatalogItemValues): Promise<void> {
-  await db.execute(`UPDATE "ServiceItem" SET name = ?, sku = ?, unit = ?, price = ? WHERE id = ?`, [
-    values.name,
-    values.sku,
-    values.unit,
-    values.price,
-    id,
-  ]);
+const CATALOG_COLUMNS: PatchColumns<CatalogItemValues> = { name: ['name'], sku: ['sku'], unit: ['unit'], price: ['price'] };
+
+/** Writes the fields the dialog changed; ROW_GONE when the item no longer exists (nothing written). */
+export function updateCatalogItem(db: CatalogExecutor, id: string, patch: Partial<CatalogItemValues>): Promise<RowGone | undefined> {
+  return patchRow(db, 'ServiceItem', id, patch, CATALOG_COLUMNS, null);
 }
 
 /** Estimate lines that name the item keep their link; only the item goes. */

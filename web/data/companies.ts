@@ -1,6 +1,8 @@
 // Companies: the table, the edit dialog, and the company panel's contacts, deals and projects.
 import { COMPANIES_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
 
@@ -76,21 +78,17 @@ export async function insertCompany(db: RecordTransaction, company: { id: string
   ]);
 }
 
-/** Writes the dialog's fields; false when the company no longer exists (nothing written). */
-export async function updateCompany(db: RecordDatabase, id: string, fields: CompanyFields, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "Company" WHERE id = ?`, [id]))) return false;
-    await tx.execute(`UPDATE "Company" SET name = ?, industry = ?, website = ?, phone = ?, address = ?, updatedAt = ? WHERE id = ?`, [
-      fields.name,
-      fields.industry,
-      fields.website,
-      fields.phone,
-      fields.address,
-      now,
-      id,
-    ]);
-    return true;
-  });
+const COMPANY_COLUMNS: PatchColumns<CompanyFields> = {
+  name: ['name'],
+  industry: ['industry'],
+  website: ['website'],
+  phone: ['phone'],
+  address: ['address'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the company no longer exists (nothing written). */
+export function updateCompany(db: RecordDatabase, id: string, patch: Partial<CompanyFields>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Company', id, patch, COMPANY_COLUMNS, now);
 }
 
 export async function deleteCompany(db: RecordTransaction, id: string): Promise<void> {

@@ -1,6 +1,8 @@
 // Contacts: the table, the edit dialog, the contact panel, and the contacts a company's panel adds.
 import { CONTACTS_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 import type { LinkedDealRow } from './companies';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
@@ -45,6 +47,15 @@ export type ContactFields = {
   companyId: string | null;
 };
 
+const CONTACT_COLUMNS: PatchColumns<ContactFields> = {
+  firstName: ['firstName'],
+  lastName: ['lastName'],
+  email: ['email'],
+  phone: ['phone'],
+  position: ['position'],
+  companyId: ['companyId'],
+};
+
 export type NewContact = ContactFields & { id: string; organizationId: string | null; now: string };
 
 export async function insertContact(db: RecordTransaction, contact: NewContact): Promise<void> {
@@ -67,15 +78,8 @@ export async function insertContact(db: RecordTransaction, contact: NewContact):
 }
 
 /** Writes the dialog's fields; false when the contact no longer exists (nothing written). */
-export async function updateContact(db: RecordDatabase, id: string, fields: ContactFields, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "Contact" WHERE id = ?`, [id]))) return false;
-    await tx.execute(
-      `UPDATE "Contact" SET firstName = ?, lastName = ?, email = ?, phone = ?, position = ?, companyId = ?, updatedAt = ? WHERE id = ?`,
-      [fields.firstName, fields.lastName, fields.email, fields.phone, fields.position, fields.companyId, now, id],
-    );
-    return true;
-  });
+export function updateContact(db: RecordDatabase, id: string, patch: Partial<ContactFields>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Contact', id, patch, CONTACT_COLUMNS, now);
 }
 
 export async function deleteContact(db: RecordTransaction, id: string): Promise<void> {

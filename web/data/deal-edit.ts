@@ -3,6 +3,9 @@
 import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
 import { useLiveQuery } from './org-database';
 import type { DefaultPipeline } from './pipelines';
+import { patchRowIn, type PatchColumns } from './row-patch';
+import { readCustomFields, writeCustomFields, type CustomFieldDefRow, type CustomFieldValue } from './deal-fields';
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
 export type DealEditRow = {
   id: string;
@@ -46,30 +49,45 @@ export type DealFields = {
   expectedCloseAt: string | null;
 };
 
-/** Writes the dialog's fields; false when the deal no longer exists (nothing written). */
-export async function updateDealFields(db: DealDatabase, id: string, fields: DealFields, now: string): Promise<boolean> {
+const DEAL_COLUMNS: PatchColumns<DealFields> = {
+  title: ['title'],
+  budget: ['budget', 'budgetOriginal'],
+  budgetCurrency: ['budgetCurrency'],
+  companyId: ['companyId'],
+  contactId: ['contactId'],
+  description: ['description'],
+  comment: ['comment'],
+  customFields: ['customFields'],
+  expectedCloseAt: ['expectedCloseAt'],
+};
+
+/** Custom values the user changed, by field key (undefined: the key goes), and the definitions that order the stored JSON. */
+export type CustomFieldChanges = { definitions: readonly Pick<CustomFieldDefRow, 'fieldKey' | 'type'>[]; values: Record<string, unknown> };
+
+/**
+ * Writes the fields the dialog changed; ROW_GONE when the deal no longer exists (nothing written).
+ * Changed custom values go onto the values stored now, so a custom field another device set stays.
+ */
+export function updateDealFields(
+  db: DealDatabase,
+  id: string,
+  patch: Partial<DealFields>,
+  now: string,
+  custom?: CustomFieldChanges,
+): Promise<RowGone | undefined> {
   return db.writeTransaction(async (tx) => {
-    const row = await tx.getOptional<{ id: string }>(`SELECT id FROM "Deal" WHERE id = ?`, [id]);
-    if (!row) return false;
-    await tx.execute(
-      `UPDATE "Deal" SET title = ?, budget = ?, budgetCurrency = ?, budgetOriginal = ?, companyId = ?, contactId = ?,
-        description = ?, comment = ?, customFields = ?, expectedCloseAt = ?, updatedAt = ? WHERE id = ?`,
-      [
-        fields.title,
-        fields.budget,
-        fields.budgetCurrency,
-        fields.budget,
-        fields.companyId,
-        fields.contactId,
-        fields.description,
-        fields.comment,
-        fields.customFields,
-        fields.expectedCloseAt,
-        now,
-        id,
-      ],
-    );
-    return true;
+    const row = await tx.getOptional<{ customFields: string | null }>(`SELECT customFields FROM "Deal" WHERE id = ?`, [id]);
+    if (!row) return ROW_GONE;
+    const fields: Partial<DealFields> = { ...patch };
+    if (custom && Object.keys(custom.values).length > 0) {
+      const merged: Record<string, unknown> = { ...readCustomFields(row.customFields) };
+      for (const [key, value] of Object.entries(custom.values)) {
+        if (value === undefined) delete merged[key];
+        else merged[key] = value;
+      }
+      fields.customFields = writeCustomFields(custom.definitions, merged as Record<string, CustomFieldValue>);
+    }
+    return patchRowIn(tx, 'Deal', id, fields, DEAL_COLUMNS, now);
   });
 }
 

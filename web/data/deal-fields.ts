@@ -69,6 +69,17 @@ export function readCustomFields(stored: string | null | undefined): Record<stri
   return typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
 }
 
+/**
+ * Whether a checkbox field's value is ticked: JSON true, 1, or the texts "true" and "1". Values written
+ * elsewhere as false, 0, "false" or "0" (and anything else) are not; reading and writing use this one rule.
+ */
+export function checkboxValue(value: unknown): boolean {
+  if (typeof value === 'boolean') return value;
+  if (typeof value === 'number') return value === 1;
+  if (typeof value === 'string') return ['true', '1'].includes(value.trim().toLowerCase());
+  return false;
+}
+
 /** A form's value of one field: text, or a flag for a checkbox. */
 export type CustomFieldValue = string | boolean | number | null | undefined;
 
@@ -86,7 +97,7 @@ export function writeCustomFields(
     if (!key || !Object.hasOwn(values, key)) continue;
     const value = values[key];
     if (definition.type === 'CHECKBOX') {
-      if (value) out[key] = true;
+      if (checkboxValue(value)) out[key] = true;
     } else if (definition.type === 'NUMBER') {
       if (value === '' || value === null || value === undefined) continue;
       const number = typeof value === 'number' ? value : numberOfText(String(value));

@@ -6,6 +6,7 @@ import { stageTypeOf, type StageType } from '../shared/stage-types';
 import { CLOSED_DEALS_SQL, DEAL_CLOSED_AT_SQL, DEAL_PROJECTS_SQL, BOARD_STAGES_SQL, OPEN_DEALS_SQL } from './deals-sql';
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 import { executeInChunks, insertInChunks, selectInChunks, type InsertProgress } from './sql-chunks';
 
 export type DealTransaction = {
@@ -247,19 +248,19 @@ type StoredDeal = {
 
 /**
  * Copies a deal (not its lines, feed or projects) with a CREATED entry, in one
- * transaction. The copy's close times follow its stage. Null when the source is gone.
+ * transaction. The copy's close times follow its stage. ROW_GONE when the source is gone (nothing written).
  */
 export async function duplicateDeal(
   db: DealDatabase,
   copy: { sourceId: string; id: string; activityId: string; author: DealAuthor; now: string },
-): Promise<string | null> {
+): Promise<string | RowGone> {
   return db.writeTransaction(async (tx) => {
     const source = await tx.getOptional<StoredDeal>(
       `SELECT title, description, comment, budget, budgetCurrency, budgetOriginal, expectedCloseAt, companyId, contactId,
         customFields, organizationId, pipelineId, stageId, ownerId FROM "Deal" WHERE id = ?`,
       [copy.sourceId],
     );
-    if (!source) return null;
+    if (!source) return ROW_GONE;
     const stage = source.stageId
       ? await tx.getOptional<{ type: string | null }>(`SELECT type FROM "Stage" WHERE id = ?`, [source.stageId])
       : null;

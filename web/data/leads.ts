@@ -5,6 +5,8 @@ import { conversionSourceLabel, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from 
 import { useDatabase, useLiveQuery } from './org-database';
 import { dealAuthorName, dealCloseTimes, insertDealActivity } from './deals';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from './pipelines';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
 
 export type RecordTransaction = {
@@ -170,16 +172,19 @@ export async function insertLead(
   );
 }
 
-/** Writes the dialog's fields; false when the lead no longer exists (nothing written). */
-export async function updateLead(db: RecordDatabase, id: string, fields: LeadFields, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "Lead" WHERE id = ?`, [id]))) return false;
-    await tx.execute(
-      `UPDATE "Lead" SET name = ?, email = ?, phone = ?, source = ?, status = ?, message = ?, contactId = ?, updatedAt = ? WHERE id = ?`,
-      [fields.name, fields.email, fields.phone, fields.source, fields.status, fields.message, fields.contactId, now, id],
-    );
-    return true;
-  });
+const LEAD_COLUMNS: PatchColumns<LeadFields> = {
+  name: ['name'],
+  email: ['email'],
+  phone: ['phone'],
+  source: ['source'],
+  status: ['status'],
+  message: ['message'],
+  contactId: ['contactId'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the lead no longer exists (nothing written). */
+export function updateLead(db: RecordDatabase, id: string, patch: Partial<LeadFields>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Lead', id, patch, LEAD_COLUMNS, now);
 }
 
 export async function setLeadStatus(db: RecordTransaction, id: string, status: string, now: string): Promise<void> {

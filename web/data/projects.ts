@@ -2,6 +2,8 @@
 // the project writes. Deal titles are read straight from "Deal" for the "from deal" badge.
 import { useLiveQuery } from './org-database';
 import { executeInChunks } from './sql-chunks';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 import type { TaskDatabase, TaskTransaction } from './tasks';
 
 /** Ids per `IN` list of a bulk statement on projects. */
@@ -81,18 +83,18 @@ export type ProjectEdit = {
   budget: number;
 };
 
-/** Writes the dialog's fields; false when the project no longer exists (nothing written). */
-export async function updateProjectFields(db: TaskDatabase, id: string, edit: ProjectEdit, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    const row = await tx.getOptional<{ id: string }>(`SELECT id FROM "Project" WHERE id = ?`, [id]);
-    if (!row) return false;
-    await tx.execute(
-      `UPDATE "Project" SET name = ?, description = ?, status = ?, dueDate = ?, companyId = ?, budget = ?, budgetOriginal = ?,
-        updatedAt = ? WHERE id = ?`,
-      [edit.name, edit.description, edit.status, edit.dueDate, edit.companyId, edit.budget, edit.budget, now, id],
-    );
-    return true;
-  });
+const PROJECT_COLUMNS: PatchColumns<ProjectEdit> = {
+  name: ['name'],
+  description: ['description'],
+  status: ['status'],
+  dueDate: ['dueDate'],
+  companyId: ['companyId'],
+  budget: ['budget', 'budgetOriginal'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the project no longer exists (nothing written). */
+export function updateProjectFields(db: TaskDatabase, id: string, patch: Partial<ProjectEdit>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Project', id, patch, PROJECT_COLUMNS, now);
 }
 
 export async function insertProjectTask(

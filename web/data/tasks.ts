@@ -3,6 +3,8 @@
 // and hooks. Every timestamp an action writes is the one `now` its caller took.
 import { serializeIdList, parseIdList } from '../shared/id-list';
 import { useDatabase, useLiveQuery } from './org-database';
+import { patchRow, type PatchColumns } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 import { executeInChunks, insertInChunks, type InsertProgress } from './sql-chunks';
 import { TASKS_LIST_SQL } from './tasks-sql';
 
@@ -184,18 +186,20 @@ export type TaskEdit = {
   assigneeIds: string;
 };
 
-/** Writes the dialog's fields; false when the task no longer exists (nothing written). */
-export async function updateTaskFields(db: TaskDatabase, id: string, edit: TaskEdit, now: string): Promise<boolean> {
-  return db.writeTransaction(async (tx) => {
-    const row = await tx.getOptional<{ id: string }>(`SELECT id FROM "Task" WHERE id = ?`, [id]);
-    if (!row) return false;
-    await tx.execute(
-      `UPDATE "Task" SET title = ?, description = ?, status = ?, priority = ?, dueDate = ?, projectId = ?,
-        estimateHours = ?, assigneeIds = ?, updatedAt = ? WHERE id = ?`,
-      [edit.title, edit.description, edit.status, edit.priority, edit.dueDate, edit.projectId, edit.estimateHours, edit.assigneeIds, now, id],
-    );
-    return true;
-  });
+const TASK_COLUMNS: PatchColumns<TaskEdit> = {
+  title: ['title'],
+  description: ['description'],
+  status: ['status'],
+  priority: ['priority'],
+  dueDate: ['dueDate'],
+  projectId: ['projectId'],
+  estimateHours: ['estimateHours'],
+  assigneeIds: ['assigneeIds'],
+};
+
+/** Writes the fields the dialog changed; ROW_GONE when the task no longer exists (nothing written). */
+export function updateTaskFields(db: TaskDatabase, id: string, patch: Partial<TaskEdit>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'Task', id, patch, TASK_COLUMNS, now);
 }
 
 /**

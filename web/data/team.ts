@@ -1,7 +1,9 @@
 // The organisation's members with their rates, plans and what they won this month.
 import { useDatabase, useLiveQuery } from './org-database';
+import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 
-export type TeamExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> };
+export type TeamExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;
 
 
 // "Факт" counts roubles only, a missing currency being roubles, as the dashboard does.
@@ -34,13 +36,14 @@ export const TEAM_MEMBER_SQL = `SELECT id, name, email, role, isActive, jobTitle
 export type TeamMemberValues = { jobTitle: string | null; hourlyRate: number; monthlyRevenueGoal: number };
 
 /** Only these three columns: roles and access are not the client's to change. */
-export async function updateTeamMember(db: TeamExecutor, id: string, values: TeamMemberValues): Promise<void> {
-  await db.execute(`UPDATE "User" SET jobTitle = ?, hourlyRate = ?, monthlyRevenueGoal = ? WHERE id = ?`, [
-    values.jobTitle,
-    values.hourlyRate,
-    values.monthlyRevenueGoal,
-    id,
-  ]);
+const MEMBER_COLUMNS: PatchColumns<TeamMemberValues> = {
+  jobTitle: ['jobTitle'],
+  hourlyRate: ['hourlyRate'],
+  monthlyRevenueGoal: ['monthlyRevenueGoal'],
+};
+
+export function updateTeamMember(db: TeamExecutor, id: string, patch: Partial<TeamMemberValues>): Promise<RowGone | undefined> {
+  return patchRow(db, 'User', id, patch, MEMBER_COLUMNS, null);
 }
 
 export function useTeamDatabase(): TeamExecutor {
@@ -52,6 +55,7 @@ export function useTeamMembers(monthStart: string): { members: TeamMemberRow[]; 
   return { members: data, isLoading };
 }
 
-export function useTeamMember(userId: string | null): { member: TeamMemberEditRow | null } {
-  return { member: useLiveQuery<TeamMemberEditRow>(TEAM_MEMBER_SQL, [userId ?? ''], { perRecord: true }).data[0] ?? null };
+export function useTeamMember(userId: string | null): { member: TeamMemberEditRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<TeamMemberEditRow>(TEAM_MEMBER_SQL, [userId ?? ''], { perRecord: true });
+  return { member: data[0] ?? null, isLoading };
 }

@@ -2,6 +2,8 @@
 import { useLiveQuery } from './org-database';
 import type { TaskTransaction } from './tasks';
 import { TIME_ENTRIES_SQL } from './time-entries-sql';
+import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import type { RowGone } from '../shared/row-gone';
 
 export type TimeEntryRow = {
   id: string;
@@ -38,17 +40,13 @@ export async function insertManualTimeEntry(db: TaskTransaction, entry: NewTimeE
   );
 }
 
-export async function updateTimeEntry(
-  db: TaskTransaction,
-  id: string,
-  change: { durationSeconds: number; description: string | null; now: string },
-): Promise<void> {
-  await db.execute(`UPDATE "TimeLog" SET durationSeconds = ?, description = ?, updatedAt = ? WHERE id = ?`, [
-    change.durationSeconds,
-    change.description,
-    change.now,
-    id,
-  ]);
+export type TimeEntryFields = { durationSeconds: number; description: string | null };
+
+const TIME_ENTRY_COLUMNS: PatchColumns<TimeEntryFields> = { durationSeconds: ['durationSeconds'], description: ['description'] };
+
+/** Writes the fields the dialog changed; ROW_GONE when the entry no longer exists (nothing written). */
+export function updateTimeEntry(db: PatchDatabase, id: string, patch: Partial<TimeEntryFields>, now: string): Promise<RowGone | undefined> {
+  return patchRow(db, 'TimeLog', id, patch, TIME_ENTRY_COLUMNS, now);
 }
 
 export async function deleteTimeEntry(db: TaskTransaction, id: string): Promise<void> {
@@ -58,6 +56,15 @@ export async function deleteTimeEntry(db: TaskTransaction, id: string): Promise<
 export function useTimeEntries(): { entries: TimeEntryRow[]; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<TimeEntryRow>(TIME_ENTRIES_SQL);
   return { entries: data, isLoading };
+}
+
+export type TimeEntryEditRow = { id: string; durationSeconds: number | null; description: string | null };
+
+export const TIME_ENTRY_EDIT_SQL = `SELECT id, durationSeconds, description FROM "TimeLog" WHERE id = ?`;
+
+export function useTimeEntryEditRow(id: string): { entry: TimeEntryEditRow | null; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<TimeEntryEditRow>(TIME_ENTRY_EDIT_SQL, [id]);
+  return { entry: data[0] ?? null, isLoading };
 }
 
 export function useEntryTaskOptions(): { tasks: OpenTaskOption[] } {

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import { STAGE_NOT_IN_PIPELINE_MESSAGE, createDealWithEntry, updateDealFields, type DealFields } from '../deal-edit';
 import {
   DEAL_FEED_SQL,
@@ -91,15 +92,29 @@ describe('editing a deal', () => {
     await create('lost');
     await setDealLostReason(db, 'd1', 'Цена', NOW);
     const later = '2026-05-11T09:00:00.000Z';
-    expect(await updateDealFields(db, 'd1', { ...FIELDS, title: 'Новое', budget: null, customFields: '{}' }, later)).toBe(true);
+    expect(await updateDealFields(db, 'd1', { ...FIELDS, title: 'Новое', budget: null, customFields: '{}' }, later)).toBeUndefined();
     expect(await deal()).toMatchObject({
       title: 'Новое', budget: null, budgetOriginal: null, customFields: '{}', updatedAt: later, stageId: 'lost', closedAt: NOW,
       lostReason: 'Цена', stageChangedAt: NOW,
     });
   });
 
+  it('puts changed custom values onto the stored ones, keeping a field another device set meanwhile', async () => {
+    const definitions = [
+      { fieldKey: 'src', type: 'TEXT' },
+      { fieldKey: 'size', type: 'NUMBER' },
+      { fieldKey: 'vip', type: 'CHECKBOX' },
+    ];
+    await create('open1');
+    await db.execute(`UPDATE "Deal" SET customFields = '{"src":"Звонок","vip":true,"gone":1}' WHERE id = 'd1'`);
+    const later = '2026-05-11T09:00:00.000Z';
+    expect(await updateDealFields(db, 'd1', {}, later, { definitions, values: { size: 12, vip: undefined } })).toBeUndefined();
+    expect(await deal()).toMatchObject({ customFields: '{"src":"Звонок","size":12}', title: 'Поставка', updatedAt: later });
+    expect(await updateDealFields(db, 'gone', {}, later, { definitions, values: { size: 1 } })).toBe(ROW_GONE);
+  });
+
   it('reports a deal that vanished and writes nothing', async () => {
-    expect(await updateDealFields(db, 'nope', FIELDS, NOW)).toBe(false);
+    expect(await updateDealFields(db, 'nope', FIELDS, NOW)).toBe(ROW_GONE);
     expect(db.statements.some((s) => s.sql.startsWith('UPDATE'))).toBe(false);
   });
 });

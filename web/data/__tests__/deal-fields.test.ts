@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
   CUSTOM_FIELD_DEFS_SQL,
+  checkboxValue,
   deleteCustomFieldDef,
   generateFieldKey,
   insertCustomFieldDef,
@@ -78,6 +79,39 @@ describe('writeCustomFields', () => {
     ['a number already read stays', { size: 7 }, '{"size":7}'],
   ])('%s', (_case, values, json) => {
     expect(writeCustomFields(defs, values)).toBe(json);
+  });
+});
+
+describe('checkboxValue', () => {
+  it.each<[unknown, boolean]>([
+    [true, true],
+    ['true', true],
+    [' TRUE ', true],
+    [1, true],
+    ['1', true],
+    [false, false],
+    ['false', false],
+    ['0', false],
+    [0, false],
+    [2, false],
+    ['', false],
+    ['yes', false],
+    [null, false],
+    [undefined, false],
+    [{}, false],
+  ])('%j is ticked: %s', (value, ticked) => {
+    expect(checkboxValue(value)).toBe(ticked);
+  });
+
+  it.each<[unknown, string]>([
+    ['false', '{}'],
+    ['0', '{}'],
+    [0, '{}'],
+    [1, '{"vip":true}'],
+    ['1', '{"vip":true}'],
+    ['true', '{"vip":true}'],
+  ])('a stored %j is written back by the same rule as %s', (value, json) => {
+    expect(writeCustomFields([{ fieldKey: 'vip', type: 'CHECKBOX' }], { vip: value as string | number })).toBe(json);
   });
 });
 

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import {
   OPEN_DEALS_SQL,
   BOARD_STAGES_SQL,
@@ -211,7 +212,7 @@ describe('duplicating a deal', () => {
   });
 
   it('does nothing for a deal that is gone', async () => {
-    expect(await duplicateDeal(db, { sourceId: 'none', id: 'copy', activityId: 'a1', author: USER, now: NOW })).toBeNull();
+    expect(await duplicateDeal(db, { sourceId: 'none', id: 'copy', activityId: 'a1', author: USER, now: NOW })).toBe(ROW_GONE);
     expect(await entries()).toEqual([]);
   });
 });

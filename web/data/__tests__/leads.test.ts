@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import {
   bulkSetLeadStatus,
   convertLeadToDeal,
@@ -221,7 +222,7 @@ describe('lead writes', () => {
 
   it('reports a lead that vanished while its dialog was open instead of saving', async () => {
     const fields = { name: 'Иван', email: null, phone: null, source: 'OTHER', status: 'NEW', message: null, contactId: null };
-    expect(await updateLead(db, 'gone', fields, NOW)).toBe(false);
+    expect(await updateLead(db, 'gone', fields, NOW)).toBe(ROW_GONE);
     expect(db.statements.some((s) => s.sql.startsWith('UPDATE'))).toBe(false);
   });
 });

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import { placeholders } from '../sql-chunks';
 import { PROJECTS_LIST_SQL, PROJECT_TASKS_SQL, bulkDeleteProjects, insertProject, updateProjectFields, type ProjectListRow } from '../projects';
 import { insertTask } from '../tasks';
@@ -46,11 +47,11 @@ describe('projects data', () => {
   it('saves budget into budget and budgetOriginal, and reports a vanished project', async () => {
     await insertProject(db, { id: 'p', name: 'P', now: NOW });
     const edit = { name: 'P2', description: null, status: 'ON_HOLD', dueDate: '2026-06-01T00:00:00.000Z', companyId: null, budget: 42.5 };
-    expect(await updateProjectFields(db, 'p', edit, NOW)).toBe(true);
+    expect(await updateProjectFields(db, 'p', edit, NOW)).toBeUndefined();
     expect(await db.getAll(`SELECT name, status, budget, budgetOriginal, budgetCurrency, dueDate FROM "Project"`)).toEqual([
       { name: 'P2', status: 'ON_HOLD', budget: 42.5, budgetOriginal: 42.5, budgetCurrency: 'RUB', dueDate: '2026-06-01T00:00:00.000Z' },
     ]);
-    expect(await updateProjectFields(db, 'gone', edit, NOW)).toBe(false);
+    expect(await updateProjectFields(db, 'gone', edit, NOW)).toBe(ROW_GONE);
   });
 
   it('shows the 50 newest of a project with 60 tasks in the panel', async () => {

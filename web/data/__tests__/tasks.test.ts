@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
 import { SQL_MAX_PARAMETERS, chunkIds, executeInChunks, placeholders } from '../sql-chunks';
 import {
   TASKS_LIST_SQL,
@@ -170,10 +171,10 @@ describe('task writes', () => {
       estimateHours: 2.5,
       assigneeIds: '[]',
     };
-    expect(await updateTaskFields(db, 'missing', edit, NOW)).toBe(false);
+    expect(await updateTaskFields(db, 'missing', edit, NOW)).toBe(ROW_GONE);
     expect(db.statements.filter((s) => s.sql.startsWith('UPDATE'))).toEqual([]);
     await seedTasks(1);
-    expect(await updateTaskFields(db, 't000', edit, NOW)).toBe(true);
+    expect(await updateTaskFields(db, 't000', edit, NOW)).toBeUndefined();
     expect(await db.getAll(`SELECT title, estimateHours, priority FROM "Task"`)).toEqual([{ title: 'Т', estimateHours: 2.5, priority: 'LOW' }]);
   });
 });

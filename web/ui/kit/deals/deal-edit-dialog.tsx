@@ -1,4 +1,3 @@
-import { useRef, useState } from 'react';
 import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/deal-edit';
 import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
 import { useCustomFieldDefs } from '../../../data/deal-fields';
@@ -6,10 +5,12 @@ import { getUser } from '../../../data/session-store';
 import { UiButton } from '../button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../dialog';
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
-import { toastError, toastSuccess } from '../toast';
+import { toastError } from '../toast';
+import { EditFormLoading } from '../edit-form-loading';
+import { changedFields, savedText, useEditForm } from '../use-edit-form';
 import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
-import { dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from './deal-edit-form';
+import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
 
 export type DealEditDialogProps = {
@@ -25,8 +26,6 @@ export type DealEditDialogProps = {
 export const DEAL_CREATE_UNAVAILABLE_MESSAGE = 'Нет воронки по умолчанию или пользователя — создание недоступно';
 export const DEAL_VANISHED_MESSAGE = 'Сделка удалена — изменения не сохранены';
 
-type FillKey = { key: string; open: boolean; filled: boolean };
-
 export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompanyId, initialContactId }: DealEditDialogProps) {
   const db = useDealDatabase();
   const editing = !!dealId;
@@ -35,76 +34,65 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   const { stages } = useBoardStages();
   const { companies } = useCompanyOptions();
   const { contacts } = useContactOptions();
-  const { definitions } = useCustomFieldDefs();
-  const [form, setForm] = useState<DealEditForm>(() => newDealForm(null));
-  const [fillKey, setFillKey] = useState<FillKey>({ key: '', open: false, filled: false });
-  const [saving, setSaving] = useState(false);
-  // Set synchronously, so a second Ctrl+Enter before the next render is ignored.
-  const busy = useRef(false);
+  const { definitions, isLoading: definitionsLoading } = useCustomFieldDefs();
+  const edit = useEditForm({
+    recordId: dealId || null,
+    open,
+    row: deal,
+    isLoading,
+    fromRow: dealFormFromRow,
+    empty: () => newDealForm(null, initialCompanyId, initialContactId),
+    key: JSON.stringify([initialCompanyId ?? null, initialContactId ?? null]),
+  });
+  const { set, setForm, loading, vanished, saving, runSave } = edit;
+  // A new deal lands in the first stage until the user picks one, also when the stages arrive after opening.
+  const form = editing || edit.form.stageId !== '' ? edit.form : { ...edit.form, stageId: stages[0]?.id ?? '' };
+  // Until the definitions are read, a save would drop every stored custom value.
+  const canSave = !saving && !loading && !vanished && !definitionsLoading && form.title.trim() !== '' && (editing || form.stageId !== '');
 
-  // Fill on opening, on another deal or presets, and when the row (or, creating, the first stage)
-  // first arrives; never again while open, so a sync never replaces what the user typed.
-  const key = JSON.stringify([dealId, initialCompanyId ?? null, initialContactId ?? null]);
-  const firstStage = stages[0]?.id ?? null;
-  const arrived = editing ? deal !== null : firstStage !== null;
-  if (fillKey.key !== key || fillKey.open !== open || (!fillKey.filled && arrived)) {
-    const fresh = fillKey.key !== key || fillKey.open !== open;
-    setFillKey({ key, open, filled: arrived });
-    if (editing) {
-      if (deal) setForm(dealFormFromRow(deal));
-    } else if (fresh) {
-      setForm(newDealForm(firstStage, initialCompanyId, initialContactId));
-    } else {
-      setForm((current) => (current.stageId === '' ? { ...current, stageId: firstStage ?? '' } : current));
-    }
-  }
-
-  const vanished = editing && open && !isLoading && deal === null;
-  const canSave = !saving && !vanished && form.title.trim() !== '' && (editing || form.stageId !== '');
-  const set = (change: Partial<DealEditForm>) => setForm((current) => ({ ...current, ...change }));
-
-  const handleSave = async () => {
-    if (!canSave || busy.current) return;
-    const result = dealFormFields(form, definitions);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    const user = getUser();
-    const ownerId = user?.id;
-    if (!editing && (!pipeline || !form.stageId || !ownerId)) {
-      toastError(DEAL_CREATE_UNAVAILABLE_MESSAGE);
-      return;
-    }
-    busy.current = true;
-    setSaving(true);
-    const now = new Date().toISOString();
-    const write = async (): Promise<boolean> => {
-      if (dealId) return updateDealFields(db, dealId, result.fields, now);
-      if (!pipeline || !ownerId) return false;
-      await createDealWithEntry(db, {
-        id: crypto.randomUUID(),
-        entryId: crypto.randomUUID(),
-        fields: result.fields,
-        stageId: form.stageId,
-        pipeline,
-        ownerId,
-        authorName: dealAuthorName(user, '—') ?? '—',
-        now,
-      });
-      return true;
-    };
-    const written = await withToast(write);
-    busy.current = false;
-    setSaving(false);
-    if (written === null) return;
-    if (!written) {
-      toastError(DEAL_VANISHED_MESSAGE);
-      return;
-    }
-    toastSuccess(editing ? 'Сделка обновлена' : 'Сделка создана');
-    onOpenChange(false);
-  };
+  const handleSave = () =>
+    runSave(async () => {
+      if (!canSave) return;
+      const result = dealFormFields(form, definitions, edit.filled);
+      if (!result.ok) {
+        toastError(result.message);
+        return;
+      }
+      const now = new Date().toISOString();
+      if (dealId) {
+        const filledRead = edit.filled === null ? null : dealFormFields(edit.filled, definitions, edit.filled);
+        const filledFields = filledRead?.ok ? filledRead.fields : null;
+        const { customFields, ...patch } = changedFields(filledFields, result.fields);
+        const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
+        const written = await withToast(() => updateDealFields(db, dealId, patch, now, { definitions, values: custom }), {
+          success: savedText({ ...patch, ...custom }, 'Сделка обновлена'),
+          vanished: DEAL_VANISHED_MESSAGE,
+        });
+        if (written !== null) onOpenChange(false);
+        return;
+      }
+      const user = getUser();
+      const ownerId = user?.id;
+      if (!pipeline || !form.stageId || !ownerId) {
+        toastError(DEAL_CREATE_UNAVAILABLE_MESSAGE);
+        return;
+      }
+      const written = await withToast(
+        () =>
+          createDealWithEntry(db, {
+            id: crypto.randomUUID(),
+            entryId: crypto.randomUUID(),
+            fields: result.fields,
+            stageId: form.stageId,
+            pipeline,
+            ownerId,
+            authorName: dealAuthorName(user, '—') ?? '—',
+            now,
+          }),
+        { success: 'Сделка создана' },
+      );
+      if (written !== null) onOpenChange(false);
+    });
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
@@ -112,15 +100,21 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
         <UiDialogHeader>
           <UiDialogTitle>{editing ? 'Редактировать сделку' : 'Новая сделка'}</UiDialogTitle>
           <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
-            {vanished ? 'Сделка удалена или ещё не загружена: сохранить изменения нельзя.' : 'Поля сделки'}
+            {vanished ? 'Сделка удалена на другом устройстве: сохранить изменения нельзя.' : 'Поля сделки'}
           </UiDialogDescription>
         </UiDialogHeader>
-        <DealEditFields form={form} onChange={set} stages={editing ? null : stages} companies={companies} contacts={contacts} />
-        <CustomFieldInputs
-          definitions={definitions}
-          values={form.custom}
-          onChange={(fieldKey, value) => setForm((current) => ({ ...current, custom: { ...current.custom, [fieldKey]: value } }))}
-        />
+        {loading ? (
+          <EditFormLoading rows={7} />
+        ) : (
+          <>
+            <DealEditFields form={form} onChange={set} stages={editing ? null : stages} companies={companies} contacts={contacts} />
+            <CustomFieldInputs
+              definitions={definitions}
+              values={form.custom}
+              onChange={(fieldKey, value) => setForm((current) => ({ ...current, custom: { ...current.custom, [fieldKey]: value } }))}
+            />
+          </>
+        )}
         <UiDialogFooter>
           <UiButton variant="outline" onClick={() => onOpenChange(false)}>
             Отмена

@@ -1,11 +1,12 @@
 // The deal dialog's form: filled from the stored deal or with a new deal's defaults,
 // and read back into the row's fields.
-import { readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
+import { checkboxValue, readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
 import type { DealEditRow, DealFields } from '../../../data/deal-edit';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';
-import { parseUserNumber } from '../numbers';
+import { parseUserNumber, type ParsedNumber } from '../numbers';
+import { plainNumberText } from '../plain-number';
 
 /** Texts of the inputs, or a flag of a checkbox, by field key. */
 export type CustomFormValues = Record<string, string | boolean>;
@@ -44,8 +45,8 @@ export function newDealForm(stageId: string | null | undefined, companyId?: stri
 function customFormValues(stored: string | null): CustomFormValues {
   const values: CustomFormValues = {};
   for (const [key, value] of Object.entries(readCustomFields(stored))) {
-    if (typeof value === 'boolean') values[key] = value;
-    else if (typeof value === 'string' || typeof value === 'number') values[key] = String(value);
+    if (typeof value === 'boolean' || typeof value === 'string') values[key] = value;
+    else if (typeof value === 'number') values[key] = plainNumberText(value);
   }
   return values;
 }
@@ -53,7 +54,7 @@ function customFormValues(stored: string | null): CustomFormValues {
 export function dealFormFromRow(deal: DealEditRow): DealEditForm {
   return {
     title: deal.title ?? '',
-    budget: typeof deal.budget === 'number' && Number.isFinite(deal.budget) ? String(deal.budget) : '',
+    budget: plainNumberText(deal.budget),
     currency: deal.budgetCurrency || DEFAULT_DEAL_CURRENCY,
     stageId: deal.stageId ?? '',
     companyId: toSelectValue(deal.companyId),
@@ -72,8 +73,7 @@ export function customText(values: CustomFormValues, key: string | null): string
 }
 
 export function customChecked(values: CustomFormValues, key: string | null): boolean {
-  const value = key ? values[key] : undefined;
-  return value === true || value === 'true';
+  return key ? checkboxValue(values[key]) : false;
 }
 
 export type DealFormResult = { ok: true; fields: DealFields } | { ok: false; message: string };
@@ -83,17 +83,30 @@ const trimmedOrNull = (text: string) => {
   return trimmed === '' ? null : trimmed;
 };
 
-/** The row's fields of a filled form; a budget or number field that is no number is refused with a message. */
-export function dealFormFields(form: DealEditForm, definitions: readonly CustomFieldDefRow[]): DealFormResult {
+// A number the user left as it was filled is the stored one, even past the bound typed numbers get,
+// so a deal stored with such a value can still be saved.
+function readNumber(text: string, filledText: unknown, read: (text: string) => ParsedNumber): ParsedNumber {
+  if (text === filledText) {
+    const stored = text.trim() === '' ? null : Number(text);
+    if (stored === null || Number.isFinite(stored)) return { ok: true, value: stored };
+  }
+  return read(text);
+}
+
+/**
+ * The row's fields of a filled form; a budget or number field that is no number is refused with a message.
+ * `filled` is the form as it was filled from the stored row, where there is one.
+ */
+export function dealFormFields(form: DealEditForm, definitions: readonly CustomFieldDefRow[], filled?: DealEditForm | null): DealFormResult {
   const title = form.title.trim();
   if (title === '') return { ok: false, message: 'Введите название' };
-  const budget = parseUserNumber(form.budget, 'money');
+  const budget = readNumber(form.budget, filled?.budget, (text) => parseUserNumber(text, 'money'));
   if (!budget.ok) return { ok: false, message: `Бюджет: ${budget.message.toLowerCase()}` };
   const custom: Record<string, string | boolean | number> = { ...form.custom };
   for (const definition of definitions) {
     const key = definition.fieldKey;
     if (definition.type !== 'NUMBER' || !key || typeof custom[key] !== 'string') continue;
-    const number = parseUserNumber(custom[key] as string, 'number', { signed: true });
+    const number = readNumber(custom[key] as string, filled?.custom[key], (text) => parseUserNumber(text, 'number', { signed: true }));
     if (!number.ok) return { ok: false, message: `${definition.label ?? key}: ${number.message.toLowerCase()}` };
     if (number.value === null) delete custom[key];
     else custom[key] = number.value;
@@ -112,4 +125,23 @@ export function dealFormFields(form: DealEditForm, definitions: readonly CustomF
       expectedCloseAt: utcMidnightIso(form.expectedClose),
     },
   };
+}
+
+/**
+ * The custom values a save changes, by field key of the current definitions: the stored JSON value,
+ * or undefined where the key goes. With nothing to compare with, every current field counts as changed.
+ */
+export function customFieldChanges(
+  filledJson: string | null,
+  currentJson: string,
+  definitions: readonly Pick<CustomFieldDefRow, 'fieldKey'>[],
+): Record<string, unknown> {
+  const before = filledJson === null ? null : readCustomFields(filledJson);
+  const after = readCustomFields(currentJson);
+  const changes: Record<string, unknown> = {};
+  for (const { fieldKey } of definitions) {
+    if (!fieldKey) continue;
+    if (before === null || JSON.stringify(before[fieldKey]) !== JSON.stringify(after[fieldKey])) changes[fieldKey] = after[fieldKey];
+  }
+  return changes;
 }

@@ -1,12 +1,13 @@
-import { useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
 import { toastError } from '../../kit/toast';
+import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
-import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
+import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions, type RuleValues } from '../../../data/automations';
 import { RuleConditionFields } from './rule-condition-fields';
 import { CodeSelect } from './code-select';
 import {
@@ -22,23 +23,24 @@ import { TASK_STATUS_LABELS } from '../../kit/task-codes';
 
 export type AutomationRuleDialogProps = { ruleId?: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
-type FillKey = { ruleId: string | null; open: boolean; filled: boolean };
+function storedRuleValues(form: RuleForm): RuleValues | null {
+  const check = checkRuleForm(form);
+  return check.ok ? check.values : null;
+}
 
 export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: AutomationRuleDialogProps) {
   const db = useRuleDatabase();
-  const { rule } = useRule(ruleId);
+  const { rule, isLoading } = useRule(ruleId);
   const { stages, users } = useRuleOptions();
-  const [form, setForm] = useState<RuleForm>(EMPTY_RULE_FORM);
-  const [fillKey, setFillKey] = useState<FillKey>({ ruleId: null, open: false, filled: false });
-  const [saving, setSaving] = useState(false);
-  const busy = useRef(false);
+  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+    recordId: ruleId,
+    open,
+    row: rule,
+    isLoading,
+    fromRow: ruleFormFromRow,
+    empty: () => EMPTY_RULE_FORM,
+  });
 
-  if (fillKey.ruleId !== ruleId || fillKey.open !== open || (!fillKey.filled && rule)) {
-    setFillKey({ ruleId, open, filled: rule !== null });
-    setForm(rule ? ruleFormFromRow(rule) : EMPTY_RULE_FORM);
-  }
-
-  const set = (change: Partial<RuleForm>) => setForm((current) => ({ ...current, ...change }));
   const valueOptions: [string, string][] =
     form.trigger === 'DEAL_STAGE_CHANGED'
       ? stages.map((stage) => [stage.id, stage.name ?? stage.id])
@@ -48,76 +50,82 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
     ...users.map((user): [string, string] => [user.id, user.name || user.email || user.id]),
   ];
 
-  const handleSave = async () => {
-    if (busy.current) return;
-    const check = checkRuleForm(form);
-    if (!check.ok) {
-      toastError(check.message);
-      return;
-    }
-    busy.current = true;
-    setSaving(true);
-    const now = new Date().toISOString();
-    const written =
-      ruleId !== null
-        ? await withToast(() => updateRule(db, ruleId, check.values, now), { success: 'Правило обновлено' })
-        : await withToast(() => insertRule(db, crypto.randomUUID(), check.values, now), { success: 'Правило создано' });
-    busy.current = false;
-    setSaving(false);
-    if (written !== null) onOpenChange(false);
-  };
+  const handleSave = () =>
+    runSave(async () => {
+      if (loading || vanished) return;
+      const check = checkRuleForm(form);
+      if (!check.ok) {
+        toastError(check.message);
+        return;
+      }
+      const now = new Date().toISOString();
+      if (ruleId === null) {
+        const written = await withToast(() => insertRule(db, crypto.randomUUID(), check.values, now), { success: 'Правило создано' });
+        if (written !== null) onOpenChange(false);
+        return;
+      }
+      const patch = changes(storedRuleValues, check.values);
+      const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: savedText(patch, 'Правило обновлено') });
+      if (written !== null) onOpenChange(false);
+    });
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
       <UiDialogContent data-slot="rule-dialog" className="max-h-[85vh] max-w-lg overflow-y-auto">
         <UiDialogHeader>
           <UiDialogTitle>{ruleId !== null ? 'Правило' : 'Новое правило'}</UiDialogTitle>
-          <UiDialogDescription className="sr-only">Триггер, действие и условия правила</UiDialogDescription>
+          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
+            {vanished ? 'Правило удалено на другом устройстве: сохранить изменения нельзя.' : 'Триггер, действие и условия правила'}
+          </UiDialogDescription>
         </UiDialogHeader>
-        <div className="grid gap-3">
-          <FormField label="Название" htmlFor="au-name">
-            <UiInput id="au-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
-          </FormField>
-          <div className="grid grid-cols-2 gap-3">
-            <CodeSelect label="Триггер" value={form.trigger} options={Object.entries(AUTOMATION_TRIGGERS)} onChange={(trigger) => set({ trigger, triggerValue: '' })} />
-            <CodeSelect
-              label={form.trigger === 'DEAL_STAGE_CHANGED' ? 'Стадия' : 'Статус'}
-              value={form.triggerValue}
-              placeholder="Выберите…"
-              options={valueOptions}
-              onChange={(triggerValue) => set({ triggerValue })}
-            />
-          </div>
-          <div className="grid grid-cols-2 gap-3">
-            <CodeSelect label="Действие" value={form.action} options={Object.entries(AUTOMATION_ACTIONS)} onChange={(action) => set({ action })} />
-            <CodeSelect
-              label="Получатель"
-              value={form.recipientId === '' ? NONE_VALUE : form.recipientId}
-              options={userOptions}
-              onChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
-            />
-          </div>
-          {form.action === FOLLOW_UP && (
+        {loading ? (
+          <EditFormLoading rows={6} />
+        ) : (
+          <div className="grid gap-3">
+            <FormField label="Название" htmlFor="au-name">
+              <UiInput id="au-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
+            </FormField>
             <div className="grid grid-cols-2 gap-3">
-              <FormField label="Через дней" htmlFor="au-days">
-                <UiInput id="au-days" inputMode="numeric" value={form.days} onChange={(event) => set({ days: event.target.value })} />
-              </FormField>
-              <FormField label="Текст (необязательно)" htmlFor="au-text">
-                <UiInput id="au-text" value={form.reminderText} onChange={(event) => set({ reminderText: event.target.value })} />
-              </FormField>
+              <CodeSelect label="Триггер" value={form.trigger} options={Object.entries(AUTOMATION_TRIGGERS)} onChange={(trigger) => set({ trigger, triggerValue: '' })} />
+              <CodeSelect
+                label={form.trigger === 'DEAL_STAGE_CHANGED' ? 'Стадия' : 'Статус'}
+                value={form.triggerValue}
+                placeholder="Выберите…"
+                options={valueOptions}
+                onChange={(triggerValue) => set({ triggerValue })}
+              />
             </div>
-          )}
-          <RuleConditionFields form={form} onChange={set} />
-          <label className="flex items-center gap-2 text-sm">
-            <input type="checkbox" checked={form.active} onChange={(event) => set({ active: event.target.checked })} />
-            Активно
-          </label>
-        </div>
+            <div className="grid grid-cols-2 gap-3">
+              <CodeSelect label="Действие" value={form.action} options={Object.entries(AUTOMATION_ACTIONS)} onChange={(action) => set({ action })} />
+              <CodeSelect
+                label="Получатель"
+                value={form.recipientId === '' ? NONE_VALUE : form.recipientId}
+                options={userOptions}
+                onChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
+              />
+            </div>
+            {form.action === FOLLOW_UP && (
+              <div className="grid grid-cols-2 gap-3">
+                <FormField label="Через дней" htmlFor="au-days">
+                  <UiInput id="au-days" inputMode="numeric" value={form.days} onChange={(event) => set({ days: event.target.value })} />
+                </FormField>
+                <FormField label="Текст (необязательно)" htmlFor="au-text">
+                  <UiInput id="au-text" value={form.reminderText} onChange={(event) => set({ reminderText: event.target.value })} />
+                </FormField>
+              </div>
+            )}
+            <RuleConditionFields form={form} onChange={set} />
+            <label className="flex items-center gap-2 text-sm">
+              <input type="checkbox" checked={form.active} onChange={(event) => set({ active: event.target.checked })} />
+              Активно
+            </label>
+          </div>
+        )}
         <UiDialogFooter>
           <UiButton variant="outline" onClick={() => onOpenChange(false)}>
             Отмена
           </UiButton>
-          <UiButton disabled={saving || form.name.trim() === ''} onClick={() => void handleSave()}>
+          <UiButton disabled={saving || loading || vanished || form.name.trim() === ''} onClick={() => void handleSave()}>
             Сохранить
           </UiButton>
         </UiDialogFooter>

@@ -1,4 +1,5 @@
 import { parseUserNumber } from '../../kit/numbers';
+import { plainNumberText } from '../../kit/plain-number';
 import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/catalog';
 
 export type CatalogForm = { name: string; sku: string; unit: string; price: string };
@@ -11,7 +12,7 @@ export function catalogFormFromRow(row: CatalogItemEditRow | null): CatalogForm 
     name: row.name ?? '',
     sku: row.sku ?? '',
     unit: row.unit ?? '',
-    price: typeof row.price === 'number' ? String(row.price) : '0',
+    price: typeof row.price === 'number' && Number.isFinite(row.price) ? plainNumberText(row.price) : '0',
   };
 }
 

@@ -1,4 +1,3 @@
-import { useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
@@ -8,8 +7,10 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { toastError } from '../../kit/toast';
+import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
-import { updateProjectFields, useCompanyOptions, useProjectEditRow, type ProjectEditRow } from '../../../data/projects';
+import { updateProjectFields, useCompanyOptions, useProjectEditRow, type ProjectEdit } from '../../../data/projects';
 import { useTaskDatabase } from '../../../data/tasks';
 import { PROJECT_STATUSES } from '../../../shared/project-statuses';
 import { EMPTY_PROJECT_FORM, projectFormFromRow, projectFormValues, type ProjectForm } from './project-rules';
@@ -22,51 +23,40 @@ export type ProjectEditDialogProps = {
 
 export const PROJECT_VANISHED_MESSAGE = 'Проект удалён — изменения не сохранены';
 
-type FillKey = { projectId: string | null; open: boolean; filled: boolean };
+function storedProjectValues(form: ProjectForm): ProjectEdit | null {
+  const result = projectFormValues(form);
+  return result.ok ? result.values : null;
+}
 
 export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEditDialogProps) {
   const db = useTaskDatabase();
   const { project, isLoading } = useProjectEditRow(projectId);
   const { companies } = useCompanyOptions();
-  const [form, setForm] = useState<ProjectForm>(EMPTY_PROJECT_FORM);
-  const [filledFrom, setFilledFrom] = useState<ProjectEditRow | null>(null);
-  const [fillKey, setFillKey] = useState<FillKey>({ projectId: null, open: false, filled: false });
-  const [saving, setSaving] = useState(false);
-  const busy = useRef(false);
+  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+    recordId: projectId,
+    open,
+    row: project,
+    isLoading,
+    fromRow: projectFormFromRow,
+    empty: () => EMPTY_PROJECT_FORM,
+  });
+  const canSave = !saving && !loading && !vanished && form.name.trim() !== '';
 
-  // Fill on opening, on a new id and on the row's first arrival; never again while open, so a sync keeps the typing.
-  if (fillKey.projectId !== projectId || fillKey.open !== open || (!fillKey.filled && project)) {
-    setFillKey({ projectId, open, filled: project !== null });
-    // Until the row arrives the form stays empty: values of an earlier opening must not be saved over it.
-    setForm(project ? projectFormFromRow(project) : EMPTY_PROJECT_FORM);
-    setFilledFrom(project);
-  }
-
-  const vanished = open && !isLoading && project === null && filledFrom !== null;
-  const canSave = !saving && form.name.trim() !== '' && !vanished;
-  const set = (change: Partial<ProjectForm>) => setForm((current) => ({ ...current, ...change }));
-
-  const handleSave = async () => {
-    if (!projectId || !canSave || busy.current) return;
-    const result = projectFormValues(form);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    busy.current = true;
-    setSaving(true);
-    const written = await withToast(() => updateProjectFields(db, projectId, result.values, new Date().toISOString()), {
-      success: 'Проект обновлён',
+  const handleSave = () =>
+    runSave(async () => {
+      if (!projectId || !canSave) return;
+      const result = projectFormValues(form);
+      if (!result.ok) {
+        toastError(result.message);
+        return;
+      }
+      const patch = changes(storedProjectValues, result.values);
+      const written = await withToast(() => updateProjectFields(db, projectId, patch, new Date().toISOString()), {
+        success: savedText(patch, 'Проект обновлён'),
+        vanished: PROJECT_VANISHED_MESSAGE,
+      });
+      if (written !== null) onOpenChange(false);
     });
-    busy.current = false;
-    setSaving(false);
-    if (written === null) return;
-    if (!written) {
-      toastError(PROJECT_VANISHED_MESSAGE);
-      return;
-    }
-    onOpenChange(false);
-  };
 
   const unknownCompany = form.company !== NONE_VALUE && !companies.some((company) => company.id === form.company);
 
@@ -79,57 +69,61 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
             {vanished ? 'Проект удалён на другом устройстве: сохранить изменения нельзя.' : 'Основные поля проекта'}
           </UiDialogDescription>
         </UiDialogHeader>
-        <div className="grid gap-3">
-          <FormField label="Название" htmlFor="pr-name">
-            <UiInput id="pr-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
-          </FormField>
-          <FormField label="Описание" htmlFor="pr-desc">
-            <UiTextarea id="pr-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
-          </FormField>
-          <div className="grid grid-cols-2 gap-3">
-            <FormField label="Статус">
-              <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-                <UiSelectTrigger aria-label="Статус">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  {PROJECT_STATUSES.map((status) => (
-                    <UiSelectItem key={status.code} value={status.code}>
-                      {status.label}
-                    </UiSelectItem>
-                  ))}
-                  {!PROJECT_STATUSES.some((status) => status.code === form.status) && (
-                    <UiSelectItem value={form.status}>{form.status}</UiSelectItem>
-                  )}
-                </UiSelectContent>
-              </UiSelect>
+        {loading ? (
+          <EditFormLoading rows={5} />
+        ) : (
+          <div className="grid gap-3">
+            <FormField label="Название" htmlFor="pr-name">
+              <UiInput id="pr-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
             </FormField>
-            <FormField label="Дедлайн" htmlFor="pr-due">
-              <UiInput id="pr-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+            <FormField label="Описание" htmlFor="pr-desc">
+              <UiTextarea id="pr-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
             </FormField>
+            <div className="grid grid-cols-2 gap-3">
+              <FormField label="Статус">
+                <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
+                  <UiSelectTrigger aria-label="Статус">
+                    <UiSelectValue />
+                  </UiSelectTrigger>
+                  <UiSelectContent>
+                    {PROJECT_STATUSES.map((status) => (
+                      <UiSelectItem key={status.code} value={status.code}>
+                        {status.label}
+                      </UiSelectItem>
+                    ))}
+                    {!PROJECT_STATUSES.some((status) => status.code === form.status) && (
+                      <UiSelectItem value={form.status}>{form.status}</UiSelectItem>
+                    )}
+                  </UiSelectContent>
+                </UiSelect>
+              </FormField>
+              <FormField label="Дедлайн" htmlFor="pr-due">
+                <UiInput id="pr-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+              </FormField>
+            </div>
+            <div className="grid grid-cols-2 gap-3">
+              <FormField label="Компания">
+                <UiSelect value={form.company} onValueChange={(company) => set({ company })}>
+                  <UiSelectTrigger aria-label="Компания">
+                    <UiSelectValue />
+                  </UiSelectTrigger>
+                  <UiSelectContent>
+                    <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
+                    {companies.map((company) => (
+                      <UiSelectItem key={company.id} value={company.id}>
+                        {company.name ?? 'Без названия'}
+                      </UiSelectItem>
+                    ))}
+                    {unknownCompany && <UiSelectItem value={form.company}>{form.company}</UiSelectItem>}
+                  </UiSelectContent>
+                </UiSelect>
+              </FormField>
+              <FormField label="Бюджет, ₽" htmlFor="pr-budget">
+                <UiInput id="pr-budget" inputMode="decimal" value={form.budget} onChange={(event) => set({ budget: event.target.value })} />
+              </FormField>
+            </div>
           </div>
-          <div className="grid grid-cols-2 gap-3">
-            <FormField label="Компания">
-              <UiSelect value={form.company} onValueChange={(company) => set({ company })}>
-                <UiSelectTrigger aria-label="Компания">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
-                  {companies.map((company) => (
-                    <UiSelectItem key={company.id} value={company.id}>
-                      {company.name ?? 'Без названия'}
-                    </UiSelectItem>
-                  ))}
-                  {unknownCompany && <UiSelectItem value={form.company}>{form.company}</UiSelectItem>}
-                </UiSelectContent>
-              </UiSelect>
-            </FormField>
-            <FormField label="Бюджет, ₽" htmlFor="pr-budget">
-              <UiInput id="pr-budget" inputMode="decimal" value={form.budget} onChange={(event) => set({ budget: event.target.value })} />
-            </FormField>
-          </div>
-        </div>
+        )}
         <UiDialogFooter>
           <UiButton variant="outline" onClick={() => onOpenChange(false)}>
             Отмена

@@ -2,6 +2,7 @@
 import { utcDateInputValue, utcMidnightIso } from '../../kit/dates';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { parseUserNumber } from '../../kit/numbers';
+import { plainNumberText } from '../../kit/plain-number';
 import { PROJECT_STATUSES, effectiveProjectStatus } from '../../../shared/project-statuses';
 import type { ProjectEdit, ProjectEditRow, ProjectListRow } from '../../../data/projects';
 
@@ -50,7 +51,7 @@ export function projectFormFromRow(row: ProjectEditRow): ProjectForm {
     status: effectiveProjectStatus(row.status),
     deadline: utcDateInputValue(row.dueDate),
     company: toSelectValue(row.companyId),
-    budget: typeof row.budget === 'number' && Number.isFinite(row.budget) ? String(row.budget) : '',
+    budget: plainNumberText(row.budget),
   };
 }
 

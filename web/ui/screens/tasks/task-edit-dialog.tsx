@@ -1,4 +1,3 @@
-import { useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import {
   UiDialog,
@@ -15,7 +14,9 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
-import { toastError, toastSuccess } from '../../kit/toast';
+import { toastError } from '../../kit/toast';
+import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 import {
   updateTaskFields,
@@ -23,7 +24,6 @@ import {
   useProjectOptions,
   useTaskDatabase,
   useTaskEditRow,
-  type TaskEditRow,
 } from '../../../data/tasks';
 import { AssigneeChips } from './assignee-chips';
 import { EMPTY_TASK_FORM, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
@@ -37,55 +37,41 @@ export type TaskEditDialogProps = {
 export const TASK_VANISHED_MESSAGE = 'Задача удалена — изменения не сохранены';
 export const TASK_SAVED_MESSAGE = 'Задача обновлена';
 
-type FillKey = { taskId: string | null; open: boolean; filled: boolean };
-
 export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogProps) {
   const db = useTaskDatabase();
   const { task, isLoading } = useTaskEditRow(taskId);
   const { projects } = useProjectOptions();
   const { users } = useActiveUsers();
-  const [form, setForm] = useState<TaskEditForm>(EMPTY_TASK_FORM);
-  // The row the form was filled from: its stored deadline is written back unchanged.
-  const [filledFrom, setFilledFrom] = useState<TaskEditRow | null>(null);
-  const [fillKey, setFillKey] = useState<FillKey>({ taskId: null, open: false, filled: false });
-  const [saving, setSaving] = useState(false);
-  // Set synchronously, so a second Ctrl+Enter before the next render is ignored.
-  const busy = useRef(false);
+  const { form, set, filledRow, loading, vanished, saving, runSave, changes } = useEditForm({
+    recordId: taskId,
+    open,
+    row: task,
+    isLoading,
+    fromRow: taskFormFromRow,
+    empty: () => EMPTY_TASK_FORM,
+  });
+  const canSave = !saving && !loading && !vanished && form.title.trim() !== '';
 
-  // Fill on the first arrival of the row and again on a new id or an opening; never while it stays open.
-  if (fillKey.taskId !== taskId || fillKey.open !== open || (!fillKey.filled && task)) {
-    setFillKey({ taskId, open, filled: task !== null });
-    if (task) {
-      setForm(taskFormFromRow(task));
-      setFilledFrom(task);
-    }
-  }
-
-  const vanished = open && !isLoading && task === null && filledFrom !== null;
-  const canSave = !saving && form.title.trim() !== '' && !vanished;
-  const set = (change: Partial<TaskEditForm>) => setForm((current) => ({ ...current, ...change }));
-
-  const handleSave = async () => {
-    if (!taskId || !canSave || busy.current) return;
-    const result = taskFormValues(form, filledFrom?.dueDate);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    busy.current = true;
-    setSaving(true);
-    const written = await withToast(() => updateTaskFields(db, taskId, result.values, new Date().toISOString()));
-    busy.current = false;
-    setSaving(false);
-    if (written === null) return;
-    if (!written) {
-      toastError(TASK_VANISHED_MESSAGE);
-      return;
-    }
-    // Told only after a row was really written: a vanished task says so instead.
-    toastSuccess(TASK_SAVED_MESSAGE);
-    onOpenChange(false);
-  };
+  const handleSave = () =>
+    runSave(async () => {
+      if (!taskId || !canSave) return;
+      // The row the form was filled from: its stored deadline is written back unchanged.
+      const storedDueDate = filledRow?.dueDate;
+      const result = taskFormValues(form, storedDueDate);
+      if (!result.ok) {
+        toastError(result.message);
+        return;
+      }
+      const patch = changes((filled: TaskEditForm) => {
+        const stored = taskFormValues(filled, storedDueDate);
+        return stored.ok ? stored.values : null;
+      }, result.values);
+      const written = await withToast(() => updateTaskFields(db, taskId, patch, new Date().toISOString()), {
+        success: savedText(patch, TASK_SAVED_MESSAGE),
+        vanished: TASK_VANISHED_MESSAGE,
+      });
+      if (written !== null) onOpenChange(false);
+    });
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
@@ -96,81 +82,85 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
             {vanished ? 'Задача удалена на другом устройстве: сохранить изменения нельзя.' : 'Основные поля задачи'}
           </UiDialogDescription>
         </UiDialogHeader>
-        <div className="grid gap-3">
-          <FormField label="Название" htmlFor="task-title">
-            <UiInput id="task-title" value={form.title} onChange={(event) => set({ title: event.target.value })} />
-          </FormField>
-          <FormField label="Описание" htmlFor="task-desc">
-            <UiTextarea id="task-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
-          </FormField>
-          <div className="grid grid-cols-2 gap-3">
-            <FormField label="Статус">
-              <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-                <UiSelectTrigger aria-label="Статус">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  {Object.entries(TASK_STATUS_LABELS).map(([code, label]) => (
-                    <UiSelectItem key={code} value={code}>
-                      {label}
-                    </UiSelectItem>
-                  ))}
-                  {!(form.status in TASK_STATUS_LABELS) && <UiSelectItem value={form.status}>{form.status}</UiSelectItem>}
-                </UiSelectContent>
-              </UiSelect>
+        {loading ? (
+          <EditFormLoading rows={7} />
+        ) : (
+          <div className="grid gap-3">
+            <FormField label="Название" htmlFor="task-title">
+              <UiInput id="task-title" value={form.title} onChange={(event) => set({ title: event.target.value })} />
             </FormField>
-            <FormField label="Приоритет">
-              <UiSelect value={form.priority} onValueChange={(priority) => set({ priority })}>
-                <UiSelectTrigger aria-label="Приоритет">
+            <FormField label="Описание" htmlFor="task-desc">
+              <UiTextarea id="task-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
+            </FormField>
+            <div className="grid grid-cols-2 gap-3">
+              <FormField label="Статус">
+                <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
+                  <UiSelectTrigger aria-label="Статус">
+                    <UiSelectValue />
+                  </UiSelectTrigger>
+                  <UiSelectContent>
+                    {Object.entries(TASK_STATUS_LABELS).map(([code, label]) => (
+                      <UiSelectItem key={code} value={code}>
+                        {label}
+                      </UiSelectItem>
+                    ))}
+                    {!(form.status in TASK_STATUS_LABELS) && <UiSelectItem value={form.status}>{form.status}</UiSelectItem>}
+                  </UiSelectContent>
+                </UiSelect>
+              </FormField>
+              <FormField label="Приоритет">
+                <UiSelect value={form.priority} onValueChange={(priority) => set({ priority })}>
+                  <UiSelectTrigger aria-label="Приоритет">
+                    <UiSelectValue />
+                  </UiSelectTrigger>
+                  <UiSelectContent>
+                    {Object.entries(TASK_PRIORITY_LABELS).map(([code, label]) => (
+                      <UiSelectItem key={code} value={code}>
+                        {label}
+                      </UiSelectItem>
+                    ))}
+                    {!(form.priority in TASK_PRIORITY_LABELS) && <UiSelectItem value={form.priority}>{form.priority}</UiSelectItem>}
+                  </UiSelectContent>
+                </UiSelect>
+              </FormField>
+            </div>
+            <FormField label="Дедлайн" htmlFor="task-due">
+              <UiInput id="task-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+            </FormField>
+            <FormField label="Оценка, ч" htmlFor="task-est">
+              <UiInput
+                id="task-est"
+                type="number"
+                min={0}
+                step="0.5"
+                placeholder="напр. 4"
+                value={form.estimate}
+                onChange={(event) => set({ estimate: event.target.value })}
+              />
+            </FormField>
+            <FormField label="Исполнители">
+              <AssigneeChips users={users} selected={form.assignees} onToggle={(id) => set({ assignees: toggleAssigneeInList(form.assignees, id) })} />
+            </FormField>
+            <FormField label="Проект">
+              <UiSelect value={form.project} onValueChange={(project) => set({ project })}>
+                <UiSelectTrigger aria-label="Проект">
                   <UiSelectValue />
                 </UiSelectTrigger>
                 <UiSelectContent>
-                  {Object.entries(TASK_PRIORITY_LABELS).map(([code, label]) => (
-                    <UiSelectItem key={code} value={code}>
-                      {label}
+                  <UiSelectItem value={NONE_VALUE}>— без проекта —</UiSelectItem>
+                  {projects.map((project) => (
+                    <UiSelectItem key={project.id} value={project.id}>
+                      {project.name ?? 'Без названия'}
                     </UiSelectItem>
                   ))}
-                  {!(form.priority in TASK_PRIORITY_LABELS) && <UiSelectItem value={form.priority}>{form.priority}</UiSelectItem>}
+                  {form.project !== NONE_VALUE && !projects.some((project) => project.id === form.project) && (
+                    <UiSelectItem value={form.project}>{form.project}</UiSelectItem>
+                  )}
                 </UiSelectContent>
               </UiSelect>
             </FormField>
           </div>
-          <FormField label="Дедлайн" htmlFor="task-due">
-            <UiInput id="task-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
-          </FormField>
-          <FormField label="Оценка, ч" htmlFor="task-est">
-            <UiInput
-              id="task-est"
-              type="number"
-              min={0}
-              step="0.5"
-              placeholder="напр. 4"
-              value={form.estimate}
-              onChange={(event) => set({ estimate: event.target.value })}
-            />
-          </FormField>
-          <FormField label="Исполнители">
-            <AssigneeChips users={users} selected={form.assignees} onToggle={(id) => set({ assignees: toggleAssigneeInList(form.assignees, id) })} />
-          </FormField>
-          <FormField label="Проект">
-            <UiSelect value={form.project} onValueChange={(project) => set({ project })}>
-              <UiSelectTrigger aria-label="Проект">
-                <UiSelectValue />
-              </UiSelectTrigger>
-              <UiSelectContent>
-                <UiSelectItem value={NONE_VALUE}>— без проекта —</UiSelectItem>
-                {projects.map((project) => (
-                  <UiSelectItem key={project.id} value={project.id}>
-                    {project.name ?? 'Без названия'}
-                  </UiSelectItem>
-                ))}
-                {form.project !== NONE_VALUE && !projects.some((project) => project.id === form.project) && (
-                  <UiSelectItem value={form.project}>{form.project}</UiSelectItem>
-                )}
-              </UiSelectContent>
-            </UiSelect>
-          </FormField>
-        </div>
+        )}
         <UiDialogFooter>
           <UiButton variant="outline" onClick={() => onOpenChange(false)}>
             Отмена

@@ -1,5 +1,6 @@
 import { formatMoney } from '../../kit/money';
 import { parseUserNumber } from '../../kit/numbers';
+import { plainNumberText } from '../../kit/plain-number';
 import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/team';
 
 const positive = (value: number | null | undefined) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);
@@ -24,8 +25,8 @@ export type MemberForm = { jobTitle: string; hourlyRate: string; monthlyRevenueG
 export function memberFormFromRow(row: TeamMemberEditRow | null): MemberForm {
   return {
     jobTitle: row?.jobTitle ?? '',
-    hourlyRate: row?.hourlyRate === null || row?.hourlyRate === undefined ? '0' : String(row.hourlyRate),
-    monthlyRevenueGoal: row?.monthlyRevenueGoal === null || row?.monthlyRevenueGoal === undefined ? '0' : String(row.monthlyRevenueGoal),
+    hourlyRate: row?.hourlyRate === null || row?.hourlyRate === undefined ? '0' : plainNumberText(row.hourlyRate),
+    monthlyRevenueGoal: row?.monthlyRevenueGoal === null || row?.monthlyRevenueGoal === undefined ? '0' : plainNumberText(row.monthlyRevenueGoal),
   };
 }
 

@@ -5,7 +5,7 @@ import { openMemoryDatabase, type MemoryDatabase } from '../../../../data/__test
 import { buttonByText, pressButton, render, settle, typeInto, type Rendered } from '../../__tests__/render';
 
 // The dialog writes into a real SQLite; the live queries give what each test puts here.
-const live = vi.hoisted(() => ({ db: null as unknown, rows: new Map<string, unknown[]>() }));
+const live = vi.hoisted(() => ({ db: null as unknown, rows: new Map<string, unknown[]>(), loading: new Set<string>() }));
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
 const session = vi.hoisted(() => ({ user: { id: 'u1', name: 'Анна' } as Record<string, unknown> | null }));
 
@@ -13,7 +13,8 @@ vi.mock('../../../../data/org-database', () => ({
   useDatabase: () => live.db,
   useLiveQuery: (sql: string) => {
     const key = [...live.rows.keys()].find((fragment) => sql.includes(fragment));
-    return { data: key ? live.rows.get(key) : [], isLoading: false, error: null };
+    const isLoading = [...live.loading].some((fragment) => sql.includes(fragment));
+    return { data: key && !isLoading ? live.rows.get(key) : [], isLoading, error: null };
   },
 }));
 vi.mock('../../../../data/session-store', () => ({ getUser: () => session.user }));
@@ -54,6 +55,7 @@ beforeEach(async () => {
     ['FROM "CustomFieldDef"', [{ id: 'f1', fieldKey: 'src', label: 'Источник', type: 'TEXT', options: null, order: 0 }]],
   ]);
   session.user = { id: 'u1', name: 'Анна' };
+  live.loading.clear();
 });
 
 afterEach(() => {
@@ -106,6 +108,67 @@ describe('DealEditDialog, editing', () => {
     show('d1');
     expect(buttonByText('Сохранить')?.disabled).toBe(true);
     expect(document.querySelector('[role="dialog"] p')?.textContent).toContain('Сделка удалена');
+  });
+
+  it('writes only the fields the user changed, keeping what another device changed meanwhile', async () => {
+    show('d1');
+    type(field('deal-budget'), '250');
+    await db.execute(`UPDATE "Deal" SET title = 'С другого устройства', customFields = '{"src":"Звонок"}' WHERE id = 'd1'`);
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT title, budget, budgetOriginal, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({
+      title: 'С другого устройства', budget: 250, budgetOriginal: 250, customFields: '{"src":"Звонок"}',
+    });
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
+  });
+
+  it('writes a changed custom value onto the stored ones', async () => {
+    live.rows.set('FROM "CustomFieldDef"', [
+      { id: 'f1', fieldKey: 'src', label: 'Источник', type: 'TEXT', options: null, order: 0 },
+      { id: 'f2', fieldKey: 'seg', label: 'Сегмент', type: 'TEXT', options: null, order: 1 },
+    ]);
+    show('d1');
+    type(field('cf-f2'), 'Крупный');
+    await db.execute(`UPDATE "Deal" SET customFields = '{"src":"Звонок"}' WHERE id = 'd1'`);
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ customFields: '{"src":"Звонок","seg":"Крупный"}' });
+  });
+
+  it('closes a save that changed nothing without writing or telling of an update', async () => {
+    show('d1');
+    db.statements.length = 0;
+    await press('Сохранить');
+    expect(db.statements.filter((statement) => statement.sql.startsWith('UPDATE'))).toEqual([]);
+    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it('shows the loading state until its row is there, then fills once', () => {
+    live.loading.add('FROM "Deal" WHERE id');
+    show('d1');
+    expect(field('deal-title')).toBeNull();
+    expect(document.querySelector('[data-slot="edit-form-loading"]')).not.toBeNull();
+    expect(buttonByText('Сохранить')?.disabled).toBe(true);
+    live.loading.delete('FROM "Deal" WHERE id');
+    show('d1');
+    expect(field('deal-title').value).toBe('Поставка');
+    expect(buttonByText('Сохранить')?.disabled).toBe(false);
+  });
+
+  it('waits for the field definitions before a save, so stored custom values are never dropped', async () => {
+    live.loading.add('FROM "CustomFieldDef"');
+    show('d1');
+    type(field('deal-title'), 'Поставка станков');
+    expect(buttonByText('Сохранить')?.disabled).toBe(true);
+    act(() => {
+      field('deal-title').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
+    });
+    await settle();
+    expect(await db.getOptional(`SELECT title, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ title: 'Поставка', customFields: '{"src":"Сайт"}' });
+    live.loading.delete('FROM "CustomFieldDef"');
+    show('d1');
+    expect(field('deal-title').value).toBe('Поставка станков');
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT title, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ title: 'Поставка станков', customFields: '{"src":"Сайт"}' });
   });
 
   it('refuses a budget that is no number and keeps the form', async () => {

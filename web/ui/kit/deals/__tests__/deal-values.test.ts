@@ -6,7 +6,7 @@ import { NONE_VALUE } from '../../none-value';
 import { fieldTypeDescription } from '../custom-fields-dialog';
 import { teamActivityLine } from '../deal-activity-dialog';
 import { dealActivityTypeMeta, formatActivityTime } from '../deal-activity-types';
-import { dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
+import { customChecked, customFieldChanges, dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
 import { contactOptionLabel } from '../deal-edit-fields';
 import { readEstimateLine } from '../estimate-line-input';
 import { estimateHeading } from '../deal-estimate-box';
@@ -66,6 +66,18 @@ describe('reading the deal form', () => {
   });
 });
 
+describe('customFieldChanges', () => {
+  it.each<[string, string | null, string, Record<string, unknown>]>([
+    ['nothing changed', '{"src":"Сайт","size":1}', '{"src":"Сайт","size":1}', {}],
+    ['a text changed', '{"src":"Сайт"}', '{"src":"Реклама"}', { src: 'Реклама' }],
+    ['a box unticked', '{"vip":true}', '{}', { vip: undefined }],
+    ['a number set', '{}', '{"size":0}', { size: 0 }],
+    ['nothing to compare with', null, '{"src":"Сайт"}', { src: 'Сайт', size: undefined, vip: undefined }],
+  ])('%s', (_case, filled, current, changes) => {
+    expect(customFieldChanges(filled, current, defs)).toEqual(changes);
+  });
+});
+
 describe('filling the deal form from the stored deal', () => {
   const row: DealEditRow = {
     id: 'd1', title: 'Поставка', description: null, comment: 'c', budget: 0, budgetCurrency: null, companyId: null, contactId: 'ct1',
@@ -86,6 +98,37 @@ describe('filling the deal form from the stored deal', () => {
     expect(filled).toMatchObject({ budget: '0', currency: 'RUB', companyId: NONE_VALUE, contactId: 'ct1', description: '', stageId: 's2' });
     expect(filled.custom).toEqual({ src: 'Сайт', size: '0', vip: true });
     expect(dealFormFields(filled, defs)).toMatchObject({ fields: { budget: 0, customFields: '{"src":"Сайт","size":0,"vip":true}' } });
+  });
+
+  it.each<[unknown, boolean, string]>([
+    [true, true, '{"vip":true}'],
+    [1, true, '{"vip":true}'],
+    ['1', true, '{"vip":true}'],
+    ['true', true, '{"vip":true}'],
+    [false, false, '{}'],
+    [0, false, '{}'],
+    ['0', false, '{}'],
+    ['false', false, '{}'],
+  ])('a checkbox stored as %j shows ticked: %s, and an untouched save stores %s', (vip, ticked, json) => {
+    const filled = dealFormFromRow({ ...row, customFields: JSON.stringify({ vip }) });
+    expect(customChecked(filled.custom, 'vip')).toBe(ticked);
+    expect(dealFormFields(filled, defs)).toMatchObject({ ok: true, fields: { customFields: json } });
+  });
+
+  it.each<[number, string]>([
+    [1e21, '1000000000000000000000'],
+    [1e-7, '0.0000001'],
+    [2.5e-8, '0.000000025'],
+  ])('shows a budget and a number field stored as %s in plain form, and saves them back unchanged', (stored, text) => {
+    const filled = dealFormFromRow({ ...row, budget: stored, customFields: JSON.stringify({ size: stored }) });
+    expect([filled.budget, filled.custom.size]).toEqual([text, text]);
+    expect(dealFormFields(filled, defs, filled)).toMatchObject({ ok: true, fields: { budget: stored, customFields: `{"size":${JSON.stringify(stored)}}` } });
+  });
+
+  it('keeps a stored budget past the bound while it is left as filled, and refuses one typed past it', () => {
+    const filled = dealFormFromRow({ ...row, budget: 1e21 });
+    expect(dealFormFields({ ...filled, title: 'Другое' }, defs, filled)).toMatchObject({ ok: true, fields: { budget: 1e21 } });
+    expect(dealFormFields({ ...filled, budget: '2000000000000000000000' }, defs, filled)).toMatchObject({ ok: false });
   });
 
   it.each([null, '', 'garbage', '{"a":', '42'])('reads the stored custom text %j as no values', (customFields) => {

@@ -1,0 +1,133 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { ROW_GONE } from '../../shared/row-gone';
+import { updateRule } from '../automations';
+import { updateCatalogItem } from '../catalog';
+import { updateCompany } from '../companies';
+import { updateContact } from '../contacts';
+import { updateDealFields } from '../deal-edit';
+import { updateLead } from '../leads';
+import { updateProjectFields } from '../projects';
+import { updateTaskFields } from '../tasks';
+import { updateTeamMember } from '../team';
+import { updateTimeEntry } from '../time-entries';
+import { insertRows } from './admin-tables';
+import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
+
+const NOW = '2026-05-10T08:00:00.000Z';
+const BEFORE = '2026-05-01T08:00:00.000Z';
+let db: MemoryDatabase;
+
+beforeEach(async () => {
+  db = await openMemoryDatabase();
+});
+
+type Case = {
+  table: string;
+  /** The stored row: one column the dialog changes, one that another device changed meanwhile. */
+  stored: Record<string, unknown>;
+  write: (id: string) => Promise<unknown>;
+  /** The row afterwards: the changed column set, the other one kept. */
+  after: Record<string, unknown>;
+  /** Tables without updatedAt get no time. */
+  stamped: boolean;
+};
+
+const CASES: Case[] = [
+  {
+    table: 'Company',
+    stored: { name: 'Имя с другого устройства', phone: '1' },
+    write: (id) => updateCompany(db, id, { phone: '2' }, NOW),
+    after: { name: 'Имя с другого устройства', phone: '2' },
+    stamped: true,
+  },
+  {
+    table: 'Contact',
+    stored: { firstName: 'Анна', email: 'set@elsewhere.ru' },
+    write: (id) => updateContact(db, id, { firstName: 'Аня' }, NOW),
+    after: { firstName: 'Аня', email: 'set@elsewhere.ru' },
+    stamped: true,
+  },
+  {
+    table: 'Lead',
+    stored: { name: 'Лид', status: 'NEW' },
+    write: (id) => updateLead(db, id, { status: 'CONTACTED' }, NOW),
+    after: { name: 'Лид', status: 'CONTACTED' },
+    stamped: true,
+  },
+  {
+    table: 'Project',
+    stored: { name: 'Проект', budget: 1, budgetOriginal: 1 },
+    write: (id) => updateProjectFields(db, id, { budget: 5 }, NOW),
+    after: { name: 'Проект', budget: 5, budgetOriginal: 5 },
+    stamped: true,
+  },
+  {
+    table: 'Task',
+    stored: { title: 'Задача', priority: 'LOW' },
+    write: (id) => updateTaskFields(db, id, { priority: 'HIGH' }, NOW),
+    after: { title: 'Задача', priority: 'HIGH' },
+    stamped: true,
+  },
+  {
+    table: 'Deal',
+    stored: { title: 'Сделка', customFields: '{"a":1}', budget: 10, budgetOriginal: 10 },
+    write: (id) => updateDealFields(db, id, { budget: 20 }, NOW),
+    after: { title: 'Сделка', customFields: '{"a":1}', budget: 20, budgetOriginal: 20 },
+    stamped: true,
+  },
+  {
+    table: 'TimeLog',
+    stored: { durationSeconds: 60, description: 'с другого устройства' },
+    write: (id) => updateTimeEntry(db, id, { durationSeconds: 120 }, NOW),
+    after: { durationSeconds: 120, description: 'с другого устройства' },
+    stamped: true,
+  },
+  {
+    table: 'ServiceItem',
+    stored: { name: 'Аудит', price: 100 },
+    write: (id) => updateCatalogItem(db, id, { price: 150 }),
+    after: { name: 'Аудит', price: 150 },
+    stamped: false,
+  },
+  {
+    table: 'User',
+    stored: { jobTitle: 'Менеджер', hourlyRate: 100 },
+    write: (id) => updateTeamMember(db, id, { hourlyRate: 200 }),
+    after: { jobTitle: 'Менеджер', hourlyRate: 200 },
+    stamped: false,
+  },
+  {
+    table: 'AutomationRule',
+    stored: { name: 'Правило', isActive: 1 },
+    write: (id) => updateRule(db, id, { isActive: 0 }, NOW),
+    after: { name: 'Правило', isActive: 0 },
+    stamped: true,
+  },
+];
+
+const updates = () => db.statements.filter((statement) => statement.sql.startsWith('UPDATE'));
+
+describe('the edit dialogs’ writes', () => {
+  it.each(CASES)('$table: a row gone resolves to ROW_GONE and writes nothing', async ({ write }) => {
+    expect(await write('gone')).toBe(ROW_GONE);
+    expect(updates()).toEqual([]);
+  });
+
+  it.each(CASES)('$table: only the changed fields are written, in one transaction', async ({ table, stored, write, after, stamped }) => {
+    await insertRows(db, table, [{ id: 'r1', ...stored, ...(stamped ? { updatedAt: BEFORE } : {}) }]);
+    const transactions = db.transactions;
+    expect(await write('r1')).toBeUndefined();
+    expect(db.transactions).toBe(transactions + 1);
+    expect(updates().every((statement) => statement.inTransaction)).toBe(true);
+    const columns = [...Object.keys(after), ...(stamped ? ['updatedAt'] : [])];
+    const [row] = await db.getAll<Record<string, unknown>>(`SELECT ${columns.map((c) => `"${c}"`).join(', ')} FROM "${table}"`);
+    expect(row).toEqual({ ...after, ...(stamped ? { updatedAt: NOW } : {}) });
+  });
+
+  it('an empty patch writes nothing, not even the time', async () => {
+    await insertRows(db, 'Company', [{ id: 'c1', name: 'Ромашка', updatedAt: BEFORE }]);
+    expect(await updateCompany(db, 'c1', {}, NOW)).toBeUndefined();
+    expect(await updateCompany(db, 'gone', {}, NOW)).toBe(ROW_GONE);
+    expect(updates()).toEqual([]);
+  });
+});

@@ -1,0 +1,116 @@
+// The rules every edit dialog shares: the form is filled from the stored row once (on opening, on
+// another record, on the row's first arrival) and never while open; until the record's own row is
+// there it shows no values, not even the previous record's; a row gone says so; one save at a time;
+// a save writes only what the user changed against the values the form was filled with.
+import { useRef, useState, type Dispatch, type SetStateAction } from 'react';
+
+function sameValue(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  // Lists and maps of a form (assignees, custom values) compare by content.
+  return typeof a === 'object' && a !== null && typeof b === 'object' && b !== null && JSON.stringify(a) === JSON.stringify(b);
+}
+
+/** The entries of `current` whose value differs from `filled`; every entry when there is nothing to compare with. */
+export function changedFields<Fields extends object>(filled: Fields | null, current: Fields): Partial<Fields> {
+  const changed: Partial<Fields> = {};
+  for (const key of Object.keys(current) as (keyof Fields)[]) {
+    if (filled === null || !sameValue(filled[key], current[key])) changed[key] = current[key];
+  }
+  return changed;
+}
+
+/**
+ * The success text of a save: none when nothing changed, since nothing was written (the write still
+ * runs, to find out whether the row is gone).
+ */
+export function savedText(patch: object, text: string): string | undefined {
+  return Object.keys(patch).length > 0 ? text : undefined;
+}
+
+export type UseEditFormOptions<Row extends { id: string }, Form> = {
+  /** The record edited; null creates a new one. */
+  recordId: string | null;
+  open: boolean;
+  /** The live row of the record, and whether its query is still loading. */
+  row: Row | null;
+  isLoading: boolean;
+  fromRow: (row: Row) => Form;
+  /** The form of a new record. */
+  empty: () => Form;
+  /** Further inputs whose change fills the form anew (presets of a new record). */
+  key?: string;
+};
+
+export type EditForm<Row, Form> = {
+  form: Form;
+  set: (change: Partial<Form>) => void;
+  setForm: Dispatch<SetStateAction<Form>>;
+  /** What the form was filled with from the row, and that row; null when creating or before the row arrived. */
+  filled: Form | null;
+  filledRow: Row | null;
+  /** Editing and the record's row not there yet: show the loading state, save nothing. */
+  loading: boolean;
+  /** Editing and the row is gone: say so, save nothing. */
+  vanished: boolean;
+  saving: boolean;
+  /** Runs one save at a time; a second trigger while one runs (double click, Ctrl+Enter) is ignored. */
+  runSave: (save: () => Promise<void>) => Promise<void>;
+  /** The stored values the user changed: `read` gives the values of a form (null when they do not read). */
+  changes: <Values extends object>(read: (form: Form) => Values | null, values: Values) => Partial<Values>;
+};
+
+type FillState<Row, Form> = { key: string; open: boolean; filled: Form | null; filledRow: Row | null; form: Form };
+
+export function useEditForm<Row extends { id: string }, Form>(options: UseEditFormOptions<Row, Form>): EditForm<Row, Form> {
+  const { recordId, open, fromRow, empty } = options;
+  const editing = recordId !== null;
+  // A row of another id is an earlier query's result, not this record's.
+  const row = options.row !== null && options.row.id === recordId ? options.row : null;
+  const rowLoading = options.isLoading || (options.row !== null && row === null);
+  const key = JSON.stringify([recordId, options.key ?? null]);
+  const fresh = (): FillState<Row, Form> => {
+    const filledRow = editing ? row : null;
+    const filled = filledRow ? fromRow(filledRow) : null;
+    return { key, open, filled, filledRow, form: filled ?? empty() };
+  };
+  const [state, setState] = useState<FillState<Row, Form>>(fresh);
+  const busy = useRef(false);
+  const [saving, setSaving] = useState(false);
+
+  let current = state;
+  if (state.key !== key || state.open !== open) current = fresh();
+  else if (editing && state.filled === null && row) {
+    const filled = fromRow(row);
+    current = { ...state, filled, filledRow: row, form: filled };
+  }
+  if (current !== state) setState(current);
+
+  const vanished = editing && open && !rowLoading && row === null;
+  const loading = editing && open && current.filled === null && !vanished;
+
+  const setForm: Dispatch<SetStateAction<Form>> = (change) =>
+    setState((previous) => ({ ...previous, form: typeof change === 'function' ? (change as (form: Form) => Form)(previous.form) : change }));
+
+  return {
+    form: current.form,
+    set: (change) => setForm((form) => ({ ...form, ...change })),
+    setForm,
+    filled: current.filled,
+    filledRow: current.filledRow,
+    loading,
+    vanished,
+    saving,
+    runSave: async (save) => {
+      if (busy.current) return;
+      busy.current = true;
+      setSaving(true);
+      try {
+        await save();
+      } finally {
+        busy.current = false;
+        setSaving(false);
+      }
+    },
+    changes: (read, values) => changedFields(current.filled === null ? null : read(current.filled), values),
+  };
+}
