@@ -347,7 +347,7 @@ describe('sync against the devstack in Chromium', () => {
     const toast = page.locator('[data-sonner-toast]').filter({ hasText: 'Сервер отклонил изменения' });
     assert.equal(
       await toast.locator('[data-description]').textContent(),
-      'Участник команды «Дмитрий Волков»: only an owner or administrator may change users. Эти изменения не будут отправлены повторно.',
+      'Участник команды «Дмитрий Волков»: only an owner or administrator may change User rows. Эти изменения не будут отправлены повторно.',
     );
     const file = await downloadText(page, () => toast.getByRole('button', { name: 'Сохранить в файл' }).click());
     assert.equal(file.name, 'refused-changes.json');
@@ -355,7 +355,7 @@ describe('sync against the devstack in Chromium', () => {
     assert.deepEqual(saved.refusals, [
       {
         status: 403,
-        error: 'only an owner or administrator may change users',
+        error: 'only an owner or administrator may change User rows',
         ops: [{ op: 'PATCH', table: 'User', id: member.id, data: { jobTitle: 'Руководитель' } }],
       },
     ]);
@@ -365,7 +365,7 @@ describe('sync against the devstack in Chromium', () => {
       return row.jobTitle === member.jobTitle;
     }, 30_000);
     assert.deepEqual(await app.toasts(), [
-      'Сервер отклонил изменения|Участник команды «Дмитрий Волков»: only an owner or administrator may change users. Эти изменения не будут отправлены повторно.',
+      'Сервер отклонил изменения|Участник команды «Дмитрий Волков»: only an owner or administrator may change User rows. Эти изменения не будут отправлены повторно.',
     ]);
     app.assertNoPageErrors();
     await app.context.close();
