@@ -81,8 +81,11 @@ void DownloadNotice::on_response(GtkWidget*, int response, void* self_ptr)
     auto* self = static_cast<DownloadNotice*>(self_ptr);
     if (response == OPEN_FOLDER && self->m_open_folder && !self->m_folder.empty()) {
         glib::CharPtr uri(g_filename_to_uri(self->m_folder.c_str(), nullptr, nullptr));
-        if (Status opened = self->m_open_folder(uri.str()); !opened)
+        if (Status opened = self->m_open_folder(uri.str()); !opened) {
             std::fprintf(stderr, "download notice: %s\n", opened.error().message.c_str());
+            self->show(Kind::Failed, folder_not_opened_text(self->m_folder));
+            return;
+        }
     }
     self->hide();
 }

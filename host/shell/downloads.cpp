@@ -105,4 +105,9 @@ std::string failed_notice_text(std::string_view name)
     return "Не удалось сохранить файл «" + safe_download_name(name) + "»";
 }
 
+std::string folder_not_opened_text(std::string const& folder)
+{
+    return "Не удалось открыть папку «" + folder + "»";
+}
+
 }

@@ -22,5 +22,6 @@ std::string download_folder_of(std::string const& path);
 // The window's notice texts: the file's real name (a taken name got a number) and its folder.
 std::string saved_notice_text(std::string const& path);
 std::string failed_notice_text(std::string_view name);
+std::string folder_not_opened_text(std::string const& folder);
 
 }

@@ -71,11 +71,15 @@ export function TeamScreen() {
                       <UiTableCell className="hidden @3xl:table-cell">
                         <RoleBadges role={member.role} off={off} />
                       </UiTableCell>
-                      {canManage && <UiTableCell className="text-right whitespace-nowrap tabular-nums">{rateText(member.hourlyRate)}</UiTableCell>}
-                      {canManage && <UiTableCell className="text-right whitespace-nowrap tabular-nums">{planText(member.monthlyRevenueGoal)}</UiTableCell>}
+                      {canManage && <UiTableCell className="text-right tabular-nums">
+                          <span data-slot="team-money" className="whitespace-nowrap">{rateText(member.hourlyRate)}</span>
+                        </UiTableCell>}
+                      {canManage && <UiTableCell className="text-right tabular-nums">
+                          <span data-slot="team-money" className="whitespace-nowrap">{planText(member.monthlyRevenueGoal)}</span>
+                        </UiTableCell>}
                       {canManage && (
                         <UiTableCell data-slot="team-fact" className="text-right tabular-nums">
-                          <span className="whitespace-nowrap">{formatMoney(member.wonThisMonth ?? 0, 'RUB')}</span>
+                          <span data-slot="team-money" className="whitespace-nowrap">{formatMoney(member.wonThisMonth ?? 0, 'RUB')}</span>
                           {percent !== null && (
                             <span className={mergeClasses('ml-1', percent >= 100 ? 'text-emerald-500' : 'text-muted-foreground')}>{percent}%</span>
                           )}
