@@ -3,7 +3,7 @@
 // dialogs at the window's default and minimum sizes in both themes.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -26,6 +26,7 @@ type Layout = {
   container: (Box & { scrollWidth: number; clientWidth: number }) | null;
   boxes: Box[];
 };
+type Rect = { x: number; y: number; width: number; height: number };
 type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
 
 let agent: Agent;
@@ -289,6 +290,47 @@ describe('the desktop window', () => {
           await shootWindow(binary, join(shots, `host-fit-tasks-${width}-${theme}.png`));
         }
       }
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('opens the date picker and draws the file field in Russian under LANG=C.UTF-8', async () => {
+    const host = await startSignedIn({ LANG: 'C.UTF-8', LC_ALL: '', LANGUAGE: '' });
+    try {
+      // GTK's date picker runs in the host's own process and WebKit's texts in its web process; both
+      // follow the locale the host set for itself before the toolkit started, which the web process
+      // inherited. The picker itself is not part of the page: the picture below shows it.
+      const environment = (await readFile(`/proc/${await webProcessOf(host.child.pid!)}/environ`, 'utf8')).split('\0');
+      assert.deepEqual(
+        environment.filter((entry) => /^(LC_TIME|LC_MESSAGES|LANGUAGE|LC_ALL)=./.test(entry)).sort(),
+        ['LANGUAGE=ru', 'LC_MESSAGES=ru_RU.UTF-8', 'LC_TIME=ru_RU.UTF-8'],
+      );
+
+      await showTab('tasks');
+      await click('button[title="Импорт из CSV"]');
+      const field = await until('the file field', async () => agent.send<string | null>('text', { selector: '[data-slot="file-input"]' }));
+      assert.equal(field, 'Выбрать файлФайл не выбран');
+      const input = await agent.send<Layout>('layout', { container: '[data-slot="file-input"]', selector: 'input[type="file"]' });
+      assert.deepEqual(input.boxes.filter((box) => box.width > 1), [], "the engine's own file button is not shown");
+      await agent.send('click', { selector: '[role="dialog"] [data-slot="dialog-close"]' });
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+
+      await click('main button[aria-label="Редактировать"]');
+      const due = await until('the deadline field', async () => agent.send<Rect | null>('rect', { selector: '#task-due' }));
+      const id = await hostWindowId();
+      await execFileAsync('xdotool', ['mousemove', '--window', id!, String(Math.round(due.x + 20)), String(Math.round(due.y + due.height / 2)), 'click', '1']);
+      await settle();
+      await shootWindow(binary, join(shots, 'host-date-picker-C.UTF-8.png'));
+      await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
+      await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+
+      // A new deal's empty closing date carries the mark that hides the engine's placeholder date.
+      await showTab('deals');
+      await click('[data-slot="deals-toolbar"] > div:last-child > button:last-child');
+      await until('the empty closing date', async () => (await agent.send<number>('countSelector', { selector: '#deal-expected-close[data-empty]' })) === 1);
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

@@ -222,16 +222,6 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
           .filter((rect) => rect.width > 0),
       };
     }
-    case 'engineTexts': {
-      // Texts the web engine writes itself (its translations follow the process's locale).
-      const field = (type: string) => {
-        const input = document.createElement('input');
-        input.type = type;
-        input.required = true;
-        return input.validationMessage;
-      };
-      return { text: field('text'), file: field('file') };
-    }
     case 'selectionText':
       return window.getSelection()?.toString() ?? '';
     case 'startTimes':
