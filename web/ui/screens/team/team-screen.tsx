@@ -78,8 +78,8 @@ export function TeamScreen() {
                           <span data-slot="team-money" className="whitespace-nowrap">{planText(member.monthlyRevenueGoal)}</span>
                         </UiTableCell>}
                       {canManage && (
-                        <UiTableCell data-slot="team-fact" className="text-right tabular-nums">
-                          <span data-slot="team-money" className="whitespace-nowrap">{formatMoney(member.wonThisMonth ?? 0, 'RUB')}</span>
+                        <UiTableCell data-slot="team-fact" className="text-right whitespace-nowrap tabular-nums">
+                          {formatMoney(member.wonThisMonth ?? 0, 'RUB')}
                           {percent !== null && (
                             <span className={mergeClasses('ml-1', percent >= 100 ? 'text-emerald-500' : 'text-muted-foreground')}>{percent}%</span>
                           )}
