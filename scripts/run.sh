@@ -7,12 +7,20 @@ cd "$root"
 port=${NORVANE_DEVSTACK_PORT:-8787}
 export NORVANE_BACKEND_URL=http://127.0.0.1:$port
 
+# Something already answering on the port (a backend left from an earlier run) would serve the window
+# instead of the one started here.
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "Port $port is already taken by another program; stop it or choose another port with NORVANE_DEVSTACK_PORT." >&2
+  exit 1
+fi
+
 bash scripts/install.sh
 bash scripts/build.sh release
 
-npm --prefix devstack run --silent devstack -- --port "$port" --seed demo &
+# Its own process group: npm starts node as a child, and stopping npm alone leaves node on the port.
+setsid npm --prefix devstack run --silent devstack -- --port "$port" --seed demo &
 devstack=$!
-trap 'kill $devstack 2>/dev/null || true' EXIT
+trap 'kill -TERM -- -$devstack 2>/dev/null || true; wait $devstack 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   curl -fsS "$NORVANE_BACKEND_URL/api/health" >/dev/null 2>&1 && break
   sleep 0.1

@@ -1,9 +1,9 @@
 // The frame inside the desktop host's window under Xvfb: a Russian web view whatever the process's
-// locale, recovery from a crashed web process with the offline queue intact, and the tasks board
-// and list at the window's default and minimum sizes.
+// locale, recovery from a crashed web process with the offline queue intact, and the screens and
+// dialogs at the window's default and minimum sizes in both themes.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -23,8 +23,10 @@ type Layout = {
   window: { width: number; height: number };
   page: { scrollWidth: number; scrollHeight: number };
   main: (Box & { scrollWidth: number; clientWidth: number; scrollHeight: number; clientHeight: number }) | null;
+  container: (Box & { scrollWidth: number; clientWidth: number }) | null;
   boxes: Box[];
 };
+type Rect = { x: number; y: number; width: number; height: number };
 type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
 
 let agent: Agent;
@@ -69,11 +71,11 @@ const dom = () => agent.send<DomState>('dom');
 const loadedCount = () => agent.events.filter((event) => event.name === 'loaded').length;
 
 /** The host, in a home folder of its own, with a signed-in, synchronised shell. */
-async function startSignedIn() {
+async function startSignedIn(env: NodeJS.ProcessEnv = ENGLISH) {
   const home = await mkdtemp(join(tmpdir(), 'norvane-frame-home-'));
   homes.push(home);
   const loaded = loadedCount();
-  const host = startHost(binary, home, ENGLISH);
+  const host = startHost(binary, home, env);
   await agent.waitForEvent('loaded', loaded + 1, 60_000).catch((error: Error) => {
     throw new Error(`${error.message}\nhost output:\n${host.output()}`);
   });
@@ -99,6 +101,110 @@ async function webProcessOf(hostPid: number): Promise<number> {
 
 // The window repaints a moment after the page has laid out.
 const settle = () => new Promise((resolve) => setTimeout(resolve, 1_500));
+
+const click = (selector: string) => until(selector, async () => agent.send<boolean>('click', { selector }));
+
+/**
+ * The screens and dialogs that did not fit the window: each opens from the tab, then its controls
+ * (within `container`, the main area when none) must lie inside it, with nothing scrolling sideways.
+ */
+type FitCase = {
+  name: string;
+  tab: string;
+  open?: () => Promise<unknown>;
+  /** Puts the screen back as the next case expects it. */
+  close?: () => Promise<unknown>;
+  container?: string;
+  controls: string;
+  required?: string[];
+  check?: (layout: Layout) => Promise<void> | void;
+};
+
+const FIT_CASES: FitCase[] = [
+  {
+    name: 'the deals toolbar',
+    tab: 'deals',
+    container: '[data-slot="deals-toolbar"]',
+    controls: 'button, input',
+    required: ['Экспорт в CSV', 'Кастомные поля', 'Новая сделка'],
+    // Two rows at most: the rows are 28 to 36 px high with an 8 px gap.
+    check: (layout) => assert.ok(layout.container!.bottom - layout.container!.top <= 84, `the toolbar is ${layout.container!.bottom - layout.container!.top} px high`),
+  },
+  {
+    name: 'an expanded deal card with its estimate row',
+    tab: 'deals',
+    open: async () => {
+      await click('[data-slot="deal-card"] [data-slot="deal-title"]');
+      await until('the estimate row', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="deal-card"][data-expanded] [data-slot="deal-estimate"] input' })) > 0);
+    },
+    close: () => click('[data-slot="deal-card"][data-expanded] [data-slot="deal-title"]'),
+    container: '[data-slot="deal-card"][data-expanded]',
+    controls: 'button, input, select',
+    required: ['Создать проект из сделки', 'Позиция…', 'Цена', 'Добавить'],
+    check: async () => {
+      const name = await agent.send<Layout>('layout', { container: '[data-slot="deal-estimate"]', selector: 'input[placeholder="Позиция…"]' });
+      assert.ok(name.boxes[0].width >= 120, `the estimate's name field is ${name.boxes[0].width} px wide`);
+    },
+  },
+  {
+    name: 'the custom deal fields dialog',
+    tab: 'deals',
+    open: () => click('button[title="Кастомные поля"]'),
+    close: async () => {
+      await click('[data-slot="custom-fields-dialog"] [data-slot="dialog-close"]');
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+    },
+    container: '[data-slot="custom-fields-dialog"]',
+    controls: 'button, input, [role="combobox"], [data-slot="badge"]',
+    required: ['Тип', 'Удалить поле'],
+  },
+  { name: 'the contacts list', tab: 'contacts', controls: 'main button, main input', required: ['Импорт из CSV', 'Экспорт в CSV', 'Создать сделку', 'Удалить'] },
+  {
+    name: 'the team list',
+    tab: 'team',
+    controls: 'main button, main [data-slot="team-money"]',
+    required: ['Редактировать', '3 000 000 RUB'],
+    check: async () => {
+      const money = await agent.send<Layout>('layout', { selector: '[data-slot="team-money"]' });
+      assert.deepEqual(money.boxes.filter((box) => box.bottom - box.top > 24).map((box) => box.label), [], 'money stays on one line');
+    },
+  },
+  {
+    name: 'the first column of the tasks board',
+    tab: 'tasks',
+    container: '[data-slot="board-column-scroll"]',
+    controls: '[data-slot="board-card"], button',
+    required: ['Удалить'],
+  },
+];
+
+async function showTab(tab: string): Promise<void> {
+  await click(`nav button[data-tab="${tab}"]`);
+  await until(`the ${tab} tab`, async () => (await dom()).tab === tab);
+}
+
+async function checkFit(fit: FitCase, width: number, theme: string): Promise<void> {
+  const where = `${fit.name} at ${width} px (${theme})`;
+  const labelsOf = (layout: Layout) => layout.boxes.map((box) => box.label.replace(/[\u00a0\u202f]/g, ' '));
+  const layout = await until(`${where} drawn with ${(fit.required ?? []).join(', ')}`, async () => {
+    const current = await agent.send<Layout>('layout', { selector: fit.controls, container: fit.container });
+    const labels = labelsOf(current);
+    return (!fit.container || current.container) && (fit.required ?? []).every((label) => labels.includes(label)) && current;
+  });
+  const area = layout.container ?? layout.main!;
+  assert.equal(layout.page.scrollWidth, width, `${where}: the page does not scroll sideways`);
+  assert.equal(layout.main!.scrollWidth, layout.main!.clientWidth, `${where}: the main area does not scroll sideways`);
+  if (layout.container) {
+    assert.equal(layout.container.scrollWidth, layout.container.clientWidth, `${where}: it does not scroll sideways`);
+    assert.ok(layout.container.left >= 0 && layout.container.right <= width, `${where}: it lies inside the window`);
+  }
+  assert.deepEqual(
+    layout.boxes.filter((box) => box.left < area.left - 0.5 || box.right > area.right + 0.5).map((box) => box.label),
+    [],
+    `${where}: every control inside`,
+  );
+  await fit.check?.(layout);
+}
 
 async function resizeWindow(width: number, height: number): Promise<Layout> {
   const id = await hostWindowId();
@@ -156,6 +262,76 @@ describe('the desktop window', () => {
         [],
         'every control inside the main area',
       );
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('fits every screen and dialog of the table into the window at 1280 × 820 and 900 × 600, in both themes', async () => {
+    const host = await startSignedIn();
+    try {
+      await agent.send('setLocalStorage', { key: 'norvane.tasks.layout', value: 'board' });
+      for (const theme of ['dark', 'light']) {
+        if ((await dom()).theme !== theme) await agent.send('click', { selector: 'button[aria-label="Переключить тему"]' });
+        await until(`the ${theme} theme`, async () => (await dom()).theme === theme);
+        for (const [width, height] of [[1280, 820], [900, 600]]) {
+          await resizeWindow(width, height);
+          for (const fit of FIT_CASES) {
+            await showTab(fit.tab);
+            await fit.open?.();
+            await checkFit(fit, width, theme);
+            if (fit.open) {
+              await settle();
+              await shootWindow(binary, join(shots, `host-fit-${fit.tab}-${FIT_CASES.indexOf(fit)}-${width}-${theme}.png`));
+            }
+            await fit.close?.();
+          }
+          await settle();
+          await shootWindow(binary, join(shots, `host-fit-tasks-${width}-${theme}.png`));
+        }
+      }
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('opens the date picker and draws the file field in Russian under LANG=C.UTF-8', async () => {
+    const host = await startSignedIn({ LANG: 'C.UTF-8', LC_ALL: '', LANGUAGE: '' });
+    try {
+      // GTK's date picker runs in the host's own process and WebKit's texts in its web process; both
+      // follow the locale the host set for itself before the toolkit started, which the web process
+      // inherited. The picker itself is not part of the page: the picture below shows it.
+      const environment = (await readFile(`/proc/${await webProcessOf(host.child.pid!)}/environ`, 'utf8')).split('\0');
+      assert.deepEqual(
+        environment.filter((entry) => /^(LC_TIME|LC_MESSAGES|LANGUAGE|LC_ALL)=./.test(entry)).sort(),
+        ['LANGUAGE=ru', 'LC_MESSAGES=ru_RU.UTF-8', 'LC_TIME=ru_RU.UTF-8'],
+      );
+
+      await showTab('tasks');
+      await click('button[title="Импорт из CSV"]');
+      const field = await until('the file field', async () => agent.send<string | null>('text', { selector: '[data-slot="file-input"]' }));
+      assert.equal(field, 'Выбрать файлФайл не выбран');
+      const input = await agent.send<Layout>('layout', { container: '[data-slot="file-input"]', selector: 'input[type="file"]' });
+      assert.deepEqual(input.boxes.filter((box) => box.width > 1), [], "the engine's own file button is not shown");
+      await agent.send('click', { selector: '[role="dialog"] [data-slot="dialog-close"]' });
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+
+      await click('main button[aria-label="Редактировать"]');
+      const due = await until('the deadline field', async () => agent.send<Rect | null>('rect', { selector: '#task-due' }));
+      const id = await hostWindowId();
+      await execFileAsync('xdotool', ['mousemove', '--window', id!, String(Math.round(due.x + 20)), String(Math.round(due.y + due.height / 2)), 'click', '1']);
+      await settle();
+      await shootWindow(binary, join(shots, 'host-date-picker-C.UTF-8.png'));
+      await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
+      await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+
+      // A new deal's empty closing date carries the mark that hides the engine's placeholder date.
+      await showTab('deals');
+      await click('[data-slot="deals-toolbar"] > div:last-child > button:last-child');
+      await until('the empty closing date', async () => (await agent.send<number>('countSelector', { selector: '#deal-expected-close[data-empty]' })) === 1);
+      assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();
     }

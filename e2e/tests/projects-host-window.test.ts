@@ -112,6 +112,21 @@ describe('projects board in the desktop host', () => {
         agent.send<Rect | null>('rect', { selector: `[data-slot="project-board-column"][data-code="ON_HOLD"] ${cardSelector}` }),
       );
       await until('the backend received the new status', async () => (await projectStatus()) === 'ON_HOLD');
+
+      // A fast flick: from the card straight to the first column in one move, as a quick hand does.
+      const moved = await until('the moved card', async () => agent.send<Rect | null>('rect', { selector: cardSelector }));
+      const first = await until('the first column', async () => agent.send<Rect | null>('rect', { selector: '[data-slot="project-board-column"]' }));
+      const [x2, y2] = point(moved, 0.3);
+      const [x3, y3] = point(first, 0.6);
+      await xdotool('mousemove', '--window', window, String(x2), String(y2));
+      await xdotool('mousedown', '1');
+      await xdotool('mousemove', '--window', window, String(x3), String(y3));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await xdotool('mousemove', '--window', window, String(x3 + 4), String(y3 + 4));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await xdotool('mouseup', '1');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await agent.send<string>('selectionText'), '', 'no text is left selected');
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

@@ -111,6 +111,8 @@ describe('main window in the desktop host', () => {
       assert.ok(rows.length > 0, 'the demo tasks are in the file');
       assert.equal(await readFile(join(downloads, 'tasks (1).csv'), 'utf8'), exported);
       assert.match(host.output(), /download saved: .*tasks \(2\)\.csv/);
+      // The window's own notice names the file as it was saved, not as the page offered it.
+      assert.ok(host.output().includes(`download notice: Файл «tasks (2).csv» сохранён в папку «${downloads}»`), host.output());
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

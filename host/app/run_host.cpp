@@ -2,6 +2,7 @@
 
 #include "application_context.h"
 #include "host_plugins.h"
+#include "process_locale.h"
 #include "shell/builder.h"
 
 #include <pthread.h>
@@ -63,6 +64,8 @@ ApplicationContext build_context_on_own_thread(assets::AssetTable assets)
 
 void start_host(opener::UrlLauncher launcher, assets::AssetTable assets, shell::RunOptions options)
 {
+    use_russian_locale();
+    options.open_folder = launcher;
     shell::Builder builder = shell::Builder::with_defaults();
     for (auto& plugin : host_plugins(std::move(launcher)))
         builder.plugin(std::move(plugin));

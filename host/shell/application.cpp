@@ -6,6 +6,7 @@
 #include "core/desktop_folders.h"
 #include "core/directories.h"
 #include "crash_watch.h"
+#include "download_notice.h"
 #include "downloads.h"
 #include "glib/gobject_ptr.h"
 #include "opener/opener_plugin.h"
@@ -53,6 +54,7 @@ json scope_json(manifest::GlobalScope const& scope)
 class Application;
 
 constexpr char const RESERVED_FILE[] = "norvane-reserved-file";
+constexpr char const SUGGESTED_NAME[] = "norvane-suggested-name";
 
 // Requests with a wrong key get no answer, but a page posting them in a loop must not hold the
 // host's memory: only the newest few replies are kept, and WebKit settles each one let go.
@@ -199,7 +201,11 @@ private:
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), settings.skip_taskbar);
         gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
         gtk_window_set_accept_focus(GTK_WINDOW(window), settings.focusable);
-        gtk_container_add(GTK_CONTAINER(window), view);
+        // The web view fills the window; the host's download notice lies over its bottom edge.
+        GtkWidget* overlay = gtk_overlay_new();
+        gtk_container_add(GTK_CONTAINER(overlay), view);
+        gtk_container_add(GTK_CONTAINER(window), overlay);
+        m_download_notice = std::make_unique<DownloadNotice>(overlay, m_options.open_folder);
         g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
         std::string start = std::string(ORIGIN) + "/" + settings.url;
@@ -356,13 +362,14 @@ private:
     static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self_ptr)
     {
         g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self_ptr);
-        g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
-        g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), nullptr);
+        g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), self_ptr);
+        g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), self_ptr);
     }
 
     static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self_ptr)
     {
         auto* self = static_cast<Application*>(self_ptr);
+        g_object_set_data_full(G_OBJECT(download), SUGGESTED_NAME, g_strdup(suggested ? suggested : ""), g_free);
         Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "");
         if (!reserved) {
             std::fprintf(stderr, "download: %s\n", reserved.error().message.c_str());
@@ -378,19 +385,26 @@ private:
         return TRUE;
     }
 
-    static void on_download_failed(WebKitDownload* download, GError* error, gpointer)
+    // "finished" follows "failed" too: the reserved path is dropped here, so it names no file there.
+    static void on_download_failed(WebKitDownload* download, GError* error, gpointer self_ptr)
     {
+        auto* self = static_cast<Application*>(self_ptr);
         auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE));
+        auto* suggested = static_cast<char const*>(g_object_get_data(G_OBJECT(download), SUGGESTED_NAME));
         std::fprintf(stderr, "download failed: %s\n", error ? error->message : "unknown error");
         if (path)
             g_unlink(path);
         g_object_set_data(G_OBJECT(download), RESERVED_FILE, nullptr);
+        self->m_download_notice->show_failed(path ? std::filesystem::path(path).filename().string() : suggested ? suggested : "");
     }
 
-    static void on_download_finished(WebKitDownload* download, gpointer)
+    static void on_download_finished(WebKitDownload* download, gpointer self_ptr)
     {
-        if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE)))
+        auto* self = static_cast<Application*>(self_ptr);
+        if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE))) {
             std::printf("download saved: %s\n", path);
+            self->m_download_notice->show_saved(path);
+        }
         std::fflush(stdout);
     }
 
@@ -414,6 +428,7 @@ private:
     GObjectPtr<WebKitUserContentManager> m_content;
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<CrashWatch> m_crash_watch;
+    std::unique_ptr<DownloadNotice> m_download_notice;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

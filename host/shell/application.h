@@ -3,6 +3,7 @@
 #include "app/application_context.h"
 #include "builder.h"
 #include "common/result.h"
+#include "opener/opener_plugin.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct RunOptions {
     std::vector<std::string> bridge_world_scripts;
     // Page and worker console messages on standard output.
     bool console_to_stdout = false;
+    // Opens the folder of a saved download from the window's notice: the host's link launcher.
+    opener::UrlLauncher open_folder;
 };
 
 // Error codes of run(): set-up of the window and its web view, or anything else while running.

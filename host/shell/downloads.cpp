@@ -89,4 +89,25 @@ Result<std::string> reserve_download_file(std::string const& folder, std::string
     return Error { "download-file", "no free name for " + name + " in " + folder };
 }
 
+std::string download_folder_of(std::string const& path)
+{
+    return std::filesystem::path(path).parent_path().string();
+}
+
+std::string saved_notice_text(std::string const& path)
+{
+    std::filesystem::path saved(path);
+    return "Файл «" + saved.filename().string() + "» сохранён в папку «" + saved.parent_path().string() + "»";
+}
+
+std::string failed_notice_text(std::string_view name)
+{
+    return "Не удалось сохранить файл «" + safe_download_name(name) + "»";
+}
+
+std::string folder_not_opened_text(std::string const& folder)
+{
+    return "Не удалось открыть папку «" + folder + "»";
+}
+
 }

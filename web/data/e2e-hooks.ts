@@ -28,6 +28,7 @@ type AgentCommand = {
   password?: string;
   count?: number;
   selector?: string;
+  container?: string;
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
@@ -214,19 +215,26 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       };
     }
     case 'layout': {
-      // Boxes of the elements matching a selector, with the window's size and the main area's scrolling.
+      // Boxes of the elements matching a selector (within a container when one is named), with the
+      // window's size and the main area's and the container's scrolling.
       const main = document.querySelector('main');
+      const container = command.container ? document.querySelector(command.container) : null;
       const box = (element: Element) => {
         const rect = element.getBoundingClientRect();
-        return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width, label: element.getAttribute('aria-label') ?? element.getAttribute('title') ?? element.textContent?.trim().slice(0, 40) ?? '' };
+        return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width, label: element.getAttribute('aria-label') ?? element.getAttribute('title') ?? element.getAttribute('placeholder') ?? element.textContent?.trim().slice(0, 40) ?? '' };
       };
       return {
         window: { width: window.innerWidth, height: window.innerHeight },
         page: { scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight },
         main: main && { ...box(main), scrollWidth: main.scrollWidth, clientWidth: main.clientWidth, scrollHeight: main.scrollHeight, clientHeight: main.clientHeight },
-        boxes: [...document.querySelectorAll(command.selector ?? '')].map(box).filter((rect) => rect.width > 0),
+        container: container && { ...box(container), scrollWidth: container.scrollWidth, clientWidth: container.clientWidth },
+        boxes: [...(command.container ? (container?.querySelectorAll(command.selector ?? '') ?? []) : document.querySelectorAll(command.selector ?? ''))]
+          .map(box)
+          .filter((rect) => rect.width > 0),
       };
     }
+    case 'selectionText':
+      return window.getSelection()?.toString() ?? '';
     case 'startTimes':
       return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':

@@ -215,6 +215,59 @@ class TestHostWindow(unittest.TestCase):
             second.stop()
 
 
+# Two exports of the same name, as a list's "Экспорт" offers them (a blob: link with a file name).
+EXPORT_DRIVER = """
+addEventListener("load", () => {
+  const offer = () => {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob(["a;b\\n"], { type: "text/csv" }));
+    link.download = "deals.csv";
+    document.body.append(link);
+    link.click();
+    link.remove();
+  };
+  offer();
+  setTimeout(offer, 1500);
+});
+"""
+
+
+class TestDownloadNotice(unittest.TestCase):
+    def run_host(self, home):
+        driver = os.path.join(home, "export-driver.js")
+        with open(driver, "w") as f:
+            f.write(EXPORT_DRIVER)
+        return Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), driver], home)
+
+    def test_names_the_saved_file_and_its_folder_and_opens_the_folder(self):
+        home = tempfile.mkdtemp(prefix="norvane-notice-")
+        downloads = os.path.join(home, "Downloads")
+        host = self.run_host(home)
+        try:
+            second = "download notice: Файл «deals (1).csv» сохранён в папку «%s»" % downloads
+            self.assertTrue(host.wait_for(lambda l: l == second), "\n".join(host.lines))
+            self.assertIn("download notice: Файл «deals.csv» сохранён в папку «%s»" % downloads, host.lines)
+            win = host.window()
+            # The notice's button, by its mnemonic: Alt and the first letter of "Открыть папку".
+            subprocess.run(["xdotool", "key", "--window", win, "alt+Cyrillic_o"], check=True)
+            self.assertTrue(host.wait_for(lambda l: l == "OPENED file://" + downloads), "\n".join(host.lines))
+            self.assertEqual(host.close(win), 0)
+        finally:
+            host.stop()
+
+    def test_says_so_when_the_file_cannot_be_saved(self):
+        home = tempfile.mkdtemp(prefix="norvane-notice-failed-")
+        with open(os.path.join(home, "Downloads"), "w") as f:
+            f.write("a file where the folder would be")
+        host = self.run_host(home)
+        try:
+            self.assertTrue(host.wait_for(lambda l: l == "download notice: Не удалось сохранить файл «deals.csv»"), "\n".join(host.lines))
+            self.assertFalse([l for l in host.lines if "сохранён в папку" in l])
+            self.assertEqual(host.close(host.window()), 0)
+        finally:
+            host.stop()
+
+
 class TestProductHost(unittest.TestCase):
     def test_arguments_are_ignored_and_closing_gives_zero(self):
         home = tempfile.mkdtemp(prefix="norvane-product-")

@@ -10,7 +10,7 @@ import {
   UiDialogHeader,
   UiDialogTitle,
 } from '../kit/dialog';
-import { UiInput } from '../kit/input';
+import { UiFileInput } from '../kit/file-input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../kit/select';
 import { toastError, toastSuccess } from '../kit/toast';
 import type { CsvColumn, CsvImportProgress, CsvRecord, CsvTable } from './csv-column';
@@ -161,7 +161,7 @@ function CsvImportBody({ title, description, fields, onImport, onImported }: Csv
         <UiDialogTitle>{title}</UiDialogTitle>
         <UiDialogDescription>{description ?? DEFAULT_DESCRIPTION}</UiDialogDescription>
       </UiDialogHeader>
-      <UiInput key={inputKey} type="file" accept=".csv,text/csv" onChange={handleFileChange} />
+      <UiFileInput key={inputKey} accept=".csv,text/csv" onChange={handleFileChange} />
       {readingFile && <div className="text-sm text-muted-foreground">Чтение файла…</div>}
       {file && (
         <div className="grid gap-3">

@@ -41,7 +41,7 @@ export function UiDialogContent({ className, children, ...props }: UiDialogConte
       <DialogPrimitive.Content
         data-slot="dialog-content"
         className={mergeClasses(
-          'fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100%-2rem)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border border-border/60 bg-background/95 p-6 shadow-lg backdrop-blur-xl outline-none',
+          'fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100%-2rem)] grid-cols-[minmax(0,1fr)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border border-border/60 bg-background/95 p-6 shadow-lg backdrop-blur-xl outline-none',
           className,
         )}
         {...props}

@@ -6,6 +6,10 @@ export const inputClasses =
 
 export type UiInputProps = ComponentProps<'input'>;
 
+const DATE_TYPES = new Set(['date', 'datetime-local', 'month', 'week', 'time']);
+
 export function UiInput({ className, type, ...props }: UiInputProps) {
-  return <input data-slot="input" type={type} className={mergeClasses(inputClasses, className)} {...props} />;
+  // Styled in index.css: an empty date field shows none of the engine's placeholder date.
+  const empty = type !== undefined && DATE_TYPES.has(type) && props.value === '';
+  return <input data-slot="input" data-empty={empty || undefined} type={type} className={mergeClasses(inputClasses, className)} {...props} />;
 }

@@ -75,7 +75,7 @@ export function CustomFieldsDialog({ open, onOpenChange }: CustomFieldsDialogPro
         </UiDialogHeader>
         <div className="grid gap-3">
           <div className="flex items-end gap-2">
-            <FormField label="Название" htmlFor="cf-label" className="flex-1">
+            <FormField label="Название" htmlFor="cf-label" className="min-w-0 flex-1">
               <UiInput
                 id="cf-label"
                 placeholder="Источник лида"
@@ -84,7 +84,7 @@ export function CustomFieldsDialog({ open, onOpenChange }: CustomFieldsDialogPro
                 onKeyDown={(event) => submitOnEnter(handleAdd, type === 'SELECT')(event)}
               />
             </FormField>
-            <FormField label="Тип" className="w-36">
+            <FormField label="Тип" className="w-40 shrink-0">
               <UiSelect value={type} onValueChange={(value) => setType(value as CustomFieldType)}>
                 <UiSelectTrigger aria-label="Тип">
                   <UiSelectValue />
@@ -117,9 +117,13 @@ export function CustomFieldsDialog({ open, onOpenChange }: CustomFieldsDialogPro
             <ul className="grid gap-1">
               {definitions.map((definition) => (
                 <li key={definition.id} data-slot="custom-field-row" className="flex items-center gap-2 rounded-md border px-3 py-2 text-sm">
-                  <span className="font-medium">{definition.label}</span>
-                  <span className="min-w-0 flex-1 truncate text-muted-foreground">{fieldTypeDescription(definition)}</span>
-                  <UiBadge variant="secondary">{definition.fieldKey}</UiBadge>
+                  <div className="grid min-w-0 flex-1">
+                    <span className="font-medium [overflow-wrap:anywhere]">{definition.label}</span>
+                    <span className="truncate text-muted-foreground">{fieldTypeDescription(definition)}</span>
+                  </div>
+                  <UiBadge variant="secondary" className="max-w-[40%] [overflow-wrap:anywhere]">
+                    {definition.fieldKey}
+                  </UiBadge>
                   <UiButton variant="ghost" size="icon" aria-label="Удалить поле" onClick={() => handleDelete(definition.id)}>
                     <Trash2 aria-hidden="true" />
                   </UiButton>

@@ -13,7 +13,7 @@ export type DealDetailPanelProps = {
 export function DealDetailPanel({ dealId, organizationId }: DealDetailPanelProps) {
   const { row } = useDealStageReason(dealId);
   return (
-    <div data-slot="deal-detail-panel" className="mt-2 grid gap-3 border-t pt-2">
+    <div data-slot="deal-detail-panel" className="mt-2 grid grid-cols-[minmax(0,1fr)] gap-3 border-t pt-2">
       <DealEstimateBox dealId={dealId} organizationId={organizationId} />
       {row?.stageType === 'LOST' && <LostReasonBox key={dealId} dealId={dealId} storedReason={row.lostReason} />}
       <DealFeedBlock dealId={dealId} organizationId={organizationId} />

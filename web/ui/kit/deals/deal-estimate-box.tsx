@@ -45,7 +45,7 @@ export function DealEstimateBox({ dealId, organizationId }: DealEstimateBoxProps
   };
 
   return (
-    <section data-slot="deal-estimate" className="grid gap-2 rounded-md border p-2">
+    <section data-slot="deal-estimate" className="grid grid-cols-[minmax(0,1fr)] gap-2 rounded-md border p-2">
       <h4 className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{estimateHeading(items)}</h4>
       {items.map((item) => (
         <div key={item.id} data-slot="deal-estimate-line" className="flex items-center gap-2 text-sm">
@@ -58,8 +58,9 @@ export function DealEstimateBox({ dealId, organizationId }: DealEstimateBoxProps
           </UiButton>
         </div>
       ))}
-      <div className="flex items-center gap-1">
-        <UiInput className="h-8 min-w-0 flex-1" placeholder="Позиция…" value={name} onChange={(event) => setName(event.target.value)} />
+      {/* The name takes a line of its own: beside the numbers it had one character left in a board column. */}
+      <div className="flex flex-wrap items-center gap-1">
+        <UiInput className="h-8 basis-full" placeholder="Позиция…" value={name} onChange={(event) => setName(event.target.value)} />
         <UiInput
           className="h-8 w-14 px-2"
           type="number"
@@ -69,7 +70,7 @@ export function DealEstimateBox({ dealId, organizationId }: DealEstimateBoxProps
           onChange={(event) => setQuantity(event.target.value)}
         />
         <UiInput
-          className="h-8 w-20 px-2"
+          className="h-8 w-20 flex-1 px-2"
           inputMode="decimal"
           placeholder="Цена"
           aria-label="Цена"

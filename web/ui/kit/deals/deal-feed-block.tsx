@@ -38,7 +38,7 @@ export function DealFeedBlock({ dealId, organizationId }: DealFeedBlockProps) {
   };
 
   return (
-    <section data-slot="deal-feed" className="grid gap-2">
+    <section data-slot="deal-feed" className="grid grid-cols-[minmax(0,1fr)] gap-2">
       <h4 className="text-xs font-medium tracking-wide text-muted-foreground uppercase">Лента сделки</h4>
       <div className="flex items-center gap-1">
         <UiInput

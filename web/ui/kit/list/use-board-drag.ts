@@ -26,6 +26,8 @@ export function useBoardDrag<Column extends string>({ onDrop }: UseBoardDragOpti
     (id: string): BoardCardDragProps => ({
       draggable: true,
       onDragStart: (event) => {
+        // A fast first move starts a text selection in the next card before the engine starts the drag.
+        window.getSelection()?.removeAllRanges();
         event.dataTransfer.setData(BOARD_DRAG_TYPE, id);
         event.dataTransfer.effectAllowed = 'move';
         setDraggedId(id);

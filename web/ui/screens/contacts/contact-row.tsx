@@ -60,8 +60,8 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
             {contactDisplayName(contact) || '—'}
           </button>
         </UiTableCell>
-        <UiTableCell className="hidden md:table-cell">{contact.position || '—'}</UiTableCell>
-        <UiTableCell className="hidden sm:table-cell">
+        <UiTableCell className="hidden @3xl:table-cell">{contact.position || '—'}</UiTableCell>
+        <UiTableCell className="hidden [overflow-wrap:anywhere] @xl:table-cell">
           {mailto ? (
             <a href={mailto} className="text-primary hover:underline">
               {contact.email}
@@ -70,8 +70,8 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
             contact.email || '—'
           )}
         </UiTableCell>
-        <UiTableCell className="hidden lg:table-cell">{contact.phone || '—'}</UiTableCell>
-        <UiTableCell className="hidden sm:table-cell">
+        <UiTableCell className="hidden @4xl:table-cell">{contact.phone || '—'}</UiTableCell>
+        <UiTableCell className="hidden @lg:table-cell">
           <CompanyBadge contact={contact} onNavigate={onNavigate} />
         </UiTableCell>
         <UiTableCell className="w-0 text-right whitespace-nowrap">

@@ -83,7 +83,7 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
   );
 
   return (
-    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="@container mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="contacts" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Контакты" className="@container mx-auto grid w-full max-w-4xl grid-cols-[minmax(0,1fr)] gap-3">
       <div data-slot="contact-buttons" className="flex gap-2">
         <UiButton className="mr-auto" onClick={() => setCreating(true)}>
           <Plus />
@@ -132,10 +132,10 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
                       <input type="checkbox" aria-label="Выбрать все" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
                     </UiTableHead>
                     <UiTableHead>Имя</UiTableHead>
-                    <UiTableHead className="hidden md:table-cell">Должность</UiTableHead>
-                    <UiTableHead className="hidden sm:table-cell">Email</UiTableHead>
-                    <UiTableHead className="hidden lg:table-cell">Телефон</UiTableHead>
-                    <UiTableHead className="hidden sm:table-cell">Компания</UiTableHead>
+                    <UiTableHead className="hidden @3xl:table-cell">Должность</UiTableHead>
+                    <UiTableHead className="hidden @xl:table-cell">Email</UiTableHead>
+                    <UiTableHead className="hidden @4xl:table-cell">Телефон</UiTableHead>
+                    <UiTableHead className="hidden @lg:table-cell">Компания</UiTableHead>
                     <UiTableHead />
                   </UiTableRow>
                 </UiTableHeader>

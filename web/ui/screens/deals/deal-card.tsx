@@ -54,7 +54,7 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
       data-slot="deal-card"
       data-deal-id={deal.id}
       data-expanded={expanded || undefined}
-      className={mergeClasses('glass-card grid gap-1.5 rounded-md p-2 text-sm', !expanded && 'cursor-grab', dragged && 'opacity-50')}
+      className={mergeClasses('glass-card grid grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm', !expanded && 'cursor-grab select-none', dragged && 'opacity-50')}
       {...drag}
     >
       <div className="flex items-start gap-1">

@@ -132,7 +132,7 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
   }
 
   return (
-    <section data-screen="deals" data-view={view} aria-label="Сделки" className="grid w-full gap-3">
+    <section data-screen="deals" data-view={view} aria-label="Сделки" className="@container grid w-full grid-cols-[minmax(0,1fr)] gap-3">
       {stages.length === 0 ? (
         <EmptyState
           icon={Handshake}

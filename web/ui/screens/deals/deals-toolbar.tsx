@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Activity, Columns3, Download, Plus, SlidersHorizontal, Upload } from 'lucide-react';
-import { UiButton } from '../../kit/button';
+import { UiButton, UiButtonLabel } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { SearchInput } from '../../kit/search-input';
 import type { DealView } from '../../../data/deals';
@@ -58,7 +58,7 @@ export function DealsToolbar(props: DealsToolbarProps) {
           </UiButton>
         ))}
       </div>
-      <span data-slot="deals-summary" className="text-sm text-muted-foreground tabular-nums">
+      <span data-slot="deals-summary" className="min-w-0 flex-1 basis-64 text-sm text-muted-foreground tabular-nums">
         {props.summary}
       </span>
       {props.signedIn && (
@@ -83,28 +83,28 @@ export function DealsToolbar(props: DealsToolbarProps) {
         value={filters.search}
         onChange={(search) => onFiltersChange({ search })}
         placeholder="Поиск сделок…"
-        className="w-56"
+        className="max-w-56 min-w-0 flex-1 basis-40"
       />
       <div className="ml-auto flex flex-wrap gap-2">
         <UiButton variant="outline" size="sm" title="Общий поток активности по сделкам" onClick={props.onActivity}>
           <Activity />
-          Активность
+          <UiButtonLabel>Активность</UiButtonLabel>
         </UiButton>
         <UiButton variant="outline" size="sm" title="Импорт из CSV" onClick={props.onImport}>
           <Upload />
-          Импорт
+          <UiButtonLabel>Импорт</UiButtonLabel>
         </UiButton>
         <UiButton variant="outline" size="sm" title="Экспорт в CSV" disabled={!props.canExport} onClick={props.onExport}>
           <Download />
-          Экспорт
+          <UiButtonLabel>Экспорт</UiButtonLabel>
         </UiButton>
         <UiButton variant="outline" size="sm" title="Настроить колонки доски" onClick={props.onColumns}>
           <Columns3 />
-          Колонки
+          <UiButtonLabel>Колонки</UiButtonLabel>
         </UiButton>
         <UiButton variant="outline" size="sm" title="Кастомные поля" onClick={props.onFields}>
           <SlidersHorizontal />
-          Поля
+          <UiButtonLabel>Поля</UiButtonLabel>
         </UiButton>
         <UiButton size="sm" onClick={props.onCreate}>
           <Plus />

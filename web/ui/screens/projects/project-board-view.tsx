@@ -129,11 +129,11 @@ const ProjectBoardCard = memo(function ProjectBoardCard({ project, dragged, card
     <div
       data-slot="project-card"
       data-project-id={project.id}
-      className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm', dragged && 'opacity-50')}
+      className={mergeClasses('glass-card grid cursor-grab grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm select-none', dragged && 'opacity-50')}
       {...cardProps(project.id)}
     >
       <div className="flex items-start gap-1">
-        <span data-slot="project-card-name" className="flex-1 font-semibold break-words">
+        <span data-slot="project-card-name" className="min-w-0 flex-1 font-semibold break-words">
           {project.name ?? ''}
         </span>
         <UiButton variant="ghost" size="icon" className="size-6" aria-label="Редактировать" onClick={() => onEdit(project.id)}>

@@ -26,11 +26,11 @@ export const BoardCard = memo(function BoardCard({ task, columns, today, dragged
     <div
       data-slot="board-card"
       data-task-id={task.id}
-      className={mergeClasses('glass-card grid cursor-grab gap-1.5 rounded-md p-2 text-sm', dragged && 'opacity-50')}
+      className={mergeClasses('glass-card grid cursor-grab grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm select-none', dragged && 'opacity-50')}
       {...cardProps(task.id)}
     >
       <div className="flex items-start gap-1">
-        <span className="flex-1 font-bold break-words">{task.title ?? ''}</span>
+        <span className="min-w-0 flex-1 font-bold break-words">{task.title ?? ''}</span>
         <DueDateShiftMenu taskId={task.id} />
         <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
       </div>

@@ -21,7 +21,7 @@ export function TeamScreen() {
   const [editId, setEditId] = useState<string | null>(null);
 
   return (
-    <section data-screen="team" aria-label="Команда" className="mx-auto grid w-full max-w-4xl gap-3">
+    <section data-screen="team" aria-label="Команда" className="@container mx-auto grid w-full max-w-4xl grid-cols-[minmax(0,1fr)] gap-3">
       <p className="text-sm text-muted-foreground">
         Оффлайн правятся должность, ставка и личный план. Приглашения, роли и отключение сотрудников — в веб-версии.
       </p>
@@ -33,7 +33,7 @@ export function TeamScreen() {
             <UiTableHeader>
               <UiTableRow>
                 <UiTableHead>Сотрудник</UiTableHead>
-                <UiTableHead>Роль</UiTableHead>
+                <UiTableHead className="hidden @3xl:table-cell">Роль</UiTableHead>
                 {canManage && <UiTableHead className="text-right">Ставка / час</UiTableHead>}
                 {canManage && <UiTableHead className="text-right">План месяца</UiTableHead>}
                 {canManage && <UiTableHead className="text-right">Факт</UiTableHead>}
@@ -59,23 +59,26 @@ export function TeamScreen() {
                           {member.name || member.email || 'Без имени'}
                           {member.id === user?.id && <span className="font-normal text-muted-foreground"> — это вы</span>}
                         </div>
-                        <div className="text-xs text-muted-foreground">
+                        <div className="text-xs text-muted-foreground [overflow-wrap:anywhere]">
                           {member.jobTitle ? `${member.jobTitle} · ` : ''}
                           {member.email || '—'}
                         </div>
+                        {/* A narrow window has no room for the role column: the role goes under the name. */}
+                        <div className="mt-1 @3xl:hidden">
+                          <RoleBadges role={member.role} off={off} />
+                        </div>
                       </UiTableCell>
-                      <UiTableCell>
-                        <UiBadge variant="outline">{roleLabel(member.role)}</UiBadge>
-                        {off && (
-                          <UiBadge variant="outline" className="ml-1">
-                            отключён
-                          </UiBadge>
-                        )}
+                      <UiTableCell className="hidden @3xl:table-cell">
+                        <RoleBadges role={member.role} off={off} />
                       </UiTableCell>
-                      {canManage && <UiTableCell className="text-right tabular-nums">{rateText(member.hourlyRate)}</UiTableCell>}
-                      {canManage && <UiTableCell className="text-right tabular-nums">{planText(member.monthlyRevenueGoal)}</UiTableCell>}
+                      {canManage && <UiTableCell className="text-right tabular-nums">
+                          <span data-slot="team-money" className="whitespace-nowrap">{rateText(member.hourlyRate)}</span>
+                        </UiTableCell>}
+                      {canManage && <UiTableCell className="text-right tabular-nums">
+                          <span data-slot="team-money" className="whitespace-nowrap">{planText(member.monthlyRevenueGoal)}</span>
+                        </UiTableCell>}
                       {canManage && (
-                        <UiTableCell data-slot="team-fact" className="text-right tabular-nums">
+                        <UiTableCell data-slot="team-fact" className="text-right whitespace-nowrap tabular-nums">
                           {formatMoney(member.wonThisMonth ?? 0, 'RUB')}
                           {percent !== null && (
                             <span className={mergeClasses('ml-1', percent >= 100 ? 'text-emerald-500' : 'text-muted-foreground')}>{percent}%</span>
@@ -99,5 +102,18 @@ export function TeamScreen() {
       )}
       <TeamMemberDialog userId={editId} open={editId !== null} onOpenChange={(open) => !open && setEditId(null)} db={db} />
     </section>
+  );
+}
+
+function RoleBadges({ role, off }: { role: string | null; off: boolean }) {
+  return (
+    <>
+      <UiBadge variant="outline">{roleLabel(role)}</UiBadge>
+      {off && (
+        <UiBadge variant="outline" className="ml-1">
+          отключён
+        </UiBadge>
+      )}
+    </>
   );
 }
