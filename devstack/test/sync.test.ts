@@ -280,9 +280,15 @@ describe('short-lived sync tokens', () => {
     // Far past the token's end: a stream still open then was kept alive by its traffic.
     const giveUp = setTimeout(() => abort.abort(), answer.expiresIn * 1000 + 15000);
     let writes = 0;
+    // Every write is awaited before the test ends, so none is left to fail once the server stops.
+    const sent: Promise<unknown>[] = [];
     const writer = setInterval(() => {
       writes++;
-      void shortLived.call('POST', '/__test/rows', { table: 'Company', rows: [{ id: randomUUID(), name: `Поток ${writes}`, organizationId: user.organizationId }] });
+      sent.push(
+        shortLived
+          .call('POST', '/__test/rows', { table: 'Company', rows: [{ id: randomUUID(), name: `Поток ${writes}`, organizationId: user.organizationId }] })
+          .catch(() => undefined),
+      );
     }, 100);
     const lines: Record<string, any>[] = [];
     let lastDiffAt = 0;
@@ -308,6 +314,7 @@ describe('short-lived sync tokens', () => {
     } finally {
       clearInterval(writer);
       clearTimeout(giveUp);
+      await Promise.all(sent);
     }
     assert.equal(abort.signal.aborted, false, 'the stream outlived its token');
     assert.deepEqual(lines.at(-1), { token_expires_in: 0 });
