@@ -4,6 +4,7 @@
 import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
+import { probeDatabase } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
@@ -293,6 +294,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchEdits(command.count ?? 0);
     case 'benchRequestAndCommit':
       return benchRequestAndCommit(command.count ?? 0);
+    case 'probeDatabase':
+      return probeDatabase();
     case 'benchRoundTrips':
       return benchRoundTrips(sessionDatabase(), command.count ?? 0);
     case 'flush':
@@ -350,6 +353,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchLocalCopy,
       benchEdits,
       benchRequestAndCommit,
+      probeDatabase,
       benchRoundTrips: (rounds: number) => benchRoundTrips(sessionDatabase(), rounds),
       benchDealStages: () => benchDealStages(sessionDatabase()),
       benchDealsFirstRender,
