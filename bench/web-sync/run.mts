@@ -5,7 +5,8 @@
 //  3. those edits drained after reconnecting, against one write request plus one local commit
 //     measured in the same page;
 //  4. the round trip of one trivial statement through the sync library, beside a bare echo over a
-//     MessageChannel port and over a worker's own postMessage.
+//     MessageChannel port and over a worker's own postMessage, and that postMessage with a Web
+//     Lock taken and given back in the worker (as the database worker does for every lease).
 // Ends with one table of both engines and the goal beside each figure.
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
@@ -24,7 +25,7 @@ type Page = {
   roundTrips: (rounds: number) => Promise<RoundTrips>;
 };
 
-type RoundTrips = { statementMs: number; portMs: number; workerMs: number };
+type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number };
 
 type Figures = {
   rows: number;
@@ -39,7 +40,7 @@ type Figures = {
 async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
   const trips = await page.roundTrips(ECHO_ROUNDS);
-  console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms`);
+  console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms; worker echo with a Web Lock ${trips.workerLockMs.toFixed(3)} ms`);
   const local = await page.localCopy();
   // With the stream cut, the floor's own write does not come back down and re-run the screen's queries.
   await stack.control('sync', { cut: true });
@@ -122,6 +123,12 @@ function printTable(chromium: Figures, host: Figures | null): void {
       "bare echo over a worker's own postMessage",
       column(chromium, (f) => `${f.trips.workerMs.toFixed(3)} ms`),
       column(host, (f) => `${f.trips.workerMs.toFixed(3)} ms`),
+      '',
+    ],
+    [
+      "the same with a Web Lock taken and given back in the worker",
+      column(chromium, (f) => `${f.trips.workerLockMs.toFixed(3)} ms`),
+      column(host, (f) => `${f.trips.workerLockMs.toFixed(3)} ms`),
       '',
     ],
   ];
