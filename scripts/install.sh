@@ -37,3 +37,25 @@ for dir in web devstack e2e; do
     fi
   fi
 done
+
+# The sync library is patched so that the page's calls to its database worker travel over the
+# worker's own channel (web/patches/). The patch is written for one exact version: any other fails
+# the install here instead of running unpatched. Runs every time, since npm ci restores the original.
+patch_library() {
+  local dir=$1 version=$2 file=$3 found
+  found=$(node -p "require('$dir/package.json').version")
+  if [[ $found != "$version" ]]; then
+    echo "install: $dir is version $found, but $file is written for $version" >&2
+    exit 1
+  fi
+  if patch -p1 -d "$dir" --reverse --dry-run --force --silent < "$file" > /dev/null 2>&1; then
+    return # already applied
+  fi
+  if ! patch -p1 -d "$dir" --forward --dry-run --silent < "$file"; then
+    echo "install: $file does not apply to $dir" >&2
+    exit 1
+  fi
+  patch -p1 -d "$dir" --forward --silent < "$file"
+  echo "install: applied $file"
+}
+patch_library "$root/web/node_modules/@powersync/web" 2.4.0 "$root/web/patches/powersync-web-2.4.0.patch"

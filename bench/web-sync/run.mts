@@ -3,7 +3,10 @@
 //     in one transaction in the same page (ratio);
 //  2. 1,000 offline single-row edits, each written and committed on its own;
 //  3. those edits drained after reconnecting, against one write request plus one local commit
-//     measured in the same page.
+//     measured in the same page;
+//  4. the round trip of one trivial statement through the sync library, beside a bare echo over a
+//     MessageChannel port and over a worker's own postMessage, and that postMessage with a Web
+//     Lock taken and given back in the worker (as the database worker does for every lease).
 // Ends with one table of both engines and the goal beside each figure.
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
@@ -12,13 +15,17 @@ import { openApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 
 const EDITS = 1_000;
 const ROUNDS = 50;
+const ECHO_ROUNDS = 1_000;
 
 type Page = {
   signInAndSync: () => Promise<number>;
   localCopy: () => Promise<{ rowCount: number; insertMs: number }>;
   requestAndCommit: (count: number) => Promise<{ requestMs: number; commitMs: number }>;
   edits: (count: number) => Promise<number>;
+  roundTrips: (rounds: number) => Promise<RoundTrips>;
 };
+
+type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number };
 
 type Figures = {
   rows: number;
@@ -27,10 +34,13 @@ type Figures = {
   editMs: number;
   drainMs: number;
   floorMs: number;
+  trips: RoundTrips;
 };
 
 async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
+  const trips = await page.roundTrips(ECHO_ROUNDS);
+  console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms; worker echo with a Web Lock ${trips.workerLockMs.toFixed(3)} ms`);
   const local = await page.localCopy();
   // With the stream cut, the floor's own write does not come back down and re-run the screen's queries.
   await stack.control('sync', { cut: true });
@@ -61,6 +71,7 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
     editMs: editMs / EDITS,
     drainMs: (drained - firstAt) / EDITS,
     floorMs: floor.requestMs + floor.commitMs,
+    trips,
   };
   console.log(`sign-in to hasSynced ${syncMs} ms; local insert ${Math.round(local.insertMs)} ms; edit ${figures.editMs.toFixed(1)} ms; drain ${figures.drainMs.toFixed(1)} ms each`);
   return figures;
@@ -96,6 +107,30 @@ function printTable(chromium: Figures, host: Figures | null): void {
       column(host, (f) => ratio(f.syncMs / f.insertMs, 1.5)),
       '',
     ],
+    [
+      'one trivial statement (SELECT 1) through the library, round trip',
+      column(chromium, (f) => `${f.trips.statementMs.toFixed(3)} ms`),
+      column(host, (f) => `${f.trips.statementMs.toFixed(3)} ms`),
+      host ? `host / Chromium ${ratio(host.trips.statementMs / chromium.trips.statementMs, 2)}` : '',
+    ],
+    [
+      'bare echo over a MessageChannel port',
+      column(chromium, (f) => `${f.trips.portMs.toFixed(3)} ms`),
+      column(host, (f) => `${f.trips.portMs.toFixed(3)} ms`),
+      '',
+    ],
+    [
+      "bare echo over a worker's own postMessage",
+      column(chromium, (f) => `${f.trips.workerMs.toFixed(3)} ms`),
+      column(host, (f) => `${f.trips.workerMs.toFixed(3)} ms`),
+      '',
+    ],
+    [
+      "the same with a Web Lock taken and given back in the worker",
+      column(chromium, (f) => `${f.trips.workerLockMs.toFixed(3)} ms`),
+      column(host, (f) => `${f.trips.workerLockMs.toFixed(3)} ms`),
+      '',
+    ],
   ];
   console.log(`\n| figure (${chromium.rows} rows) | Chromium | host | goal |`);
   console.log('|---|---|---|---|');
@@ -120,6 +155,7 @@ try {
     localCopy: () => app.page.evaluate(() => (window as any).norvaneE2E.benchLocalCopy()),
     requestAndCommit: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchRequestAndCommit(n), count),
     edits: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchEdits(n), count),
+    roundTrips: (rounds) => app.page.evaluate((n) => (window as any).norvaneE2E.benchRoundTrips(n), rounds),
   });
   app.assertNoPageErrors();
   await app.context.close();
@@ -138,6 +174,7 @@ try {
         localCopy: () => agent.send('benchLocalCopy', {}, 900_000),
         requestAndCommit: (count) => agent.send('benchRequestAndCommit', { count }, 900_000),
         edits: (count) => agent.send<number>('benchEdits', { count }, 900_000),
+        roundTrips: (rounds) => agent.send<RoundTrips>('benchRoundTrips', { count: rounds }, 900_000),
       }),
     );
   } else {

@@ -50,3 +50,16 @@ export async function waitForLocalIds(page: Page, table: string, ids: readonly s
     return row.n === ids.length;
   });
 }
+
+/**
+ * What the page's database probe (web/data/e2e-database-probe.ts) must find in every engine: the
+ * two writers one after the other and the unawaited statements in the order sent, the failed
+ * transaction undone, each commit seen by the live query and no state inside a transaction, the
+ * committed row found again after closing and reopening.
+ */
+export const DATABASE_PROBE_EXPECTED = {
+  writers: { steps: ['A begins', 'A ends', 'B begins', 'B ends'], title: 'AB12345678' },
+  rollback: { failed: true, titleAfter: 'before' },
+  live: ['0', '1', '2', '3', '4'],
+  close: { reopened: 'kept', writtenAgain: 'written again' },
+};

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
+import { DATABASE_PROBE_EXPECTED, localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
 import { dialogTitled, downloadText, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
@@ -97,6 +97,14 @@ describe('sync against the devstack in Chromium', () => {
     await app.context.close();
   });
 
+  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, closes and reopens', async () => {
+    const app = await openApp(stack);
+    await waitForHooks(app.page);
+    assert.deepEqual(await app.page.evaluate(() => (window as any).norvaneE2E.probeDatabase()), DATABASE_PROBE_EXPECTED);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
   it('uploads two offline transactions in order after a reload, with exact operations', async () => {
     const app = await openApp(stack);
     const { page } = app;
@@ -160,6 +168,39 @@ describe('sync against the devstack in Chromium', () => {
     assert.ok(writes[0].seq < writes[1].seq);
     await until('an empty queue', async () => (await queuedCount(page)) === 0, 30_000);
     app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('keeps an edit shown as saved through a crash of the page and its database worker', async () => {
+    const app = await openApp(stack);
+    await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(app.page);
+    await waitForHooks(app.page);
+    // Refused uploads keep the edit only in the local database, where the crash must not lose it.
+    await stack.control('fail-writes', { status: 503, count: 1_000_000 });
+    try {
+      const taskId = await app.page.evaluate(async () => {
+        const hooks = (window as any).norvaneE2E;
+        localStorage.setItem('norvane.desktop.token', hooks.getToken());
+        localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
+        const db = hooks.getDatabase(hooks.getUser().organizationId);
+        const task = await db.get('SELECT id FROM "Task" ORDER BY id LIMIT 1');
+        await db.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['Правка перед сбоем', task.id]);
+        return task.id as string;
+      });
+      // The renderer, and the database worker inside it, dies at once; the command itself never answers.
+      const crashed = app.page.waitForEvent('crash');
+      void (await app.context.newCDPSession(app.page)).send('Page.crash').catch(() => undefined);
+      await crashed;
+      const page = await app.context.newPage();
+      await page.goto(stack.appUrl);
+      await waitForHooks(page);
+      await page.waitForFunction(() => (window as any).norvaneE2E.getUser() !== null);
+      assert.deepEqual(await localRows(page, 'SELECT title FROM "Task" WHERE id = ?', [taskId]), [{ title: 'Правка перед сбоем' }]);
+      assert.ok((await queuedCount(page)) >= 1);
+    } finally {
+      await stack.control('fail-writes', { status: 503, count: 0 });
+    }
     await app.context.close();
   });
 

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startAgent, type Agent } from '../lib/agent';
+import { DATABASE_PROBE_EXPECTED } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
 import { buildHost, startHost, vaultFile } from '../lib/host';
 import { freePort, type Service } from '../lib/processes';
@@ -140,6 +141,13 @@ describe('session in the desktop host', () => {
 
     await withHost(home, async () => {
       assert.equal((await state()).token, login.token);
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+
+  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, closes and reopens', async () => {
+    await withHost(await newHome(), async () => {
+      assert.deepEqual(await agent.send('probeDatabase', {}, 120_000), DATABASE_PROBE_EXPECTED);
     });
     assert.deepEqual(agent.pageErrors, []);
   });

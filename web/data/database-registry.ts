@@ -15,7 +15,8 @@ const databases = new Map<string, LocalDatabase>();
 const connected = new Set<LocalDatabase>();
 const fileOf = new WeakMap<LocalDatabase, string>();
 
-function openLocalDatabase(file: string): LocalDatabase {
+/** A new database of the file, outside the cache; the end-to-end probe closes and reopens one. */
+export function openLocalDatabase(file: string): LocalDatabase {
   const database = new PowerSyncDatabase({
     schema: AppSchema,
     database: {

@@ -3,6 +3,8 @@
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
 import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
+import { benchRoundTrips } from './e2e-round-trip-bench';
+import { probeDatabase } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
@@ -311,6 +313,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchEdits(command.count ?? 0);
     case 'benchRequestAndCommit':
       return benchRequestAndCommit(command.count ?? 0);
+    case 'probeDatabase':
+      return probeDatabase();
+    case 'benchRoundTrips':
+      return benchRoundTrips(sessionDatabase(), command.count ?? 0);
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -366,6 +372,8 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchLocalCopy,
       benchEdits,
       benchRequestAndCommit,
+      probeDatabase,
+      benchRoundTrips: (rounds: number) => benchRoundTrips(sessionDatabase(), rounds),
       benchDealStages: () => benchDealStages(sessionDatabase()),
       benchDealsFirstRender,
       benchDealsQueryAlone: () => benchDealsQueryAlone(sessionDatabase()),

@@ -1,0 +1,106 @@
+// End-to-end probe of what the screens rely on in the sync library's database calls, run inside the
+// page so that it checks the web view's own engine: writers take turns, a failed statement rolls its
+// transaction back, live queries see every commit, and a database closes and opens again. It works
+// on a file of its own that is never connected, so nothing it writes is uploaded.
+import { openLocalDatabase, type LocalDatabase } from './database-registry';
+
+const PROBE_FILE = 'norvane-probe.db';
+const ROW = 'probe-task';
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function title(database: LocalDatabase): Promise<string | null> {
+  const row = await database.getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [ROW]);
+  return row?.title ?? null;
+}
+
+/** Two write transactions asked for at once run one after the other, in the order asked. */
+async function writersInTurn(database: LocalDatabase) {
+  const steps: string[] = [];
+  const writer = (name: string) =>
+    database.writeTransaction(async (tx) => {
+      steps.push(`${name} begins`);
+      const row = await tx.get<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [ROW]);
+      await pause(30);
+      await tx.execute('UPDATE "Task" SET title = ? WHERE id = ?', [`${row.title}${name}`, ROW]);
+      steps.push(`${name} ends`);
+    });
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['', ROW]);
+  await Promise.all([writer('A'), writer('B')]);
+  // Single statements sent without waiting keep their order.
+  await Promise.all([1, 2, 3, 4, 5, 6, 7, 8].map((n) => database.execute('UPDATE "Task" SET title = title || ? WHERE id = ?', [String(n), ROW])));
+  return { steps, title: await title(database) };
+}
+
+/** A statement that fails inside a transaction undoes the transaction's earlier statements. */
+async function failureRollsBack(database: LocalDatabase) {
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['before', ROW]);
+  const error = await database
+    .writeTransaction(async (tx) => {
+      await tx.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['inside', ROW]);
+      await tx.execute('INSERT INTO "no_such_table" (id) VALUES (1)');
+    })
+    .then(
+      () => null,
+      (reason: unknown) => String(reason),
+    );
+  return { failed: error !== null && error.includes('no_such_table'), titleAfter: await title(database) };
+}
+
+/** Every commit reaches a live query, and a transaction's inner states never do. */
+async function liveQuerySeesCommits(database: LocalDatabase) {
+  const seen: string[] = [];
+  const controller = new AbortController();
+  let wake: (() => void) | null = null;
+  database.watch('SELECT title FROM "Task" WHERE id = ?', [ROW], {
+    onResult: (result) => {
+      const value = (result.rows?._array[0] as { title: string } | undefined)?.title ?? '';
+      if (seen.at(-1) !== value) seen.push(value);
+      wake?.();
+    },
+  }, { signal: controller.signal });
+  const shown = async (value: string) => {
+    const deadline = performance.now() + 10_000;
+    while (seen.at(-1) !== value && performance.now() < deadline) await new Promise<void>((resolve) => {
+      wake = resolve;
+      setTimeout(resolve, 100);
+    });
+  };
+  try {
+    await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['0', ROW]);
+    await shown('0');
+    for (const value of ['1', '2', '3']) {
+      await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', [value, ROW]);
+      await shown(value);
+    }
+    await database.writeTransaction(async (tx) => {
+      await tx.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['4 unfinished', ROW]);
+      await tx.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['4', ROW]);
+    });
+    await shown('4');
+    return seen.slice(seen.indexOf('0'));
+  } finally {
+    controller.abort();
+  }
+}
+
+export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
+
+export async function probeDatabase() {
+  let database = openLocalDatabase(PROBE_FILE);
+  await database.execute('DELETE FROM "Task" WHERE id = ?', [ROW]);
+  await database.execute('INSERT INTO "Task" (id, title) VALUES (?, ?)', [ROW, '']);
+  const writers = await writersInTurn(database);
+  const rollback = await failureRollsBack(database);
+  const live = await liveQuerySeesCommits(database);
+
+  // Closing ends the connection and its worker; a new one on the same file finds the committed row.
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['kept', ROW]);
+  await database.close();
+  database = openLocalDatabase(PROBE_FILE);
+  const reopened = await title(database);
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
+  const writtenAgain = await title(database);
+  await database.close();
+  return { writers, rollback, live, close: { reopened, writtenAgain } };
+}

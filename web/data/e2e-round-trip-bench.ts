@@ -1,0 +1,54 @@
+// Benchmark: what one call to the database worker costs, beside the bare messages it rides on: a
+// trivial statement through the sync library as the screens use it, and an echo over a
+// MessageChannel port and over a worker's own postMessage (WebKit sends port messages through
+// another process), and that postMessage with a Web Lock taken and given back in the worker.
+import type { LocalDatabase } from './database-registry';
+
+type Echo = { send: (value: number | 'lock') => void; onAnswer: (handler: () => void) => void };
+
+async function meanMs(rounds: number, once: () => Promise<unknown>): Promise<number> {
+  for (let i = 0; i < Math.min(rounds, 50); i++) await once();
+  const started = performance.now();
+  for (let i = 0; i < rounds; i++) await once();
+  return (performance.now() - started) / rounds;
+}
+
+function echoRound(echo: Echo, message?: 'lock'): () => Promise<void> {
+  let answer: (() => void) | null = null;
+  echo.onAnswer(() => answer?.());
+  let n = 0;
+  return () =>
+    new Promise<void>((resolve) => {
+      answer = resolve;
+      echo.send(message ?? n++);
+    });
+}
+
+export async function benchRoundTrips(
+  database: LocalDatabase,
+  rounds: number,
+): Promise<{ statementMs: number; portMs: number; workerMs: number; workerLockMs: number }> {
+  await database.waitForReady();
+  const statementMs = await meanMs(rounds, () => database.get('SELECT 1'));
+  const worker = new Worker(new URL('./e2e-echo-worker.ts', import.meta.url), { type: 'module' });
+  try {
+    const workerMs = await meanMs(
+      rounds,
+      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }),
+    );
+    const workerLockMs = await meanMs(
+      rounds,
+      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }, 'lock'),
+    );
+    const { port1, port2 } = new MessageChannel();
+    worker.postMessage(null, [port2]);
+    const portMs = await meanMs(
+      rounds,
+      echoRound({ send: (value) => port1.postMessage(value), onAnswer: (handler) => (port1.onmessage = handler) }),
+    );
+    port1.close();
+    return { statementMs, portMs, workerMs, workerLockMs };
+  } finally {
+    worker.terminate();
+  }
+}
