@@ -1,7 +1,7 @@
 // Helpers of the shell's end-to-end tests: a signed-in window and a few probes of its state.
 import type { Page } from 'playwright-core';
 import { DEMO_OWNER } from './demo';
-import { recordToasts, signIn, type AppPage, type Stack } from './stack';
+import { openAppOn, signIn, type AppPage, type Stack } from './stack';
 
 export { until } from './wait';
 
@@ -29,19 +29,7 @@ export async function openPage(stack: Stack, timezoneId = 'Europe/Moscow', clock
   const page = await context.newPage();
   // A controllable clock (it runs on its own) lets a test jump over the minute between polls.
   if (clock) await page.clock.install();
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
-  await context.addInitScript(recordToasts);
-  await page.goto(stack.appUrl);
-  return {
-    context,
-    page,
-    errors,
-    toasts: () => page.evaluate(() => [...(window as unknown as { e2eToasts: string[] }).e2eToasts]),
-    assertNoPageErrors: () => {
-      if (errors.length > 0) throw new Error(`the page reported uncaught errors:\n${errors.join('\n')}`);
-    },
-  };
+  return openAppOn(stack, context, page);
 }
 
 /** A fresh profile signed in as the demo owner (or the given account), shell shown and synced. */

@@ -112,10 +112,8 @@ export function recordToasts() {
   }).observe(document, { childList: true, subtree: true });
 }
 
-/** A fresh profile (own IndexedDB and local storage) on the application; page errors are collected. */
-export async function openApp(stack: Stack): Promise<AppPage> {
-  const context = await stack.browser.newContext();
-  const page = await context.newPage();
+/** The application opened on a page of `context`, with its uncaught errors and toasts collected. */
+export async function openAppOn(stack: Stack, context: BrowserContext, page: Page): Promise<AppPage> {
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
   await context.addInitScript(recordToasts);
@@ -131,6 +129,12 @@ export async function openApp(stack: Stack): Promise<AppPage> {
   };
 }
 
+/** A fresh profile (own IndexedDB and local storage) on the application; page errors are collected. */
+export async function openApp(stack: Stack): Promise<AppPage> {
+  const context = await stack.browser.newContext();
+  return openAppOn(stack, context, await context.newPage());
+}
+
 /**
  * A profile on disk, in a browser of its own: an in-memory profile has too little storage for an
  * import of 100,000 rows and their download. `dispose` closes it and removes the profile.
@@ -138,19 +142,9 @@ export async function openApp(stack: Stack): Promise<AppPage> {
 export async function openPersistentApp(stack: Stack): Promise<AppPage & { dispose: () => Promise<void> }> {
   const profile = await mkdtemp(join(tmpdir(), 'norvane-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-  const page = context.pages()[0] ?? (await context.newPage());
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(String(error.stack ?? error)));
-  await context.addInitScript(recordToasts);
-  await page.goto(stack.appUrl);
+  const app = await openAppOn(stack, context, context.pages()[0] ?? (await context.newPage()));
   return {
-    context,
-    page,
-    errors,
-    toasts: () => page.evaluate(() => [...(window as unknown as { e2eToasts: string[] }).e2eToasts]),
-    assertNoPageErrors: () => {
-      if (errors.length > 0) throw new Error(`the page reported uncaught errors:\n${errors.join('\n')}`);
-    },
+    ...app,
     dispose: async () => {
       await context.close().catch(() => undefined);
       await rm(profile, { recursive: true, force: true });
