@@ -61,5 +61,6 @@ export const DATABASE_PROBE_EXPECTED = {
   writers: { steps: ['A begins', 'A ends', 'B begins', 'B ends'], title: 'AB12345678' },
   rollback: { failed: true, titleAfter: 'before' },
   live: ['0', '1', '2', '3', '4'],
-  close: { reopened: 'kept', writtenAgain: 'written again' },
+  large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
+  close: { reopened: 'kept', blobsRows: 40, writtenAgain: 'written again' },
 };

@@ -31,6 +31,11 @@ export function openLocalDatabase(file: string): LocalDatabase {
   // write a round of IndexedDB metadata reads and commits and keeps SQLite's page cache valid;
   // commits still wait for IndexedDB, so a saved edit stays saved.
   database.execute('PRAGMA locking_mode = EXCLUSIVE').catch((error: unknown) => console.error('locking mode:', error));
+  // Held that way, SQLite keeps the rollback journal after a commit with only its header zeroed, and
+  // the next transaction too large for the page cache rewrites it in pieces the IndexedDB file system
+  // cannot overwrite: the file then fails every statement. A journal cut to nothing at each commit
+  // is written afresh each time.
+  database.execute('PRAGMA journal_mode = TRUNCATE').catch((error: unknown) => console.error('journal mode:', error));
   return database;
 }
 

@@ -84,6 +84,27 @@ async function liveQuerySeesCommits(database: LocalDatabase) {
   }
 }
 
+// A small page cache for the probe's own file, so a few megabytes are enough to spill.
+const PROBE_CACHE_KIB = 1_024;
+const BLOB_ROWS = 40;
+const BLOB_BYTES = 100_000;
+
+/**
+ * Transactions larger than the page cache spill into the rollback journal; two in a row, the second
+ * rewriting every page of the first, must leave the file readable and writable.
+ */
+async function largeTransactions(database: LocalDatabase) {
+  await database.execute(`PRAGMA cache_size = -${PROBE_CACHE_KIB}`);
+  await database.execute('DROP TABLE IF EXISTS probe_blobs');
+  await database.execute('CREATE TABLE probe_blobs (n INTEGER PRIMARY KEY, b BLOB)');
+  const rows = `WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ${BLOB_ROWS})`;
+  await database.execute(`${rows} INSERT INTO probe_blobs (n, b) SELECT n, randomblob(${BLOB_BYTES}) FROM c`);
+  await database.execute(`UPDATE probe_blobs SET b = randomblob(${BLOB_BYTES} + 1)`);
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['after large', ROW]);
+  const sums = await database.get<{ rows: number; bytes: number }>('SELECT count(*) AS rows, sum(length(b)) AS bytes FROM probe_blobs');
+  return { ...sums, title: await title(database) };
+}
+
 export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
 
 export async function probeDatabase() {
@@ -93,14 +114,17 @@ export async function probeDatabase() {
   const writers = await writersInTurn(database);
   const rollback = await failureRollsBack(database);
   const live = await liveQuerySeesCommits(database);
+  const large = await largeTransactions(database);
 
   // Closing ends the connection and its worker; a new one on the same file finds the committed row.
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['kept', ROW]);
   await database.close();
   database = openLocalDatabase(PROBE_FILE);
   const reopened = await title(database);
+  const blobsReopened = await database.get<{ rows: number }>('SELECT count(*) AS rows FROM probe_blobs');
+  await database.execute('DROP TABLE probe_blobs');
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
   const writtenAgain = await title(database);
   await database.close();
-  return { writers, rollback, live, close: { reopened, writtenAgain } };
+  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain } };
 }
