@@ -97,7 +97,7 @@ describe('sync against the devstack in Chromium', () => {
     await app.context.close();
   });
 
-  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, closes and reopens', async () => {
+  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, survives transactions past the page cache, closes and reopens', async () => {
     const app = await openApp(stack);
     await waitForHooks(app.page);
     assert.deepEqual(await app.page.evaluate(() => (window as any).norvaneE2E.probeDatabase()), DATABASE_PROBE_EXPECTED);

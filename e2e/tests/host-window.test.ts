@@ -145,7 +145,7 @@ describe('session in the desktop host', () => {
     assert.deepEqual(agent.pageErrors, []);
   });
 
-  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, closes and reopens', async () => {
+  it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, survives transactions past the page cache, closes and reopens', async () => {
     await withHost(await newHome(), async () => {
       assert.deepEqual(await agent.send('probeDatabase', {}, 120_000), DATABASE_PROBE_EXPECTED);
     });
