@@ -53,6 +53,19 @@ export type LiveQueryOptions = {
 
 type LiveQueryState<Row> = LiveQueryResult<Row> & { sql: string; key: string };
 
+/** Rows equal column by column; values are what SQLite gives: texts, numbers, null. */
+export function sameRows(a: readonly unknown[], b: readonly unknown[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const left = a[i] as Record<string, unknown>;
+    const right = b[i] as Record<string, unknown>;
+    const keys = Object.keys(left);
+    if (keys.length !== Object.keys(right).length) return false;
+    for (const column of keys) if (!Object.is(left[column], right[column]) || !(column in right)) return false;
+  }
+  return true;
+}
+
 // The tables a query reads, found once per query text: finding them costs two statements, which
 // every screen's first render would otherwise pay again on each visit.
 const watchedTables = new Map<string, string[]>();
@@ -77,8 +90,10 @@ export function useLiveQuery<Row = Record<string, unknown>>(
   useEffect(() => {
     const controller = new AbortController();
     const values = JSON.parse(parametersKey) as unknown[];
+    let shown: Row[] | null = null;
     const handleError = (error: Error) => {
       if (controller.signal.aborted) return;
+      shown = null;
       setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
     const watch = (tables: string[]) =>
@@ -88,7 +103,11 @@ export function useLiveQuery<Row = Record<string, unknown>>(
         {
           onResult: (result) => {
             if (controller.signal.aborted) return;
-            setState({ sql, key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
+            const rows = (result.rows?._array ?? []) as Row[];
+            // A change elsewhere in a table re-runs the query; the same rows again render nothing.
+            if (shown !== null && sameRows(shown, rows)) return;
+            shown = rows;
+            setState({ sql, key, data: rows, isLoading: false, error: null });
           },
           onError: handleError,
         },

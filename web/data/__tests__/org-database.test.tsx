@@ -64,7 +64,7 @@ vi.mock('../database-registry', () => ({
   disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
 }));
 
-const { OrgDatabaseProvider, useLiveQuery, useUploadQueueCount } = await import('../org-database');
+const { OrgDatabaseProvider, sameRows, useLiveQuery, useUploadQueueCount } = await import('../org-database');
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -194,6 +194,20 @@ describe('useLiveQuery', () => {
   });
 });
 
+describe('sameRows', () => {
+  it.each<[string, unknown[], unknown[], boolean]>([
+    ['equal rows', [{ id: 'a', n: 1, t: null }], [{ id: 'a', n: 1, t: null }], true],
+    ['no rows', [], [], true],
+    ['one value changed', [{ id: 'a', n: 1 }], [{ id: 'a', n: 2 }], false],
+    ['null against a text', [{ id: 'a', t: null }], [{ id: 'a', t: '' }], false],
+    ['another column', [{ id: 'a', n: 1 }], [{ id: 'a', m: 1 }], false],
+    ['a row more', [{ id: 'a' }], [{ id: 'a' }, { id: 'b' }], false],
+    ['the same rows in another order', [{ id: 'a' }, { id: 'b' }], [{ id: 'b' }, { id: 'a' }], false],
+  ])('%s', (_case, a, b, same) => {
+    expect(sameRows(a, b)).toBe(same);
+  });
+});
+
 type Held = { sql: string; parameters: unknown[]; perRecord?: boolean };
 
 function Listed({ sql, parameters, perRecord }: Held) {
@@ -239,6 +253,27 @@ describe('useLiveQuery on new parameters', () => {
     expect(container.textContent).toBe(shownMeanwhile);
     await deliver('%ab%', ['ab1']);
     expect(container.textContent).toBe('ab1');
+  });
+
+  it('renders a result again only when its rows differ from the shown ones', async () => {
+    let renders = 0;
+    function Counted() {
+      renders++;
+      const { data } = useLiveQuery<{ n: string }>(ITEMS, ['%a%']);
+      return <span>{data.map((row) => row.n).join(',')}</span>;
+    }
+    await render(
+      <OrgDatabaseProvider orgId="held">
+        <Counted />
+      </OrgDatabaseProvider>,
+    );
+    await deliver('%a%', ['a1', 'a2']);
+    const afterFirst = renders;
+    await deliver('%a%', ['a1', 'a2']);
+    expect(renders).toBe(afterFirst);
+    expect(container.textContent).toBe('a1,a2');
+    await deliver('%a%', ['a1', 'a3']);
+    expect(container.textContent).toBe('a1,a3');
   });
 
   it('stays loading when the parameters change before the first result', async () => {
