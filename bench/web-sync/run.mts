@@ -6,12 +6,18 @@
 //     measured in the same page;
 //  4. the round trip of one trivial statement through the sync library, beside a bare echo over a
 //     MessageChannel port and over a worker's own postMessage, and that postMessage with a Web
-//     Lock taken and given back in the worker (as the database worker does for every lease).
+//     Lock taken and given back in the worker (as the database worker does for every lease), or
+//     with one strict IndexedDB commit;
+//  5. where an edit's time goes: the same edits under the screens' live queries and on a copy of
+//     the database that nothing watches, with the database's reads and writes counted; and what
+//     the drain did per edit (writes, reads, requests, main-thread stalls).
+// Chromium runs on a profile on disk, as the host's web view does: an in-memory profile's
+// IndexedDB commits cost half as much and would flatter every write.
 // Ends with one table of both engines and the goal beside each figure.
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
-import { openApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
+import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 
 const EDITS = 1_000;
 const ROUNDS = 50;
@@ -23,9 +29,17 @@ type Page = {
   requestAndCommit: (count: number) => Promise<{ requestMs: number; commitMs: number }>;
   edits: (count: number) => Promise<number>;
   roundTrips: (rounds: number) => Promise<RoundTrips>;
+  editCost: (count: number) => Promise<EditCost>;
+  startDrainProbe: () => Promise<unknown>;
+  stopDrainProbe: () => Promise<DrainUse>;
 };
 
-type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number };
+type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number };
+type LockUse = { reads: number; readMs: number; writes: number; writeMs: number };
+type EditCost = { screens: LockUse & { msEach: number }; alone: LockUse & { msEach: number } };
+type DrainUse = { locks: LockUse; requests: number; requestMs: number; stalls: number; stallMs: number };
+
+const COST_EDITS = 100;
 
 type Figures = {
   rows: number;
@@ -35,19 +49,28 @@ type Figures = {
   drainMs: number;
   floorMs: number;
   trips: RoundTrips;
+  cost: EditCost;
+  drain: DrainUse;
 };
+
+const each = (use: LockUse, count: number) =>
+  `${(use.reads / count).toFixed(2)} reads of ${(use.readMs / Math.max(use.reads, 1)).toFixed(1)} ms, ` +
+  `${(use.writes / count).toFixed(2)} writes of ${(use.writeMs / Math.max(use.writes, 1)).toFixed(1)} ms`;
 
 async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
   const trips = await page.roundTrips(ECHO_ROUNDS);
-  console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms; worker echo with a Web Lock ${trips.workerLockMs.toFixed(3)} ms`);
+  console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms; worker echo with a Web Lock ${trips.workerLockMs.toFixed(3)} ms; with an IndexedDB commit ${trips.commitMs.toFixed(2)} ms`);
   const local = await page.localCopy();
   // With the stream cut, the floor's own write does not come back down and re-run the screen's queries.
   await stack.control('sync', { cut: true });
   const floor = await page.requestAndCommit(ROUNDS);
   await stack.control('backend', { down: true });
+  const cost = await page.editCost(COST_EDITS);
+  console.log(`${name}: an edit under the screens' live queries ${cost.screens.msEach.toFixed(1)} ms (${each(cost.screens, COST_EDITS)} per edit); on a copy nothing watches ${cost.alone.msEach.toFixed(1)} ms (${each(cost.alone, COST_EDITS)} per edit)`);
   await stack.control('writes/clear', {});
   const editMs = await page.edits(EDITS);
+  await page.startDrainProbe();
   const back = Date.now();
   await stack.control('backend', { down: false });
   await stack.control('sync', { cut: false });
@@ -60,7 +83,9 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const drained = Date.now();
+  const drain = await page.stopDrainProbe();
   console.log(`== ${name}`);
+  console.log(`drain, per drained edit:         ${each(drain.locks, EDITS)}; ${(drain.requests / EDITS).toFixed(2)} requests of ${(drain.requestMs / Math.max(drain.requests, 1)).toFixed(1)} ms; main thread stalled ${(drain.stallMs / EDITS).toFixed(1)} ms`);
   console.log(`rows downloaded:                 ${local.rowCount}`);
   console.log(`reconnect to first upload:       ${firstAt - back} ms`);
   console.log(`one write request:               ${floor.requestMs.toFixed(1)} ms; one local commit: ${floor.commitMs.toFixed(1)} ms (${ROUNDS} rounds)`);
@@ -72,6 +97,8 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
     drainMs: (drained - firstAt) / EDITS,
     floorMs: floor.requestMs + floor.commitMs,
     trips,
+    cost,
+    drain,
   };
   console.log(`sign-in to hasSynced ${syncMs} ms; local insert ${Math.round(local.insertMs)} ms; edit ${figures.editMs.toFixed(1)} ms; drain ${figures.drainMs.toFixed(1)} ms each`);
   return figures;
@@ -131,6 +158,30 @@ function printTable(chromium: Figures, host: Figures | null): void {
       column(host, (f) => `${f.trips.workerLockMs.toFixed(3)} ms`),
       '',
     ],
+    [
+      'the same with one strict IndexedDB commit of 4 KiB',
+      column(chromium, (f) => `${f.trips.commitMs.toFixed(2)} ms`),
+      column(host, (f) => `${f.trips.commitMs.toFixed(2)} ms`),
+      host ? `host / Chromium ${(host.trips.commitMs / chromium.trips.commitMs).toFixed(2)}` : '',
+    ],
+    [
+      `one edit (${COST_EDITS} in a row) under the screens' live queries`,
+      column(chromium, (f) => `${f.cost.screens.msEach.toFixed(1)} ms`),
+      column(host, (f) => `${f.cost.screens.msEach.toFixed(1)} ms`),
+      host ? `host / Chromium ${(host.cost.screens.msEach / chromium.cost.screens.msEach).toFixed(2)}` : '',
+    ],
+    [
+      'the same edit on a copy that nothing watches',
+      column(chromium, (f) => `${f.cost.alone.msEach.toFixed(1)} ms`),
+      column(host, (f) => `${f.cost.alone.msEach.toFixed(1)} ms`),
+      host ? `host / Chromium ${(host.cost.alone.msEach / chromium.cost.alone.msEach).toFixed(2)}` : '',
+    ],
+    [
+      'drain: database writes per drained edit, and their mean',
+      column(chromium, (f) => `${(f.drain.locks.writes / EDITS).toFixed(2)} × ${(f.drain.locks.writeMs / Math.max(f.drain.locks.writes, 1)).toFixed(1)} ms`),
+      column(host, (f) => `${(f.drain.locks.writes / EDITS).toFixed(2)} × ${(f.drain.locks.writeMs / Math.max(f.drain.locks.writes, 1)).toFixed(1)} ms`),
+      '',
+    ],
   ];
   console.log(`\n| figure (${chromium.rows} rows) | Chromium | host | goal |`);
   console.log('|---|---|---|---|');
@@ -143,7 +194,7 @@ const until = async (probe: () => Promise<boolean>) => {
 
 const stack = await startStack({ seed: 'large' });
 try {
-  const app = await openApp(stack);
+  const app = await openPersistentApp(stack);
   await waitForHooks(app.page);
   const chromium = await measure('Chromium', stack, {
     signInAndSync: async () => {
@@ -156,9 +207,12 @@ try {
     requestAndCommit: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchRequestAndCommit(n), count),
     edits: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchEdits(n), count),
     roundTrips: (rounds) => app.page.evaluate((n) => (window as any).norvaneE2E.benchRoundTrips(n), rounds),
+    editCost: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchEditCost(n), count),
+    startDrainProbe: () => app.page.evaluate(() => (window as any).norvaneE2E.startDrainProbe()),
+    stopDrainProbe: () => app.page.evaluate(() => (window as any).norvaneE2E.stopDrainProbe()),
   });
   app.assertNoPageErrors();
-  await app.context.close();
+  await app.dispose();
 
   let host: Figures | null = null;
   if (process.env.DISPLAY) {
@@ -175,6 +229,9 @@ try {
         requestAndCommit: (count) => agent.send('benchRequestAndCommit', { count }, 900_000),
         edits: (count) => agent.send<number>('benchEdits', { count }, 900_000),
         roundTrips: (rounds) => agent.send<RoundTrips>('benchRoundTrips', { count: rounds }, 900_000),
+        editCost: (count) => agent.send<EditCost>('benchEditCost', { count }, 900_000),
+        startDrainProbe: () => agent.send('startDrainProbe', {}),
+        stopDrainProbe: () => agent.send<DrainUse>('stopDrainProbe', {}),
       }),
     );
   } else {

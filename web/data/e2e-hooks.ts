@@ -4,6 +4,7 @@
 import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
+import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
 import { probeDatabase } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
@@ -313,6 +314,13 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchEdits(command.count ?? 0);
     case 'benchRequestAndCommit':
       return benchRequestAndCommit(command.count ?? 0);
+    case 'startDrainProbe':
+      startDrainProbe(sessionDatabase());
+      return null;
+    case 'stopDrainProbe':
+      return stopDrainProbe();
+    case 'benchEditCost':
+      return benchEditCost(sessionDatabase(), command.count ?? 0);
     case 'probeDatabase':
       return probeDatabase();
     case 'benchRoundTrips':
@@ -373,6 +381,9 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchEdits,
       benchRequestAndCommit,
       probeDatabase,
+      startDrainProbe: () => startDrainProbe(sessionDatabase()),
+      stopDrainProbe,
+      benchEditCost: (n: number) => benchEditCost(sessionDatabase(), n),
       benchRoundTrips: (rounds: number) => benchRoundTrips(sessionDatabase(), rounds),
       benchDealStages: () => benchDealStages(sessionDatabase()),
       benchDealsFirstRender,

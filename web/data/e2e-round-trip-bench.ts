@@ -1,10 +1,11 @@
 // Benchmark: what one call to the database worker costs, beside the bare messages it rides on: a
 // trivial statement through the sync library as the screens use it, and an echo over a
 // MessageChannel port and over a worker's own postMessage (WebKit sends port messages through
-// another process), and that postMessage with a Web Lock taken and given back in the worker.
+// another process), and that postMessage with a Web Lock taken and given back in the worker, or
+// with one strict IndexedDB commit (what every local write waits for).
 import type { LocalDatabase } from './database-registry';
 
-type Echo = { send: (value: number | 'lock') => void; onAnswer: (handler: () => void) => void };
+type Echo = { send: (value: number | 'lock' | 'commit') => void; onAnswer: (handler: () => void) => void };
 
 async function meanMs(rounds: number, once: () => Promise<unknown>): Promise<number> {
   for (let i = 0; i < Math.min(rounds, 50); i++) await once();
@@ -13,7 +14,7 @@ async function meanMs(rounds: number, once: () => Promise<unknown>): Promise<num
   return (performance.now() - started) / rounds;
 }
 
-function echoRound(echo: Echo, message?: 'lock'): () => Promise<void> {
+function echoRound(echo: Echo, message?: 'lock' | 'commit'): () => Promise<void> {
   let answer: (() => void) | null = null;
   echo.onAnswer(() => answer?.());
   let n = 0;
@@ -27,7 +28,7 @@ function echoRound(echo: Echo, message?: 'lock'): () => Promise<void> {
 export async function benchRoundTrips(
   database: LocalDatabase,
   rounds: number,
-): Promise<{ statementMs: number; portMs: number; workerMs: number; workerLockMs: number }> {
+): Promise<{ statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number }> {
   await database.waitForReady();
   const statementMs = await meanMs(rounds, () => database.get('SELECT 1'));
   const worker = new Worker(new URL('./e2e-echo-worker.ts', import.meta.url), { type: 'module' });
@@ -40,6 +41,10 @@ export async function benchRoundTrips(
       rounds,
       echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }, 'lock'),
     );
+    const commitMs = await meanMs(
+      Math.min(rounds, 200),
+      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }, 'commit'),
+    );
     const { port1, port2 } = new MessageChannel();
     worker.postMessage(null, [port2]);
     const portMs = await meanMs(
@@ -47,7 +52,7 @@ export async function benchRoundTrips(
       echoRound({ send: (value) => port1.postMessage(value), onAnswer: (handler) => (port1.onmessage = handler) }),
     );
     port1.close();
-    return { statementMs, portMs, workerMs, workerLockMs };
+    return { statementMs, portMs, workerMs, workerLockMs, commitMs };
   } finally {
     worker.terminate();
   }
