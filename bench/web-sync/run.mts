@@ -118,8 +118,8 @@ function printTable(chromium: Figures, host: Figures | null): void {
     ],
     [
       `${EDITS} queued edits drained after reconnecting`,
-      column(chromium, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 1.5)} of request + commit`),
-      column(host, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 1.5)} of request + commit`),
+      column(chromium, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 2)} of request + commit`),
+      column(host, (f) => `${perSecond(f.drainMs)}; ${ratio(f.drainMs / f.floorMs, 2)} of request + commit`),
       host ? `host / Chromium ${ratio(host.drainMs / chromium.drainMs, 1.5)}` : '',
     ],
     [

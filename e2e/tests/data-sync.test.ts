@@ -412,7 +412,7 @@ describe('sync against the devstack in Chromium', () => {
     await app.context.close();
   });
 
-  it('an import of 100,000 rows reaches the backend in several requests within the bounds, in order, with nothing missing', async () => {
+  it('an import of 100,000 rows reaches the backend in several requests within the bounds, in order, with nothing missing, and the file stays usable', async () => {
     const app = await openApp(stack);
     const { page } = app;
     await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
@@ -431,6 +431,19 @@ describe('sync against the devstack in Chromium', () => {
     }
     assert.deepEqual(writes.flatMap((w) => opsOf(w).map((op) => op.id)), ids);
     assert.deepEqual((await stack.writes()).filter((w) => w.status >= 300), []);
+    // The import and the download of the same rows are transactions larger than the page cache:
+    // the file still reads and writes after both.
+    await until('an empty queue', async () => (await queuedCount(page)) === 0, 300_000);
+    await until('the last row downloaded', async () => {
+      const [{ n }] = await localRows<{ n: number }>(page, 'SELECT count(*) AS n FROM ps_oplog WHERE row_id = ?', [ids.at(-1)]);
+      return n > 0;
+    }, 300_000);
+    await page.evaluate(async (id) => {
+      const hooks = (window as any).norvaneE2E;
+      await hooks.getDatabase(hooks.getUser().organizationId).execute('UPDATE "Contact" SET lastName = ? WHERE id = ?', ['После импорта', id]);
+    }, ids[0]);
+    const [row] = await localRows<{ lastName: string }>(page, 'SELECT lastName FROM "Contact" WHERE id = ?', [ids[0]]);
+    assert.equal(row.lastName, 'После импорта');
     app.assertNoPageErrors();
     await app.context.close();
   });
