@@ -7,7 +7,7 @@
 //  4. the round trip of one trivial statement through the sync library, beside a bare echo over a
 //     MessageChannel port and over a worker's own postMessage, and that postMessage with a Web
 //     Lock taken and given back in the worker (as the database worker does for every lease), or
-//     with one strict IndexedDB commit;
+//     with one strict IndexedDB commit; and a SQL loop that measures SQLite's own speed;
 //  5. where an edit's time goes: the same edits under the screens' live queries and on a copy of
 //     the database that nothing watches, with the database's reads and writes counted; and what
 //     the drain did per edit (writes, reads, requests, main-thread stalls).
@@ -34,7 +34,7 @@ type Page = {
   stopDrainProbe: () => Promise<DrainUse>;
 };
 
-type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number };
+type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number; sqlLoopMs: number };
 type LockUse = { reads: number; readMs: number; writes: number; writeMs: number };
 type EditCost = { screens: LockUse & { msEach: number }; alone: LockUse & { msEach: number } };
 type DrainUse = { locks: LockUse; requests: number; requestMs: number; stalls: number; stallMs: number };
@@ -163,6 +163,12 @@ function printTable(chromium: Figures, host: Figures | null): void {
       column(chromium, (f) => `${f.trips.commitMs.toFixed(2)} ms`),
       column(host, (f) => `${f.trips.commitMs.toFixed(2)} ms`),
       host ? `host / Chromium ${(host.trips.commitMs / chromium.trips.commitMs).toFixed(2)}` : '',
+    ],
+    [
+      'a SQL loop of 300,000 steps in the database worker (SQLite alone)',
+      column(chromium, (f) => `${f.trips.sqlLoopMs.toFixed(1)} ms`),
+      column(host, (f) => `${f.trips.sqlLoopMs.toFixed(1)} ms`),
+      host ? `host / Chromium ${(host.trips.sqlLoopMs / chromium.trips.sqlLoopMs).toFixed(2)}` : '',
     ],
     [
       `one edit (${COST_EDITS} in a row) under the screens' live queries`,

@@ -5,6 +5,8 @@
 // with one strict IndexedDB commit (what every local write waits for).
 import type { LocalDatabase } from './database-registry';
 
+const SQL_LOOP = 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT sum(x) AS s FROM c';
+
 type Echo = { send: (value: number | 'lock' | 'commit') => void; onAnswer: (handler: () => void) => void };
 
 async function meanMs(rounds: number, once: () => Promise<unknown>): Promise<number> {
@@ -28,9 +30,11 @@ function echoRound(echo: Echo, message?: 'lock' | 'commit'): () => Promise<void>
 export async function benchRoundTrips(
   database: LocalDatabase,
   rounds: number,
-): Promise<{ statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number }> {
+): Promise<{ statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number; sqlLoopMs: number }> {
   await database.waitForReady();
   const statementMs = await meanMs(rounds, () => database.get('SELECT 1'));
+  // SQLite's own speed in the engine's WebAssembly, with next to no messages or storage.
+  const sqlLoopMs = await meanMs(5, () => database.get(SQL_LOOP));
   const worker = new Worker(new URL('./e2e-echo-worker.ts', import.meta.url), { type: 'module' });
   try {
     const workerMs = await meanMs(
@@ -52,7 +56,7 @@ export async function benchRoundTrips(
       echoRound({ send: (value) => port1.postMessage(value), onAnswer: (handler) => (port1.onmessage = handler) }),
     );
     port1.close();
-    return { statementMs, portMs, workerMs, workerLockMs, commitMs };
+    return { statementMs, portMs, workerMs, workerLockMs, commitMs, sqlLoopMs };
   } finally {
     worker.terminate();
   }
