@@ -81,19 +81,28 @@ export function useLiveQuery<Row = Record<string, unknown>>(
       if (controller.signal.aborted) return;
       setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
-    const watch = (tables: string[]) =>
-      database.watch(
-        sql,
-        values,
-        {
-          onResult: (result) => {
-            if (controller.signal.aborted) return;
-            setState({ sql, key, data: (result.rows?._array ?? []) as Row[], isLoading: false, error: null });
-          },
-          onError: handleError,
+    const watch = (tables: string[]) => {
+      const query = database
+        .customQuery<Row>({
+          compile: () => ({ sql, parameters: values }),
+          // A watch that ended while it waited for the connection runs nothing: a screen just left would
+          // otherwise keep its queued queries running ahead of the next screen's.
+          execute: () =>
+            database.readLock(async (tx) => (controller.signal.aborted ? [] : ((await tx.execute(sql, values)).rows?._array ?? []) as Row[])),
+        })
+        .watch({ triggerOnTables: tables, reportFetching: false });
+      const dispose = query.registerListener({
+        onData: (rows) => {
+          if (controller.signal.aborted) return;
+          setState({ sql, key, data: rows as Row[], isLoading: false, error: null });
         },
-        { signal: controller.signal, tables },
-      );
+        onError: handleError,
+      });
+      controller.signal.addEventListener('abort', () => {
+        dispose();
+        void query.close();
+      });
+    };
     const known = watchedTables.get(sql);
     if (known) watch(known);
     else

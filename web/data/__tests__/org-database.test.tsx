@@ -11,16 +11,19 @@ type FakeDb = {
   queued: () => Promise<number>;
   get: (sql: string) => Promise<{ n: number }>;
   resolveTables: (sql: string) => Promise<string[]>;
-  watch: (
-    sql: string,
-    parameters: unknown[],
-    handler: { onResult: (r: unknown) => void },
-    options: { tables?: string[]; signal?: AbortSignal },
-  ) => void;
+  customQuery: (query: FakeQuery) => { watch: (options: { triggerOnTables?: string[] }) => FakeWatch };
+  readLock: <T>(fn: (tx: { execute: (sql: string, parameters: unknown[]) => Promise<unknown> }) => Promise<T>) => Promise<T>;
   /** When set, results wait in `pending` until a test delivers them. */
   held?: boolean;
-  pending: { sql: string; parameters: unknown[]; onResult: (r: unknown) => void; signal?: AbortSignal }[];
+  pending: { sql: string; parameters: unknown[]; deliver: (rows: unknown[]) => void }[];
+  /** When set, the connection is busy: reads wait in `waiting` until a test frees it. */
+  busy?: boolean;
+  waiting: (() => void)[];
 };
+
+type FakeQuery = { compile: () => { sql: string; parameters: unknown[] }; execute: () => Promise<unknown[]> };
+type FakeListener = { onData?: (rows: unknown[]) => void; onError?: (error: Error) => void };
+type FakeWatch = { registerListener: (listener: FakeListener) => () => void; close: () => Promise<void> };
 
 const log: string[] = [];
 const fakes = new Map<string, FakeDb>();
@@ -41,12 +44,32 @@ function fakeDb(name: string): FakeDb {
       log.push(`resolve ${sql}`);
       return [sql.replace(/.*FROM "(\w+)".*/, '$1')];
     },
-    watch: (sql, parameters, handler, options) => {
-      log.push(`watch ${sql} on ${options.tables?.join(',')}`);
-      if (db.held) db.pending.push({ sql, parameters, onResult: handler.onResult, signal: options.signal });
-      else handler.onResult({ rows: { _array: [{ n: 1 }] } });
+    // Like the library's watched query: the first run starts after the listener is registered.
+    customQuery: (query) => ({
+      watch: (options) => {
+        log.push(`watch ${query.compile().sql} on ${options.triggerOnTables?.join(',')}`);
+        const listeners = new Set<FakeListener>();
+        void Promise.resolve()
+          .then(() => query.execute())
+          .then((rows) => listeners.forEach((listener) => listener.onData?.(rows)));
+        return {
+          registerListener: (listener) => (listeners.add(listener), () => void listeners.delete(listener)),
+          close: async () => listeners.clear(),
+        };
+      },
+    }),
+    readLock: async (fn) => {
+      if (db.busy) await new Promise<void>((resolve) => db.waiting.push(resolve));
+      return fn({
+        execute: (sql, parameters) => {
+          log.push(`execute ${sql}`);
+          if (!db.held) return Promise.resolve({ rows: { _array: [{ n: 1 }] } });
+          return new Promise((resolve) => db.pending.push({ sql, parameters, deliver: (rows) => resolve({ rows: { _array: rows } }) }));
+        },
+      });
     },
     pending: [],
+    waiting: [],
   };
   return db;
 }
@@ -190,7 +213,33 @@ describe('useLiveQuery', () => {
       </OrgDatabaseProvider>,
     );
     expect(container.textContent).toBe('1');
-    expect(log.filter((line) => !line.startsWith('connect'))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
+    expect(log.filter((line) => /^(resolve|watch) /.test(line))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
+  });
+
+  it('runs nothing for a watch that ended while it waited for the connection', async () => {
+    const left = 'SELECT COUNT(*) AS n FROM "Deal"';
+    const opened = 'SELECT COUNT(*) AS n FROM "TimeLog"';
+    await render(<OrgDatabaseProvider orgId="a">{null}</OrgDatabaseProvider>);
+    const db = fakes.get('a')!;
+    db.busy = true;
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={left} />
+      </OrgDatabaseProvider>,
+    );
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={opened} />
+      </OrgDatabaseProvider>,
+    );
+    expect(container.textContent).toBe('loading');
+    await act(async () => {
+      db.busy = false;
+      db.waiting.splice(0).forEach((free) => free());
+      await Promise.resolve();
+    });
+    expect(log.filter((line) => line.startsWith('execute'))).toEqual([`execute ${opened}`]);
+    expect(container.textContent).toBe('1');
   });
 });
 
@@ -215,9 +264,9 @@ describe('useLiveQuery on new parameters', () => {
 
   async function deliver(parameter: string, rows: string[]) {
     const db = fakes.get('held')!;
-    const watch = db.pending.findLast((entry) => entry.parameters[0] === parameter && !entry.signal?.aborted);
+    const watch = db.pending.findLast((entry) => entry.parameters[0] === parameter);
     if (!watch) throw new Error(`no live watch for ${parameter}`);
-    await act(async () => watch.onResult({ rows: { _array: rows.map((n) => ({ n })) } }));
+    await act(async () => watch.deliver(rows.map((n) => ({ n }))));
   }
 
   beforeEach(async () => {
