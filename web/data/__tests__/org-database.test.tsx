@@ -59,6 +59,7 @@ function fakeDb(name: string): FakeDb {
       },
     }),
     readLock: async (fn) => {
+      log.push('lock');
       if (db.busy) await new Promise<void>((resolve) => db.waiting.push(resolve));
       return fn({
         execute: (sql, parameters) => {
@@ -216,15 +217,17 @@ describe('useLiveQuery', () => {
     expect(log.filter((line) => /^(resolve|watch) /.test(line))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
   });
 
-  it('runs nothing for a watch that ended while it waited for the connection', async () => {
-    const left = 'SELECT COUNT(*) AS n FROM "Deal"';
+  it('runs nothing for watches that ended while they waited, and asks for the connection only once for them', async () => {
+    const asked = 'SELECT COUNT(*) AS n FROM "Deal"';
+    const queued = 'SELECT COUNT(*) AS n FROM "Task"';
     const opened = 'SELECT COUNT(*) AS n FROM "TimeLog"';
     await render(<OrgDatabaseProvider orgId="a">{null}</OrgDatabaseProvider>);
     const db = fakes.get('a')!;
     db.busy = true;
     await render(
       <OrgDatabaseProvider orgId="a">
-        <Rows sql={left} />
+        <Rows sql={asked} />
+        <Rows sql={queued} />
       </OrgDatabaseProvider>,
     );
     await render(
@@ -238,7 +241,8 @@ describe('useLiveQuery', () => {
       db.waiting.splice(0).forEach((free) => free());
       await Promise.resolve();
     });
-    expect(log.filter((line) => line.startsWith('execute'))).toEqual([`execute ${opened}`]);
+    // The first had asked the connection already; the second left the line without asking.
+    expect(log.filter((line) => /^(lock|execute)/.test(line))).toEqual(['lock', 'lock', `execute ${opened}`]);
     expect(container.textContent).toBe('1');
   });
 });
@@ -294,6 +298,9 @@ describe('useLiveQuery on new parameters', () => {
     await mount({ sql: ITEMS, parameters: ['%a%'] });
     await mount({ sql: ITEMS, parameters: ['%ab%'] });
     await act(async () => void (await Promise.resolve()));
+    expect(container.textContent).toBe('loading');
+    // The connection finishes the old search first; its rows are not this search's.
+    await deliver('%a%', ['a1']);
     expect(container.textContent).toBe('loading');
     await deliver('%ab%', []);
     expect(container.textContent).toBe('none');
