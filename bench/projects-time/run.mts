@@ -86,6 +86,9 @@ try {
     workload.push(await screenRun('workload', '[data-slot="workload-card"]', null));
   }
   await page.locator('nav[aria-label="Разделы"] button[data-tab="dashboard"]').click();
+  // The bare queries run alone: not between the dashboard's own first queries.
+  await page.locator('main [data-screen="dashboard"]:not([aria-busy])').waitFor();
+  await page.waitForTimeout(500);
   for (let run = 0; run < RUNS; run += 1) {
     summaryBare.push(await bareRun([TIME_ENTRIES_SQL]));
     workloadBare.push(await bareRun([WORKLOAD_TASKS_SQL, WORKLOAD_USERS_SQL]));

@@ -70,6 +70,19 @@ export function sameRows(a: readonly unknown[], b: readonly unknown[]): boolean 
 // every screen's first render would otherwise pay again on each visit.
 const watchedTables = new Map<string, string[]>();
 
+// Live queries wait for the one connection in a line of their own, one at a time: a query of a screen
+// just left then drops out of the line at once, instead of each taking and handing back the
+// connection in a round trip to the database worker while the next screen's first query waits.
+const lines = new WeakMap<LocalDatabase, Promise<unknown>>();
+
+function readInLine<Row>(database: LocalDatabase, signal: AbortSignal, sql: string, values: unknown[]): Promise<Row[]> {
+  const turn = (lines.get(database) ?? Promise.resolve()).then(() =>
+    signal.aborted ? [] : database.readLock(async (tx) => (signal.aborted ? [] : (((await tx.execute(sql, values)).rows?._array ?? []) as Row[]))),
+  );
+  lines.set(database, turn.catch(() => undefined));
+  return turn;
+}
+
 /**
  * Rows of a query, delivered again whenever a table it reads changes (a local write or a download).
  * Parameters are compared by value, so a new array with the same values does not re-run it.
@@ -96,23 +109,31 @@ export function useLiveQuery<Row = Record<string, unknown>>(
       shown = null;
       setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
-    const watch = (tables: string[]) =>
-      database.watch(
-        sql,
-        values,
-        {
-          onResult: (result) => {
-            if (controller.signal.aborted) return;
-            const rows = (result.rows?._array ?? []) as Row[];
-            // A change elsewhere in a table re-runs the query; the same rows again render nothing.
-            if (shown !== null && sameRows(shown, rows)) return;
-            shown = rows;
-            setState({ sql, key, data: rows, isLoading: false, error: null });
-          },
-          onError: handleError,
+    const watch = (tables: string[]) => {
+      const query = database
+        .customQuery<Row>({
+          compile: () => ({ sql, parameters: values }),
+          // A watch that ended while it waited for the connection runs nothing: a screen just left would
+          // otherwise keep its queued queries running ahead of the next screen's.
+          execute: () => readInLine<Row>(database, controller.signal, sql, values),
+        })
+        .watch({ triggerOnTables: tables, reportFetching: false });
+      const dispose = query.registerListener({
+        onData: (data) => {
+          if (controller.signal.aborted) return;
+          const rows = data as Row[];
+          // A change elsewhere in a table re-runs the query; the same rows again render nothing.
+          if (shown !== null && sameRows(shown, rows)) return;
+          shown = rows;
+          setState({ sql, key, data: rows, isLoading: false, error: null });
         },
-        { signal: controller.signal, tables },
-      );
+        onError: handleError,
+      });
+      controller.signal.addEventListener('abort', () => {
+        dispose();
+        void query.close();
+      });
+    };
     const known = watchedTables.get(sql);
     if (known) watch(known);
     else

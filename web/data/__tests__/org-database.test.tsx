@@ -11,16 +11,21 @@ type FakeDb = {
   queued: () => Promise<number>;
   get: (sql: string) => Promise<{ n: number }>;
   resolveTables: (sql: string) => Promise<string[]>;
-  watch: (
-    sql: string,
-    parameters: unknown[],
-    handler: { onResult: (r: unknown) => void },
-    options: { tables?: string[]; signal?: AbortSignal },
-  ) => void;
+  customQuery: (query: FakeQuery) => { watch: (options: { triggerOnTables?: string[] }) => FakeWatch };
+  readLock: <T>(fn: (tx: { execute: (sql: string, parameters: unknown[]) => Promise<unknown> }) => Promise<T>) => Promise<T>;
   /** When set, results wait in `pending` until a test delivers them. */
   held?: boolean;
-  pending: { sql: string; parameters: unknown[]; onResult: (r: unknown) => void; signal?: AbortSignal }[];
+  pending: { sql: string; parameters: unknown[]; deliver: (rows: unknown[]) => void }[];
+  /** When set, the connection is busy: reads wait in `waiting` until a test frees it. */
+  busy?: boolean;
+  waiting: (() => void)[];
+  /** Runs each watched query again, as a change of a table it reads does. */
+  reruns: (() => void)[];
 };
+
+type FakeQuery = { compile: () => { sql: string; parameters: unknown[] }; execute: () => Promise<unknown[]> };
+type FakeListener = { onData?: (rows: unknown[]) => void; onError?: (error: Error) => void };
+type FakeWatch = { registerListener: (listener: FakeListener) => () => void; close: () => Promise<void> };
 
 const log: string[] = [];
 const fakes = new Map<string, FakeDb>();
@@ -41,12 +46,37 @@ function fakeDb(name: string): FakeDb {
       log.push(`resolve ${sql}`);
       return [sql.replace(/.*FROM "(\w+)".*/, '$1')];
     },
-    watch: (sql, parameters, handler, options) => {
-      log.push(`watch ${sql} on ${options.tables?.join(',')}`);
-      if (db.held) db.pending.push({ sql, parameters, onResult: handler.onResult, signal: options.signal });
-      else handler.onResult({ rows: { _array: [{ n: 1 }] } });
+    // Like the library's watched query: the first run starts after the listener is registered.
+    customQuery: (query) => ({
+      watch: (options) => {
+        log.push(`watch ${query.compile().sql} on ${options.triggerOnTables?.join(',')}`);
+        const listeners = new Set<FakeListener>();
+        const run = () =>
+          void Promise.resolve()
+            .then(() => query.execute())
+            .then((rows) => listeners.forEach((listener) => listener.onData?.(rows)));
+        run();
+        db.reruns.push(run);
+        return {
+          registerListener: (listener) => (listeners.add(listener), () => void listeners.delete(listener)),
+          close: async () => listeners.clear(),
+        };
+      },
+    }),
+    readLock: async (fn) => {
+      log.push('lock');
+      if (db.busy) await new Promise<void>((resolve) => db.waiting.push(resolve));
+      return fn({
+        execute: (sql, parameters) => {
+          log.push(`execute ${sql}`);
+          if (!db.held) return Promise.resolve({ rows: { _array: [{ n: 1 }] } });
+          return new Promise((resolve) => db.pending.push({ sql, parameters, deliver: (rows) => resolve({ rows: { _array: rows } }) }));
+        },
+      });
     },
     pending: [],
+    waiting: [],
+    reruns: [],
   };
   return db;
 }
@@ -190,7 +220,36 @@ describe('useLiveQuery', () => {
       </OrgDatabaseProvider>,
     );
     expect(container.textContent).toBe('1');
-    expect(log.filter((line) => !line.startsWith('connect'))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
+    expect(log.filter((line) => /^(resolve|watch) /.test(line))).toEqual([`resolve ${sql}`, `watch ${sql} on Deal`, `watch ${sql} on Deal`]);
+  });
+
+  it('runs nothing for watches that ended while they waited, and asks for the connection only once for them', async () => {
+    const asked = 'SELECT COUNT(*) AS n FROM "Deal"';
+    const queued = 'SELECT COUNT(*) AS n FROM "Task"';
+    const opened = 'SELECT COUNT(*) AS n FROM "TimeLog"';
+    await render(<OrgDatabaseProvider orgId="a">{null}</OrgDatabaseProvider>);
+    const db = fakes.get('a')!;
+    db.busy = true;
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={asked} />
+        <Rows sql={queued} />
+      </OrgDatabaseProvider>,
+    );
+    await render(
+      <OrgDatabaseProvider orgId="a">
+        <Rows sql={opened} />
+      </OrgDatabaseProvider>,
+    );
+    expect(container.textContent).toBe('loading');
+    await act(async () => {
+      db.busy = false;
+      db.waiting.splice(0).forEach((free) => free());
+      await Promise.resolve();
+    });
+    // The first had asked the connection already; the second left the line without asking.
+    expect(log.filter((line) => /^(lock|execute)/.test(line))).toEqual(['lock', 'lock', `execute ${opened}`]);
+    expect(container.textContent).toBe('1');
   });
 });
 
@@ -229,9 +288,9 @@ describe('useLiveQuery on new parameters', () => {
 
   async function deliver(parameter: string, rows: string[]) {
     const db = fakes.get('held')!;
-    const watch = db.pending.findLast((entry) => entry.parameters[0] === parameter && !entry.signal?.aborted);
+    const watch = db.pending.findLast((entry) => entry.parameters[0] === parameter);
     if (!watch) throw new Error(`no live watch for ${parameter}`);
-    await act(async () => watch.onResult({ rows: { _array: rows.map((n) => ({ n })) } }));
+    await act(async () => watch.deliver(rows.map((n) => ({ n }))));
   }
 
   beforeEach(async () => {
@@ -267,12 +326,16 @@ describe('useLiveQuery on new parameters', () => {
         <Counted />
       </OrgDatabaseProvider>,
     );
+    const again = async (rows: string[]) => {
+      await act(async () => fakes.get('held')!.reruns.at(-1)!());
+      await deliver('%a%', rows);
+    };
     await deliver('%a%', ['a1', 'a2']);
     const afterFirst = renders;
-    await deliver('%a%', ['a1', 'a2']);
+    await again(['a1', 'a2']);
     expect(renders).toBe(afterFirst);
     expect(container.textContent).toBe('a1,a2');
-    await deliver('%a%', ['a1', 'a3']);
+    await again(['a1', 'a3']);
     expect(container.textContent).toBe('a1,a3');
   });
 
@@ -280,6 +343,9 @@ describe('useLiveQuery on new parameters', () => {
     await mount({ sql: ITEMS, parameters: ['%a%'] });
     await mount({ sql: ITEMS, parameters: ['%ab%'] });
     await act(async () => void (await Promise.resolve()));
+    expect(container.textContent).toBe('loading');
+    // The connection finishes the old search first; its rows are not this search's.
+    await deliver('%a%', ['a1']);
     expect(container.textContent).toBe('loading');
     await deliver('%ab%', []);
     expect(container.textContent).toBe('none');

@@ -42,6 +42,27 @@ export function utcMidnight(date: CalendarDate): Date {
   return result;
 }
 
+// The form every instant is written in (toISOString): read by position, since lists of thousands of
+// rows read one per row. Other forms take the general pattern.
+const STORED_INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
+function digitsAt(text: string, from: number, count: number): number {
+  let value = 0;
+  for (let i = from; i < from + count; i += 1) value = value * 10 + text.charCodeAt(i) - 48;
+  return value;
+}
+
+function storedInstant(text: string): Date | null {
+  const date = validCalendarDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+  const hours = digitsAt(text, 11, 2);
+  const minutes = digitsAt(text, 14, 2);
+  const seconds = digitsAt(text, 17, 2);
+  if (!date || hours > 23 || minutes > 59 || seconds > 59) return null;
+  const utc = utcMidnight(date);
+  utc.setUTCHours(hours, minutes, seconds, digitsAt(text, 20, 3));
+  return utc;
+}
+
 /**
  * A stored instant: ISO-8601 date-time with "T" or a blank, optional seconds and
  * fraction, and "Z", an offset, or no zone (local time). A date alone is UTC
@@ -49,6 +70,7 @@ export function utcMidnight(date: CalendarDate): Date {
  */
 export function parseInstant(text: string | null | undefined): Date | null {
   if (typeof text !== 'string') return null;
+  if (STORED_INSTANT.test(text)) return storedInstant(text);
   const trimmed = text.trim();
   const dateOnly = parseDateOnly(trimmed);
   if (dateOnly) return utcMidnight(dateOnly);

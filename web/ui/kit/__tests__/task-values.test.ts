@@ -186,6 +186,21 @@ describe.each(ZONES)('in $zone', ({ zone, offset, midnight, noonTomorrow }) => {
       expect(parseInstant(bad)).toBeNull();
     }
   });
+
+  it.each<[string, string | null]>([
+    ['2024-02-29T23:59:59.999Z', '2024-02-29T23:59:59.999Z'],
+    ['0050-03-01T10:11:12.013Z', '0050-03-01T10:11:12.013Z'],
+    [' 2026-05-10T05:00:00.000Z ', '2026-05-10T05:00:00.000Z'],
+    ['2026-05-10t05:00:00.000z', '2026-05-10T05:00:00.000Z'],
+    ['2026-02-29T00:00:00.000Z', null],
+    ['2026-13-01T00:00:00.000Z', null],
+    ['2026-01-00T00:00:00.000Z', null],
+    ['2026-01-31T24:00:00.000Z', null],
+    ['2026-01-31T23:60:00.000Z', null],
+    ['2026-01-31T23:59:60.000Z', null],
+  ])('reads the stored form %j as %j', (text, instant) => {
+    expect(parseInstant(text)?.toISOString() ?? null).toBe(instant);
+  });
 });
 
 // Neither test zone observes daylight saving time now, so the DST cases run in Berlin and New York.

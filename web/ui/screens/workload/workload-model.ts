@@ -34,15 +34,22 @@ export function workloadBuckets(users: readonly WorkloadUserRow[], tasks: readon
     }
     return bucket;
   };
+  // Thousands of tasks share a few dozen assignee lists: each distinct list is read once (its
+  // buckets are made on its first task, as they would be without the cache).
+  const targetsOf = new Map<string | null, WorkloadBucket[]>();
   for (const task of tasks) {
     const parent = task.hasSubtasks > 0;
     const hours = parent ? 0 : estimate(task);
     const unestimated = !parent && hours === 0;
-    const people = [...new Set(parseIdList(task.assigneeIds))];
-    const targets =
-      people.length === 0
-        ? [bucketOf(UNASSIGNED_KEY, 'Без исполнителя')]
-        : people.map((id) => bucketOf(id, names.get(id) ?? 'Бывший сотрудник'));
+    let targets = targetsOf.get(task.assigneeIds);
+    if (targets === undefined) {
+      const people = [...new Set(parseIdList(task.assigneeIds))];
+      targets =
+        people.length === 0
+          ? [bucketOf(UNASSIGNED_KEY, 'Без исполнителя')]
+          : people.map((id) => bucketOf(id, names.get(id) ?? 'Бывший сотрудник'));
+      targetsOf.set(task.assigneeIds, targets);
+    }
     for (const bucket of targets) {
       bucket.plannedHours += hours;
       bucket.openCount += 1;

@@ -33,6 +33,21 @@ describe('workload table', () => {
     ]);
   });
 
+  it('counts every task of a list that many tasks share, for each person on it', () => {
+    const buckets = workloadBuckets(users, [
+      task('t1', { estimateHours: 2, assigneeIds: '["anna","boris"]' }),
+      task('t2', { estimateHours: 3, assigneeIds: '["boris"]' }),
+      task('t3', { estimateHours: 4, assigneeIds: '["anna","boris"]' }),
+      task('t4', { estimateHours: 1 }),
+      task('t5', { estimateHours: 1, assigneeIds: '[]' }),
+    ]);
+    expect(summary(buckets)).toEqual([
+      ['boris', 'boris@x.ru', 9, 3, 0, ['t1', 't2', 't3']],
+      ['anna', 'Анна', 6, 2, 0, ['t1', 't3']],
+      ['__unassigned__', 'Без исполнителя', 2, 2, 0, ['t4', 't5']],
+    ]);
+  });
+
   it('counts a parent with subtasks by its subtasks only and not as unestimated', () => {
     const buckets = workloadBuckets(users, [
       task('parent', { estimateHours: 20, hasSubtasks: 2, assigneeIds: 'anna' }),
