@@ -61,7 +61,7 @@ export function sameRows(a: readonly unknown[], b: readonly unknown[]): boolean 
     const right = b[i] as Record<string, unknown>;
     const keys = Object.keys(left);
     if (keys.length !== Object.keys(right).length) return false;
-    for (const column of keys) if (!Object.is(left[column], right[column]) || !(column in right)) return false;
+    for (const column of keys) if (!(column in right) || !Object.is(left[column], right[column])) return false;
   }
   return true;
 }
@@ -103,10 +103,8 @@ export function useLiveQuery<Row = Record<string, unknown>>(
   useEffect(() => {
     const controller = new AbortController();
     const values = JSON.parse(parametersKey) as unknown[];
-    let shown: Row[] | null = null;
     const handleError = (error: Error) => {
       if (controller.signal.aborted) return;
-      shown = null;
       setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
     const watch = (tables: string[]) => {
@@ -117,15 +115,12 @@ export function useLiveQuery<Row = Record<string, unknown>>(
           // otherwise keep its queued queries running ahead of the next screen's.
           execute: () => readInLine<Row>(database, controller.signal, sql, values),
         })
-        .watch({ triggerOnTables: tables, reportFetching: false });
+        // A change elsewhere in a table re-runs the query; the same rows again render nothing.
+        .watch({ triggerOnTables: tables, reportFetching: false, comparator: { checkEquality: sameRows } });
       const dispose = query.registerListener({
-        onData: (data) => {
+        onData: (rows) => {
           if (controller.signal.aborted) return;
-          const rows = data as Row[];
-          // A change elsewhere in a table re-runs the query; the same rows again render nothing.
-          if (shown !== null && sameRows(shown, rows)) return;
-          shown = rows;
-          setState({ sql, key, data: rows, isLoading: false, error: null });
+          setState({ sql, key, data: rows as Row[], isLoading: false, error: null });
         },
         onError: handleError,
       });
