@@ -43,6 +43,8 @@ try {
       if (res.status !== 200) throw new Error(`write answered ${res.status}: ${await res.text()}`);
     }
   })().finally(() => (done = true));
+  // Awaited below, after the health loop; meanwhile a failure must not count as unhandled.
+  sending.catch(() => undefined);
   const busy: number[] = [];
   while (!done) {
     const before = performance.now();

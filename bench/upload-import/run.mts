@@ -29,7 +29,7 @@ try {
       const started = performance.now();
       // A kept-alive connection that the server has just closed fails; that probe is counted apart.
       const ok = await fetch(`${stack.backendUrl}/api/health`).then(
-        (r) => r.arrayBuffer().then(() => r.ok),
+        (r) => r.arrayBuffer().then(() => r.ok, () => false),
         () => false,
       );
       if (ok) health.push(performance.now() - started);

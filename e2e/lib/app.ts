@@ -43,12 +43,15 @@ export async function waitForHooks(page: Page): Promise<void> {
   await page.waitForFunction(() => 'norvaneE2E' in window);
 }
 
+/** How many rows of these ids a local table of the signed-in organisation holds. */
+export async function localIdCount(page: Page, table: string, ids: readonly string[]): Promise<number> {
+  const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, [...ids]);
+  return row.n;
+}
+
 /** Waits until every row of these ids is in a local table of the signed-in organisation. */
 export async function waitForLocalIds(page: Page, table: string, ids: readonly string[], what = `the seeded ${table} rows arrived`): Promise<void> {
-  await until(what, async () => {
-    const [row] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, [...ids]);
-    return row.n === ids.length;
-  });
+  await until(what, async () => (await localIdCount(page, table, ids)) === ids.length);
 }
 
 /**

@@ -64,14 +64,13 @@ export async function shootWindow(binary: string, file: string): Promise<void> {
   await execFileAsync(join(dirname(binary), 'tests', 'window', 'x11-window'), ['shot', id, file]);
 }
 
-/** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
 /** Resident memory in bytes of each web content process (WebKitWebProcess) under the host process. */
 export async function webProcessRss(hostPid: number): Promise<number[]> {
   const sizes: number[] = [];
   for (const pid of await descendants(hostPid)) {
     // The kernel keeps 15 characters of the name.
     const name = (await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '')).trim();
-    if (!'WebKitWebProcess'.startsWith(name) || name === '') continue;
+    if (name !== 'WebKitWebProcess'.slice(0, 15)) continue;
     const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
     const kib = /^VmRSS:\s+(\d+) kB/m.exec(status);
     if (kib) sizes.push(Number(kib[1]) * 1024);
@@ -103,6 +102,7 @@ async function descendants(pid: number): Promise<number[]> {
 
 export type HostRun = { child: ChildProcess; output: () => string; stop: () => Promise<void>; crash: () => Promise<void> };
 
+/** One run of the desktop host with its own home folder; needs an X display (xvfb-run). */
 export function startHost(binary: string, home: string, extraEnv: NodeJS.ProcessEnv = {}): HostRun {
   const env: NodeJS.ProcessEnv = { ...process.env, ...extraEnv, HOME: home };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME']) delete env[name];

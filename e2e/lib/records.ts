@@ -1,6 +1,6 @@
 // Helpers of the leads, companies and contacts end-to-end tests.
 import type { Page } from 'playwright-core';
-import { localRows } from './app';
+import { localIdCount, waitForLocalIds } from './app';
 import { openSignedIn, sidebarEntry, until } from './shell';
 import type { AppPage, Stack } from './stack';
 import { orgIdOf } from './tasks';
@@ -13,10 +13,7 @@ export async function seedRows(stack: Stack, page: Page, table: string, rows: Ro
   const organizationId = await orgIdOf(page);
   await stack.control('rows', { table, rows, organizationId });
   const ids = rows.map((row) => row.id);
-  await until(`the seeded ${table} rows arrived`, async () => {
-    const [found] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, ids);
-    return found.n === ids.length;
-  });
+  await waitForLocalIds(page, table, ids);
 }
 
 /** Rows deleted as another device would, then waited for to leave the local database. */
@@ -24,10 +21,7 @@ export async function deleteRows(stack: Stack, page: Page, table: string, ids: r
   if (ids.length === 0) return;
   const organizationId = await orgIdOf(page);
   await stack.control('rows', { op: 'DELETE', table, rows: ids.map((id) => ({ id })), organizationId });
-  await until(`the deleted ${table} rows left`, async () => {
-    const [found] = await localRows<{ n: number }>(page, `SELECT COUNT(*) AS n FROM "${table}" WHERE id IN (${ids.map(() => '?').join(', ')})`, [...ids]);
-    return found.n === 0;
-  });
+  await until(`the deleted ${table} rows left`, async () => (await localIdCount(page, table, ids)) === 0);
 }
 
 export const PIPELINE_ID = '00000000-0000-4000-9000-000000000001';

@@ -438,10 +438,7 @@ describe('sync against the devstack in Chromium', () => {
       const [{ n }] = await localRows<{ n: number }>(page, 'SELECT count(*) AS n FROM ps_oplog WHERE row_id = ?', [ids.at(-1)]);
       return n > 0;
     }, 300_000);
-    await page.evaluate(async (id) => {
-      const hooks = (window as any).norvaneE2E;
-      await hooks.getDatabase(hooks.getUser().organizationId).execute('UPDATE "Contact" SET lastName = ? WHERE id = ?', ['После импорта', id]);
-    }, ids[0]);
+    await writeLocally(page, [['UPDATE "Contact" SET lastName = ? WHERE id = ?', ['После импорта', ids[0]]]]);
     const [row] = await localRows<{ lastName: string }>(page, 'SELECT lastName FROM "Contact" WHERE id = ?', [ids[0]]);
     assert.equal(row.lastName, 'После импорта');
     app.assertNoPageErrors();
@@ -454,10 +451,7 @@ describe('sync against the devstack in Chromium', () => {
     await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
     await waitForSynced(page);
     await waitForHooks(page);
-    await page.evaluate(async () => {
-      const hooks = (window as any).norvaneE2E;
-      await hooks.disconnectDatabase(hooks.getDatabase(hooks.getUser().organizationId));
-    });
+    await writeLocally(page, [], true);
     await insertContacts(page, 50_000, 'queued');
     // The header and the settings both show the count.
     await goToTab(page, 'settings');

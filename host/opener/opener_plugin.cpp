@@ -4,7 +4,6 @@
 
 #include <gio/gio.h>
 
-
 namespace norvane::opener {
 
 bool url_matches(std::string_view pattern, std::string_view url)

@@ -392,10 +392,12 @@ private:
         auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE));
         auto* suggested = static_cast<char const*>(g_object_get_data(G_OBJECT(download), SUGGESTED_NAME));
         std::fprintf(stderr, "download failed: %s\n", error ? error->message : "unknown error");
+        // Named before the path is dropped: dropping it frees the string.
+        std::string name = path ? std::filesystem::path(path).filename().string() : suggested ? suggested : "";
         if (path)
             g_unlink(path);
         g_object_set_data(G_OBJECT(download), RESERVED_FILE, nullptr);
-        self->m_download_notice->show_failed(path ? std::filesystem::path(path).filename().string() : suggested ? suggested : "");
+        self->m_download_notice->show_failed(name);
     }
 
     static void on_download_finished(WebKitDownload* download, gpointer self_ptr)

@@ -93,8 +93,9 @@ void DownloadNotice::on_response(GtkWidget*, int response, void* self_ptr)
 int DownloadNotice::on_timeout(void* self_ptr)
 {
     auto* self = static_cast<DownloadNotice*>(self_ptr);
+    // Cleared first, so hide() does not remove the source that is running.
     self->m_timer = 0;
-    gtk_info_bar_set_revealed(GTK_INFO_BAR(self->m_bar.get()), FALSE);
+    self->hide();
     return G_SOURCE_REMOVE;
 }
 

@@ -16,7 +16,7 @@ std::string safe_download_name(std::string_view suggested);
 // the file is created exclusively, so two downloads at once cannot pick the same name.
 Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested);
 
-// The folder part and the file name of a saved download's path.
+// The folder of a saved download's path.
 std::string download_folder_of(std::string const& path);
 
 // The window's notice texts: the file's real name (a taken name got a number) and its folder.

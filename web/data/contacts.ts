@@ -77,7 +77,7 @@ export async function insertContact(db: RecordTransaction, contact: NewContact):
   );
 }
 
-/** Writes the dialog's fields; false when the contact no longer exists (nothing written). */
+/** Writes the fields the dialog changed; ROW_GONE when the contact no longer exists (nothing written). */
 export function updateContact(db: RecordDatabase, id: string, patch: Partial<ContactFields>, now: string): Promise<RowGone | undefined> {
   return patchRow(db, 'Contact', id, patch, CONTACT_COLUMNS, now);
 }

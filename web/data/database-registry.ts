@@ -90,7 +90,7 @@ export function claimDatabase(database: LocalDatabase, user: SessionUser | null)
       setHeld(database, changes);
     },
     (error: unknown) => {
-      // Nothing is uploaded for this session until a later claim succeeds.
+      // Nothing is uploaded for this session until a later claim succeeds (queueBelongsTo asks again).
       console.error('[sync] queue owner:', error);
       if (claims.get(database) === claim) claims.delete(database);
     },
@@ -103,7 +103,11 @@ function queueBelongsTo(database: LocalDatabase, user: SessionUser | null): bool
   const userId = currentUserId(user);
   if (userId === null) return true;
   const claim = claims.get(database);
-  return claim?.userId === userId && claim.done;
+  if (claim?.userId === userId) return claim.done;
+  // A claim that failed is asked for again at the client's next retry, so a session's sync does
+  // not stop for good on one failed write.
+  void claimDatabase(database, user).catch(() => undefined);
+  return false;
 }
 
 const NONE_HELD: HeldChanges[] = [];

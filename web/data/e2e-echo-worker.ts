@@ -33,11 +33,12 @@ scope.onmessage = (event: MessageEvent) => {
     return;
   }
   if (event.data === 'lock') {
-    void navigator.locks.request('bench-echo-lock', () => undefined).then(() => scope.postMessage('lock'));
+    // A failure answers too, so the page's round never waits for ever.
+    void navigator.locks.request('bench-echo-lock', () => undefined).then(() => scope.postMessage('lock'), (error: unknown) => scope.postMessage(String(error)));
     return;
   }
   if (event.data === 'commit') {
-    void commit().then(() => scope.postMessage('commit'));
+    void commit().then(() => scope.postMessage('commit'), (error: unknown) => scope.postMessage(String(error)));
     return;
   }
   scope.postMessage(event.data);

@@ -36,19 +36,11 @@ export async function benchRoundTrips(
   // SQLite's own speed in the engine's WebAssembly, with next to no messages or storage.
   const sqlLoopMs = await meanMs(5, () => database.get(SQL_LOOP));
   const worker = new Worker(new URL('./e2e-echo-worker.ts', import.meta.url), { type: 'module' });
+  const workerEcho: Echo = { send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) };
   try {
-    const workerMs = await meanMs(
-      rounds,
-      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }),
-    );
-    const workerLockMs = await meanMs(
-      rounds,
-      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }, 'lock'),
-    );
-    const commitMs = await meanMs(
-      Math.min(rounds, 200),
-      echoRound({ send: (value) => worker.postMessage(value), onAnswer: (handler) => (worker.onmessage = handler) }, 'commit'),
-    );
+    const workerMs = await meanMs(rounds, echoRound(workerEcho));
+    const workerLockMs = await meanMs(rounds, echoRound(workerEcho, 'lock'));
+    const commitMs = await meanMs(Math.min(rounds, 200), echoRound(workerEcho, 'commit'));
     const { port1, port2 } = new MessageChannel();
     worker.postMessage(null, [port2]);
     const portMs = await meanMs(
