@@ -61,7 +61,7 @@ export function sameRows(a: readonly unknown[], b: readonly unknown[]): boolean 
     const right = b[i] as Record<string, unknown>;
     const keys = Object.keys(left);
     if (keys.length !== Object.keys(right).length) return false;
-    for (const column of keys) if (!(column in right) || !Object.is(left[column], right[column])) return false;
+    for (const column of keys) if (!Object.is(left[column], right[column]) || !(column in right)) return false;
   }
   return true;
 }
@@ -103,8 +103,10 @@ export function useLiveQuery<Row = Record<string, unknown>>(
   useEffect(() => {
     const controller = new AbortController();
     const values = JSON.parse(parametersKey) as unknown[];
+    let shown: Row[] | null = null;
     const handleError = (error: Error) => {
       if (controller.signal.aborted) return;
+      shown = null;
       setState((previous) => ({ sql, key, data: previous.key === key ? previous.data : [], isLoading: false, error }));
     };
     const watch = (tables: string[]) => {
@@ -115,12 +117,15 @@ export function useLiveQuery<Row = Record<string, unknown>>(
           // otherwise keep its queued queries running ahead of the next screen's.
           execute: () => readInLine<Row>(database, controller.signal, sql, values),
         })
-        // A change elsewhere in a table re-runs the query; the same rows again render nothing.
-        .watch({ triggerOnTables: tables, reportFetching: false, comparator: { checkEquality: sameRows } });
+        .watch({ triggerOnTables: tables, reportFetching: false });
       const dispose = query.registerListener({
-        onData: (rows) => {
+        onData: (data) => {
           if (controller.signal.aborted) return;
-          setState({ sql, key, data: rows as Row[], isLoading: false, error: null });
+          const rows = data as Row[];
+          // A change elsewhere in a table re-runs the query; the same rows again render nothing.
+          if (shown !== null && sameRows(shown, rows)) return;
+          shown = rows;
+          setState({ sql, key, data: rows, isLoading: false, error: null });
         },
         onError: handleError,
       });

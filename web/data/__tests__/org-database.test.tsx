@@ -11,9 +11,7 @@ type FakeDb = {
   queued: () => Promise<number>;
   get: (sql: string) => Promise<{ n: number }>;
   resolveTables: (sql: string) => Promise<string[]>;
-  customQuery: (query: FakeQuery) => {
-    watch: (options: { triggerOnTables?: string[]; comparator?: { checkEquality: (current: unknown[], previous: unknown[]) => boolean } }) => FakeWatch;
-  };
+  customQuery: (query: FakeQuery) => { watch: (options: { triggerOnTables?: string[] }) => FakeWatch };
   readLock: <T>(fn: (tx: { execute: (sql: string, parameters: unknown[]) => Promise<unknown> }) => Promise<T>) => Promise<T>;
   /** When set, results wait in `pending` until a test delivers them. */
   held?: boolean;
@@ -53,16 +51,10 @@ function fakeDb(name: string): FakeDb {
       watch: (options) => {
         log.push(`watch ${query.compile().sql} on ${options.triggerOnTables?.join(',')}`);
         const listeners = new Set<FakeListener>();
-        // Like the library, an equal result by the watch's comparator is not delivered again.
-        let last: unknown[] | null = null;
         const run = () =>
           void Promise.resolve()
             .then(() => query.execute())
-            .then((rows) => {
-              if (last !== null && options.comparator?.checkEquality(rows, last)) return;
-              last = rows;
-              listeners.forEach((listener) => listener.onData?.(rows));
-            });
+            .then((rows) => listeners.forEach((listener) => listener.onData?.(rows)));
         run();
         db.reruns.push(run);
         return {
