@@ -11,4 +11,4 @@ export type CsvTable = string[][];
 export type CsvRecord = Record<string, string>;
 
 /** Told how many of an import's records are stored so far, out of how many. */
-export type CsvImportProgress = (done: number, total: number) => void;
+export type { InsertProgress as CsvImportProgress } from '../../data/sql-chunks';

@@ -3,6 +3,8 @@
 // there it shows no values, not even the previous record's; a row gone says so; one save at a time;
 // a save writes only what the user changed against the values the form was filled with.
 import { useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { toastError } from './toast';
+import { SAVE_FAILED_MESSAGE } from './with-toast';
 
 function sameValue(a: unknown, b: unknown): boolean {
   if (Object.is(a, b)) return true;
@@ -23,6 +25,14 @@ export function changedFields<Fields extends object>(filled: Fields | null, curr
  * The success text of a save: none when nothing changed, since nothing was written (the write still
  * runs, to find out whether the row is gone).
  */
+/** A form reader that answers `{ ok, values }`, as `changes` wants it: the values, or null. */
+export function okValues<Form, Values>(read: (form: Form) => { ok: true; values: Values } | { ok: false }): (form: Form) => Values | null {
+  return (form) => {
+    const result = read(form);
+    return result.ok ? result.values : null;
+  };
+}
+
 export function savedText(patch: object, text: string): string | undefined {
   return Object.keys(patch).length > 0 ? text : undefined;
 }
@@ -106,6 +116,10 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
       setSaving(true);
       try {
         await save();
+      } catch (error) {
+        // Writes report their own failures through withToast; this is what slipped past one.
+        console.error('[save]', error);
+        toastError(SAVE_FAILED_MESSAGE);
       } finally {
         busy.current = false;
         setSaving(false);

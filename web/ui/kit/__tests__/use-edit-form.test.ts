@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changedFields, savedText } from '../use-edit-form';
+import { changedFields, okValues, savedText } from '../use-edit-form';
 
 describe('changedFields', () => {
   type Fields = { name: string | null; phone: string | null; budget: number | null; assignees: string[] };
@@ -25,5 +25,13 @@ describe('changedFields', () => {
   it('tells the success text only for a save that changed something', () => {
     expect(savedText({ phone: '2' }, 'Компания обновлена')).toBe('Компания обновлена');
     expect(savedText({}, 'Компания обновлена')).toBeUndefined();
+  });
+});
+
+describe('okValues', () => {
+  it('answers the values of a form that reads, null of one that does not', () => {
+    const read = okValues((text: string) => (text === '' ? { ok: false as const } : { ok: true as const, values: { name: text } }));
+    expect(read('Ромашка')).toEqual({ name: 'Ромашка' });
+    expect(read('')).toBeNull();
   });
 });

@@ -7,7 +7,6 @@ import {
   useRecordDatabase,
   useUserOrganization,
   type ContactOptionRow,
-  type LeadFields,
 } from '../../../data/leads';
 import { getUser } from '../../../data/session-store';
 import { UiButton } from '../button';
@@ -19,12 +18,12 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
-import { savedText, useEditForm } from '../use-edit-form';
+import { okValues, savedText, useEditForm } from '../use-edit-form';
 import { EditFormLoading } from '../edit-form-loading';
 import { withToast } from '../with-toast';
 import { DuplicateBox } from './duplicate-box';
 import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
-import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues, type LeadForm } from './lead-form';
+import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues } from './lead-form';
 import { useDuplicateHints } from './use-duplicate-hints';
 
 export type LeadEditDialogProps = {
@@ -36,11 +35,6 @@ export type LeadEditDialogProps = {
 
 export const ORGANIZATION_NOT_SYNCED = 'Организация ещё не синхронизирована — создание недоступно';
 export const LEAD_VANISHED_MESSAGE = 'Лид удалён — изменения не сохранены';
-
-function storedLeadValues(form: LeadForm): LeadFields | null {
-  const result = leadFormValues(form);
-  return result.ok ? result.values : null;
-}
 
 function contactOptionLabel(contact: ContactOptionRow): string {
   const name = contactDisplayName(contact);
@@ -79,7 +73,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
       }
       const now = new Date().toISOString();
       if (editing) {
-        const patch = changes(storedLeadValues, result.values);
+        const patch = changes(okValues(leadFormValues), result.values);
         const written = await withToast(() => updateLead(db, leadId, patch, now), { success: savedText(patch, 'Лид обновлён'), vanished: LEAD_VANISHED_MESSAGE });
         if (written !== null) onOpenChange(false);
         return;

@@ -4,10 +4,10 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
 import { toastError } from '../../kit/toast';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
-import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions, type RuleValues } from '../../../data/automations';
+import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
 import { RuleConditionFields } from './rule-condition-fields';
 import { CodeSelect } from './code-select';
 import {
@@ -17,16 +17,10 @@ import {
   FOLLOW_UP,
   checkRuleForm,
   ruleFormFromRow,
-  type RuleForm,
 } from './rule-form';
 import { TASK_STATUS_LABELS } from '../../kit/task-codes';
 
 export type AutomationRuleDialogProps = { ruleId?: string | null; open: boolean; onOpenChange: (open: boolean) => void };
-
-function storedRuleValues(form: RuleForm): RuleValues | null {
-  const check = checkRuleForm(form);
-  return check.ok ? check.values : null;
-}
 
 export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: AutomationRuleDialogProps) {
   const db = useRuleDatabase();
@@ -64,7 +58,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
         if (written !== null) onOpenChange(false);
         return;
       }
-      const patch = changes(storedRuleValues, check.values);
+      const patch = changes(okValues(checkRuleForm), check.values);
       const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: savedText(patch, 'Правило обновлено') });
       if (written !== null) onOpenChange(false);
     });

@@ -1,6 +1,7 @@
 // Automation rules as the client stores them: codes, labels, the JSON of a rule's
 // action settings and conditions, and the checks a rule passes before it is saved.
 import { parseUserNumber } from '../../kit/numbers';
+import { plainNumberText } from '../../kit/plain-number';
 import type { RuleEditRow, RuleValues } from '../../../data/automations';
 
 export const AUTOMATION_TRIGGERS = {
@@ -79,7 +80,7 @@ export const EMPTY_RULE_FORM: RuleForm = {
 
 export type StoredRule = Omit<RuleEditRow, 'id'>;
 
-const numberText = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? String(value) : '');
+const numberText = (value: unknown) => plainNumberText(typeof value === 'number' ? value : null);
 
 export function ruleFormFromRow(row: StoredRule): RuleForm {
   const config = parseRuleJson(row.actionConfig);

@@ -4,21 +4,16 @@ import { EditFormLoading } from '../../kit/edit-form-loading';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { toastError } from '../../kit/toast';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
 import { withToast } from '../../kit/with-toast';
-import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem, type CatalogItemValues } from '../../../data/catalog';
-import { EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues, type CatalogForm } from './catalog-form';
+import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/catalog';
+import { EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
 
 export type CatalogItemDialogProps = {
   itemId: string | null;
   open: boolean;
   onOpenChange: (open: boolean) => void;
 };
-
-function storedCatalogValues(form: CatalogForm): CatalogItemValues | null {
-  const result = catalogFormValues(form);
-  return result.ok ? result.values : null;
-}
 
 export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDialogProps) {
   const db = useCatalogDatabase();
@@ -48,7 +43,7 @@ export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDia
         if (written !== null) onOpenChange(false);
         return;
       }
-      const patch = changes(storedCatalogValues, result.values);
+      const patch = changes(okValues(catalogFormValues), result.values);
       const written = await withToast(() => updateCatalogItem(db, itemId, patch), { success: savedText(patch, 'Сохранено') });
       if (written !== null) onOpenChange(false);
     });

@@ -7,6 +7,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { UiTextarea } from '../../kit/textarea';
 import { INVOICE_STATUSES, INVOICE_STATUS_LABELS } from '../../../shared/invoice-values';
 import type { CompanyOption, InvoiceFields, InvoiceRow } from '../../../data/invoices';
+import { trimmedOrNull } from '../../../data/leads';
 
 export type InvoiceFieldsCardProps = {
   invoice: InvoiceRow;
@@ -18,8 +19,6 @@ export type InvoiceFieldsCardProps = {
 };
 
 type LocalTexts = { id: string; number: string; issue: string; due: string; notes: string };
-
-const orNull = (text: string) => (text.trim() === '' ? null : text.trim());
 
 const textsOf = (invoice: InvoiceRow): LocalTexts => ({
   id: invoice.id,
@@ -57,8 +56,8 @@ export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus
   };
 
   const handleNotesBlur = () => {
-    const notes = orNull(texts.notes);
-    if (notes !== orNull(filled.notes)) save({ notes }, { notes: texts.notes });
+    const notes = trimmedOrNull(texts.notes);
+    if (notes !== trimmedOrNull(filled.notes)) save({ notes }, { notes: texts.notes });
   };
 
   return (

@@ -7,6 +7,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { toastError } from '../../kit/toast';
 import { invoiceLineSum } from '../../../shared/invoice-values';
 import type { CatalogOption, InvoiceItemPatch, InvoiceItemRow } from '../../../data/invoices';
+import { plainNumberText } from '../../kit/plain-number';
 import { readPrice, readQuantity } from './invoice-actions';
 
 export type InvoiceItemsBlockProps = {
@@ -112,8 +113,8 @@ type Filled = { text: string; value: number };
 
 function InvoiceLine({ item, onPatch, onDelete }: InvoiceLineProps) {
   // What the user typed stays; a synced change of the row does not refill the fields.
-  const [quantity, setQuantity] = useState(() => String(item.quantity ?? 1));
-  const [price, setPrice] = useState(() => String(item.price ?? 0));
+  const [quantity, setQuantity] = useState(() => plainNumberText(item.quantity ?? 1));
+  const [price, setPrice] = useState(() => plainNumberText(item.price ?? 0));
   // What each field was filled with or last saved. Leaving a field compares with it, not with the
   // row, so an untouched field never writes over a change that sync brought in.
   const filledQuantity = useRef<Filled>({ text: quantity, value: item.quantity ?? 1 });

@@ -7,13 +7,13 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { toastError } from '../../kit/toast';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
-import { updateProjectFields, useCompanyOptions, useProjectEditRow, type ProjectEdit } from '../../../data/projects';
+import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/projects';
 import { useTaskDatabase } from '../../../data/tasks';
 import { PROJECT_STATUSES } from '../../../shared/project-statuses';
-import { EMPTY_PROJECT_FORM, projectFormFromRow, projectFormValues, type ProjectForm } from './project-rules';
+import { EMPTY_PROJECT_FORM, projectFormFromRow, projectFormValues } from './project-rules';
 
 export type ProjectEditDialogProps = {
   projectId: string | null;
@@ -22,11 +22,6 @@ export type ProjectEditDialogProps = {
 };
 
 export const PROJECT_VANISHED_MESSAGE = 'Проект удалён — изменения не сохранены';
-
-function storedProjectValues(form: ProjectForm): ProjectEdit | null {
-  const result = projectFormValues(form);
-  return result.ok ? result.values : null;
-}
 
 export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEditDialogProps) {
   const db = useTaskDatabase();
@@ -50,7 +45,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
         toastError(result.message);
         return;
       }
-      const patch = changes(storedProjectValues, result.values);
+      const patch = changes(okValues(projectFormValues), result.values);
       const written = await withToast(() => updateProjectFields(db, projectId, patch, new Date().toISOString()), {
         success: savedText(patch, 'Проект обновлён'),
         vanished: PROJECT_VANISHED_MESSAGE,

@@ -3,18 +3,13 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { toastError } from '../../kit/toast';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
-import { updateTeamMember, useTeamMember, type TeamExecutor, type TeamMemberValues } from '../../../data/team';
-import { memberFormFromRow, memberFormValues, type MemberForm } from './team-figures';
+import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/team';
+import { memberFormFromRow, memberFormValues } from './team-figures';
 
 export type TeamMemberDialogProps = { userId: string | null; open: boolean; onOpenChange: (open: boolean) => void; db: TeamExecutor };
-
-function storedMemberValues(form: MemberForm): TeamMemberValues | null {
-  const result = memberFormValues(form);
-  return result.ok ? result.values : null;
-}
 
 export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberDialogProps) {
   const { member, isLoading } = useTeamMember(userId);
@@ -36,7 +31,7 @@ export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberD
         toastError(result.message);
         return;
       }
-      const patch = changes(storedMemberValues, result.values);
+      const patch = changes(okValues(memberFormValues), result.values);
       const written = await withToast(() => updateTeamMember(db, userId, patch), { success: savedText(patch, 'Сохранено') });
       if (written !== null) onOpenChange(false);
     });
