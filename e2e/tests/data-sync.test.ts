@@ -421,7 +421,10 @@ describe('sync against the devstack in Chromium', () => {
     await stack.control('writes/clear', {});
     const ids = await insertContacts(page, 100_000, 'import');
     const writes = await until('every imported row accepted', async () => {
-      const ok = accepted(await stack.writes());
+      // The devstack is busy applying the import; a kept-alive connection it just closed fails, and the next look asks again.
+      const log = await stack.writes().catch(() => null);
+      if (!log) return false;
+      const ok = accepted(log);
       return ok.reduce((sum, w) => sum + opsOf(w).length, 0) >= ids.length && ok;
     }, 600_000);
     assert.ok(writes.length >= 10, `${writes.length} requests`);
