@@ -1,20 +1,26 @@
 import type { CommonPowerSyncDatabase, PowerSyncBackendConnector, PowerSyncCredentials } from '@powersync/common';
 import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, type BackendApiClient, type UploadOperation } from './backend-api';
-import { countRecords, titleOfRow, titleQuery, type RefusedPart, type RefusedRecord, type UploadRefusal } from './refused-upload';
-import { clearSession, getToken } from './session-store';
+import type { LocalTablesDatabase } from './local-tables';
+import { notifyRefusedChanged, storeRefused, type RefusedOwner } from './refused-changes';
+import { titleOfRow, titleQuery, type RefusedEntry } from './refused-upload';
+import { clearSession, currentUserId, getToken, getUser } from './session-store';
 import { SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
-import { classifyWriteStatus, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
+import { withUploadLock } from './upload-lock';
+import { classifyWriteAnswer, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
+import { forgetUploadProgress, readUploadProgress, recordUploadProgress, transactionKey } from './upload-progress';
 
 export type SyncCredentials = { endpoint: string; token: string };
 
 export type BackendConnectorDeps = {
   api: Pick<BackendApiClient, 'requestSyncToken' | 'postWrite'>;
   getToken: () => string | null;
+  /** The signed-in account, whose refused changes are kept for it. */
+  getOwner: () => RefusedOwner | null;
   clearSession: () => void;
   reportUploadFailure: (status: number) => void;
-  /** Tells the user of a transaction refused for good, just before it leaves the queue. */
-  reportUploadRefusal: (refusal: UploadRefusal) => void;
+  /** Tells the user of operations refused for good; they are already kept on the device. */
+  reportUploadRefusal: (refused: readonly RefusedEntry[]) => void;
   syncServiceUrl: string;
   writeLimits: WriteLimits;
   /**
@@ -25,9 +31,16 @@ export type BackendConnectorDeps = {
   ownsSession: () => boolean;
 };
 
+function sessionOwner(): RefusedOwner | null {
+  const user = getUser();
+  const userId = currentUserId(user);
+  return userId === null ? null : { userId, email: typeof user?.email === 'string' ? user.email : null };
+}
+
 const defaultDeps: BackendConnectorDeps = {
   api: BackendApi,
   getToken,
+  getOwner: sessionOwner,
   clearSession,
   reportUploadFailure,
   reportUploadRefusal,
@@ -36,19 +49,14 @@ const defaultDeps: BackendConnectorDeps = {
   ownsSession: () => true,
 };
 
-type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'getOptional'>;
+type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'getOptional'> & LocalTablesDatabase;
 
-/**
- * How far the first transaction of the queue got: a transaction sent in several requests resumes
- * after the last settled one when a request fails for a while (a resent one would be harmless too).
- */
-type Progress = { key: number; settled: number; refused: RefusedPart[] };
+/** One transaction on its way: where its progress is kept, and how far it got. */
+type Upload = { database: QueueDatabase; token: string; key: string; owner: RefusedOwner; settled: number; total: number; recorded: boolean };
 
-async function errorText(response: Response): Promise<string> {
+async function answerText(response: Response): Promise<string> {
   try {
-    const answer: unknown = await response.json();
-    const error = typeof answer === 'object' && answer !== null ? (answer as { error?: unknown }).error : undefined;
-    return typeof error === 'string' ? error : '';
+    return await response.text();
   } catch {
     return '';
   }
@@ -57,7 +65,6 @@ async function errorText(response: Response): Promise<string> {
 /** What the sync client asks of the application: credentials, and the queued changes uploaded. */
 export class BackendConnector implements PowerSyncBackendConnector {
   private readonly deps: BackendConnectorDeps;
-  private progress: Progress | null = null;
 
   constructor(deps: Partial<BackendConnectorDeps> = {}) {
     this.deps = { ...defaultDeps, ...deps };
@@ -82,6 +89,10 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
+    await withUploadLock(database, () => this.uploadFirst(database));
+  }
+
+  private async uploadFirst(database: QueueDatabase): Promise<void> {
     const token = this.deps.getToken();
     if (!token || !this.deps.ownsSession()) return;
     const transaction = await database.getNextCrudTransaction();
@@ -92,48 +103,63 @@ export class BackendConnector implements PowerSyncBackendConnector {
       id: entry.id,
       data: entry.opData ?? null,
     }));
-    const key = transaction.crud[0]?.clientId ?? -1;
-    if (this.progress?.key !== key) this.progress = { key, settled: 0, refused: [] };
-    const progress = this.progress;
-    for (const part of splitWriteParts(ops.slice(progress.settled), this.deps.writeLimits)) await this.send(token, part, progress);
-    if (progress.refused.length > 0) {
-      const refusedOps = progress.refused.flatMap((part) => part.ops);
-      this.deps.reportUploadRefusal({
-        parts: progress.refused,
-        record: await this.recordOf(database, refusedOps[0]!),
-        otherRecords: countRecords(refusedOps) - 1,
-      });
-    }
+    const owner = this.deps.getOwner() ?? { userId: '', email: null };
+    const key = transactionKey(transaction.transactionId, ops[0], ops.length);
+    const settled = await readUploadProgress(database, key, owner.userId);
+    const upload: Upload = { database, token, key, owner, settled, total: ops.length, recorded: settled > 0 };
+    for (const part of splitWriteParts(ops.slice(settled), this.deps.writeLimits)) await this.send(upload, part);
     await transaction.complete();
-    this.progress = null;
+    if (upload.recorded) await forgetUploadProgress(database, key);
   }
 
-  /** Sends one request; a 413 for several operations is sent again in halves, in order. */
-  private async send(token: string, { ops, body }: WritePart, progress: Progress): Promise<void> {
-    const response = await this.deps.api.postWrite(token, body);
-    const verdict = classifyWriteStatus(response.status);
-    if (verdict === 'retry') {
+  /**
+   * Sends one request. A refusal of several operations is sent again in halves, in order, until the
+   * refused operations stand alone; only those are kept aside, the rest goes through.
+   */
+  private async send(upload: Upload, { ops, body }: WritePart): Promise<void> {
+    const response = await this.deps.api.postWrite(upload.token, body);
+    const answer = classifyWriteAnswer(response.status, response.ok ? '' : await answerText(response));
+    if (answer.verdict === 'retry') {
       this.deps.reportUploadFailure(response.status);
       throw new Error(`write API: ${response.status}`);
     }
-    if (verdict === 'refused' && response.status === 413 && ops.length > 1) {
+    if (answer.verdict === 'refused' && ops.length > 1) {
       const half = Math.ceil(ops.length / 2);
-      for (const halfOps of [ops.slice(0, half), ops.slice(half)]) await this.send(token, { ops: halfOps, body: writeBody(halfOps) }, progress);
+      for (const halfOps of [ops.slice(0, half), ops.slice(half)]) await this.send(upload, { ops: halfOps, body: writeBody(halfOps) });
       return;
     }
-    if (verdict === 'refused') progress.refused.push({ status: response.status, error: await errorText(response), ops });
-    progress.settled += ops.length;
+    upload.settled += ops.length;
+    if (answer.verdict === 'refused') {
+      const refusedAt = new Date().toISOString();
+      const entries = await Promise.all(
+        ops.map(async (op) => ({ status: response.status, error: answer.error, refusedAt, op, title: await this.titleOf(upload.database, op) })),
+      );
+      // The refused changes and the progress past them commit together: a restart neither loses nor repeats them.
+      await upload.database.writeTransaction(async (tx) => {
+        await storeRefused(tx, upload.owner, entries);
+        await recordUploadProgress(tx, upload.key, upload.owner.userId, upload.settled);
+      });
+      upload.recorded = true;
+      notifyRefusedChanged();
+      this.deps.reportUploadRefusal(entries);
+      return;
+    }
+    // The last part needs no record: the transaction completes right after it.
+    if (upload.settled < upload.total) {
+      await recordUploadProgress(upload.database, upload.key, upload.owner.userId, upload.settled);
+      upload.recorded = true;
+    }
   }
 
   /**
    * The refused record's title: an insert carries it; a change is named by the local row, which
    * still holds the edit until the next download replaces it.
    */
-  private async recordOf(database: QueueDatabase, op: UploadOperation): Promise<RefusedRecord> {
+  private async titleOf(database: QueueDatabase, op: UploadOperation): Promise<string | null> {
     const own = titleOfRow(op.table, op.data);
     const sql = titleQuery(op.table);
-    if (op.op === 'PUT' || !sql) return { table: op.table, title: own };
+    if (op.op === 'PUT' || !sql) return own;
     const row = await database.getOptional<Record<string, unknown>>(sql, [op.id]).catch(() => null);
-    return { table: op.table, title: titleOfRow(op.table, row) ?? own };
+    return titleOfRow(op.table, row) ?? own;
   }
 }

@@ -5,6 +5,7 @@
 // queue before anything is uploaded. So the queue only ever holds the signed-in person's changes, and
 // theirs are never stuck behind another's.
 import type { UploadOperation } from './backend-api';
+import { withUploadLock } from './upload-lock';
 
 export type QueueOwner = { userId: string; email: string | null };
 
@@ -41,6 +42,10 @@ async function heldOf(tx: OwnerTransaction, except: string): Promise<HeldChanges
  * other accounts.
  */
 export async function claimUploadQueue(database: OwnerDatabase, owner: QueueOwner): Promise<HeldChanges[]> {
+  return withUploadLock(database, () => claimInTransaction(database, owner));
+}
+
+function claimInTransaction(database: OwnerDatabase, owner: QueueOwner): Promise<HeldChanges[]> {
   return database.writeTransaction(async (tx) => {
     for (const sql of SETUP) await tx.execute(sql);
     const [previous] = await tx.getAll<{ userId: string; email: string | null }>(

@@ -1,13 +1,8 @@
 // What the user is told when the backend refuses a transaction for good, and the file of what was refused.
 import type { UploadOperation } from './backend-api';
 
-/** One refused request of a transaction: the backend's answer and the operations it refused. */
-export type RefusedPart = { status: number; error: string; ops: UploadOperation[] };
-
-/** The record a refusal is named by: the first refused operation's table and title. */
-export type RefusedRecord = { table: string; title: string | null };
-
-export type UploadRefusal = { parts: RefusedPart[]; record: RefusedRecord; otherRecords: number };
+/** One operation the backend refused for good, as kept on the device for its author. */
+export type RefusedEntry = { status: number; error: string; refusedAt: string; op: UploadOperation; title: string | null };
 
 /** Tables by the name the user knows them by. */
 export const TABLE_LABELS: Record<string, string> = {
@@ -61,9 +56,9 @@ export const TITLE_COLUMNS: Record<string, readonly string[]> = {
 
 const TITLE_MAX_CHARS = 80;
 
-export const REFUSED_TITLE = 'Сервер отклонил изменения';
 export const REFUSED_ACTION = 'Сохранить в файл';
 export const REFUSED_FILE = 'refused-changes.json';
+export const REFUSED_FILE_TYPE = 'application/json;charset=utf-8';
 
 /** The title made of a row's title columns, or null when it has none. */
 export function titleOfRow(table: string, row: Record<string, unknown> | null | undefined): string | null {
@@ -86,21 +81,30 @@ export function titleQuery(table: string): string | null {
   return `SELECT ${columns.map((column) => `"${column}"`).join(', ')} FROM "${table}" WHERE id = ?`;
 }
 
-/** Distinct records (table and id) that the operations touch. */
-export function countRecords(ops: readonly UploadOperation[]): number {
-  return new Set(ops.map((op) => `${op.table}\u0000${op.id}`)).size;
+/** The record as the user knows it: the table's label and the record's title. */
+export function recordName(table: string, title: string | null): string {
+  const label = TABLE_LABELS[table] ?? table;
+  return title ? `${label} «${title}»` : label;
 }
 
-export function refusalDescription(refusal: UploadRefusal): string {
-  const { record } = refusal;
-  const label = TABLE_LABELS[record.table] ?? record.table;
-  const named = record.title ? `${label} «${record.title}»` : label;
-  const more = refusal.otherRecords > 0 ? ` и ещё ${refusal.otherRecords}` : '';
-  const reasons = [...new Set(refusal.parts.map((part) => part.error || `Сервер ответил ${part.status}`))].join('; ');
-  return `${named}${more}: ${reasons}. Эти изменения не будут отправлены повторно.`;
+/** What the backend said, or its status when it said nothing. */
+export function refusalReason(entry: Pick<RefusedEntry, 'status' | 'error'>): string {
+  return entry.error || `Сервер ответил ${entry.status}`;
 }
 
-/** The file's text: every refused request with its answer and operations, in queue order. */
-export function refusalFileText(refusal: UploadRefusal, refusedAt: string): string {
-  return JSON.stringify({ refusedAt, refusals: refusal.parts }, null, 2);
+export function refusalToastTitle(count: number): string {
+  return `Сервер отклонил изменения: ${count}`;
+}
+
+export function refusalToastDescription(first: Pick<RefusedEntry, 'op' | 'title'>): string {
+  return `${recordName(first.op.table, first.title)}. Изменения сохранены на устройстве: их можно отправить снова или удалить в настройках.`;
+}
+
+/** The file's text: every refused operation with the backend's answer, in the order they were refused. */
+export function refusedFileText(entries: readonly RefusedEntry[], savedAt: string): string {
+  return JSON.stringify(
+    { savedAt, refusals: entries.map((entry) => ({ status: entry.status, error: entry.error, refusedAt: entry.refusedAt, ops: [entry.op] })) },
+    null,
+    2,
+  );
 }

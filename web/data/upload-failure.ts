@@ -1,6 +1,14 @@
 import { toast } from 'sonner';
 import { downloadFile } from '../shared/download-file';
-import { REFUSED_ACTION, REFUSED_FILE, REFUSED_TITLE, refusalDescription, refusalFileText, type UploadRefusal } from './refused-upload';
+import {
+  REFUSED_ACTION,
+  REFUSED_FILE,
+  REFUSED_FILE_TYPE,
+  refusalToastDescription,
+  refusalToastTitle,
+  refusedFileText,
+  type RefusedEntry,
+} from './refused-upload';
 
 const TOAST_INTERVAL_MS = 15_000;
 
@@ -24,20 +32,57 @@ export const reportUploadFailure: (status: number) => void = createUploadFailure
   toast.error(title, { description });
 });
 
+export type RefusalToast = {
+  title: string;
+  description: string;
+  /** The refused changes of this toast, for its file. */
+  entries: readonly RefusedEntry[];
+  /** Called once the toast has gone (closed or timed out). */
+  onGone: () => void;
+};
+
 /**
- * A transaction refused for good leaves the queue; this toast is the only trace the user gets, so
- * it stays until closed and carries the refused operations as a file.
+ * Refusals within 15 s of the first one update one toast, so a run of refused edits never piles
+ * toasts over the screen. A toast the user closed, or that timed out, stays closed for the rest
+ * of the 15 s; the changes are listed in the settings all the same.
  */
-export function reportUploadRefusal(refusal: UploadRefusal): void {
-  const refusedAt = new Date().toISOString();
-  console.warn('[sync] refused by the backend, dropped from the upload queue:', JSON.stringify(refusal.parts));
-  toast.error(REFUSED_TITLE, {
-    description: refusalDescription(refusal),
-    duration: Infinity,
-    closeButton: true,
+export function createRefusalReporter(show: (toast: RefusalToast) => void, now: () => number = Date.now) {
+  let windowStart: number | null = null;
+  let entries: RefusedEntry[] = [];
+  let shown = false;
+  return (refused: readonly RefusedEntry[]): void => {
+    if (refused.length === 0) return;
+    const at = now();
+    if (windowStart === null || at - windowStart >= TOAST_INTERVAL_MS) {
+      windowStart = at;
+      entries = [];
+      shown = true;
+    }
+    entries = [...entries, ...refused];
+    if (!shown) return;
+    const mine = entries;
+    show({
+      title: refusalToastTitle(mine.length),
+      description: refusalToastDescription(mine[0]!),
+      entries: mine,
+      onGone: () => {
+        if (entries === mine) shown = false;
+      },
+    });
+  };
+}
+
+const REFUSAL_TOAST_ID = 'norvane-upload-refusal';
+
+export const reportUploadRefusal: (refused: readonly RefusedEntry[]) => void = createRefusalReporter((shown) => {
+  toast.error(shown.title, {
+    id: REFUSAL_TOAST_ID,
+    description: shown.description,
+    onDismiss: shown.onGone,
+    onAutoClose: shown.onGone,
     action: {
       label: REFUSED_ACTION,
-      onClick: () => downloadFile(REFUSED_FILE, refusalFileText(refusal, refusedAt), 'application/json;charset=utf-8'),
+      onClick: () => downloadFile(REFUSED_FILE, refusedFileText(shown.entries, new Date().toISOString()), REFUSED_FILE_TYPE),
     },
   });
-}
+});

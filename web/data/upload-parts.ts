@@ -77,3 +77,34 @@ export function classifyWriteStatus(status: number): WriteVerdict {
   if (status >= 200 && status <= 299) return 'accepted';
   return PERMANENT_REFUSALS.has(status) ? 'refused' : 'retry';
 }
+
+/** The longest backend error text that is kept; the rest of a long answer is cut. */
+const ERROR_MAX_CHARS = 500;
+
+/** The backend's own refusal, `{"ok": false, "error": "…"}`: its error text, else null. */
+export function backendRefusalError(bodyText: string): string | null {
+  let answer: unknown;
+  try {
+    answer = JSON.parse(bodyText);
+  } catch {
+    return null;
+  }
+  if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return null;
+  const { ok, error } = answer as { ok?: unknown; error?: unknown };
+  if (ok !== false || typeof error !== 'string') return null;
+  return error.length > ERROR_MAX_CHARS ? `${error.slice(0, ERROR_MAX_CHARS - 1)}…` : error;
+}
+
+export type WriteAnswer = { verdict: 'accepted' | 'retry' } | { verdict: 'refused'; error: string };
+
+/**
+ * A refusal for good needs both a status that will not change on retry and the backend's own JSON
+ * refusal: a proxy, a captive portal or a wrong address answers such statuses in HTML or with an
+ * empty body, and must not drain the queue.
+ */
+export function classifyWriteAnswer(status: number, bodyText: string): WriteAnswer {
+  const verdict = classifyWriteStatus(status);
+  if (verdict !== 'refused') return { verdict };
+  const error = backendRefusalError(bodyText);
+  return error === null ? { verdict: 'retry' } : { verdict: 'refused', error };
+}

@@ -3,10 +3,13 @@ import { CrudTransaction, UpdateType } from '@powersync/common';
 import { describe, expect, it, vi } from 'vitest';
 import type { UploadOperation } from '../backend-api';
 import { BackendConnector } from '../backend-connector';
-import type { UploadRefusal } from '../refused-upload';
+import type { RefusedEntry } from '../refused-upload';
+import { listRefused } from '../refused-changes';
+import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
 import type { WriteLimits } from '../upload-parts';
 import { jsonResponse } from './fakes';
+import { openMemoryDatabase } from './sqlite-memory';
 
 function setup(
   options: {
@@ -21,7 +24,7 @@ function setup(
   const writes: { token: string; ops: UploadOperation[] }[] = [];
   const bodies: string[] = [];
   const toasts: { title: string; description: string }[] = [];
-  const refusals: UploadRefusal[] = [];
+  const refusals: RefusedEntry[][] = [];
   let clock = 1_000_000;
   const clearSession = vi.fn();
   const connector = new BackendConnector({
@@ -40,7 +43,8 @@ function setup(
       (title, description) => toasts.push({ title, description }),
       () => clock,
     ),
-    reportUploadRefusal: (refusal) => refusals.push(refusal),
+    reportUploadRefusal: (refused) => refusals.push([...refused]),
+    getOwner: () => ({ userId: 'u-anna', email: 'anna@org.test' }),
     syncServiceUrl: 'http://backend.test/powersync',
     ownsSession: () => options.ownsSession ?? true,
     ...(options.writeLimits ? { writeLimits: options.writeLimits } : {}),
@@ -54,20 +58,32 @@ function entry(op: UpdateType, table: string, id: string, opData?: Record<string
   return { op, table, id, opData, clientId: ++clientIds, transactionId: 1 } as CrudEntry;
 }
 
-/** A queue holding transactions of entries; complete() takes the first one out. Local rows by id. */
-function queue(...transactions: CrudEntry[][]) {
+/**
+ * A queue holding transactions of entries; complete() takes the first one out. Local rows by id;
+ * the device's own tables in a real SQLite.
+ */
+async function queue(...transactions: CrudEntry[][]) {
   const pending = [...transactions];
   const rows = new Map<string, Record<string, unknown>>();
+  const local = await openMemoryDatabase();
   return {
     pending,
+    local,
+    execute: local.execute,
+    getAll: local.getAll,
+    writeTransaction: local.writeTransaction,
     rows,
     getOptional: async <T>(_sql: string, parameters?: unknown[]) => (rows.get(String(parameters?.[0])) ?? null) as T | null,
     getNextCrudTransaction: async () =>
       pending.length === 0
         ? null
-        : new CrudTransaction(pending[0], async () => {
-            pending.shift();
-          }),
+        : new CrudTransaction(
+            pending[0],
+            async () => {
+              pending.shift();
+            },
+            pending[0][0]?.transactionId,
+          ),
   };
 }
 
@@ -110,7 +126,7 @@ describe('uploadData', () => {
 
   it('posts the oldest transaction as UploadOperations in queue order and takes it out', async () => {
     const { connector, writes } = setup();
-    const db = queue([insert, update, emptyUpdate, removal], [update]);
+    const db = await queue([insert, update, emptyUpdate, removal], [update]);
     await connector.uploadData(db);
     expect(writes).toEqual([
       {
@@ -128,7 +144,7 @@ describe('uploadData', () => {
 
   it('sends nothing without a session token and keeps the queue', async () => {
     const { connector, writes } = setup({ token: null });
-    const db = queue([insert]);
+    const db = await queue([insert]);
     await connector.uploadData(db);
     expect(writes).toEqual([]);
     expect(db.pending).toHaveLength(1);
@@ -136,7 +152,7 @@ describe('uploadData', () => {
 
   it('sends nothing while the session belongs to another organisation (mid-switch)', async () => {
     const { connector, writes } = setup({ ownsSession: false });
-    const db = queue([insert]);
+    const db = await queue([insert]);
     await connector.uploadData(db);
     expect(writes).toEqual([]);
     expect(db.pending).toHaveLength(1);
@@ -145,13 +161,13 @@ describe('uploadData', () => {
 
   it('does nothing on an empty queue', async () => {
     const { connector, writes } = setup();
-    await connector.uploadData(queue());
+    await connector.uploadData(await queue());
     expect(writes).toEqual([]);
   });
 
   it.each([[500], [503], [401], [408], [429], [302]])('a refusal with %i keeps the transaction first and toasts the exact text', async (status) => {
     const { connector, toasts, clearSession } = setup({ writeAnswer: () => jsonResponse(status, {}) });
-    const db = queue([insert]);
+    const db = await queue([insert]);
     await expect(connector.uploadData(db)).rejects.toThrow(new Error(`write API: ${status}`));
     expect(db.pending).toEqual([[insert]]);
     expect(clearSession).not.toHaveBeenCalled();
@@ -165,7 +181,7 @@ describe('uploadData', () => {
 
   it('toasts at most once per 15 s over repeated refusals', async () => {
     const { connector, toasts, advance } = setup({ writeAnswer: () => jsonResponse(500, {}) });
-    const db = queue([insert]);
+    const db = await queue([insert]);
     for (const step of [0, 5_000, 5_000, 4_999]) {
       advance(step);
       await expect(connector.uploadData(db)).rejects.toThrow('write API: 500');
@@ -182,7 +198,7 @@ describe('uploadData', () => {
         throw new TypeError('Failed to fetch');
       },
     });
-    const db = queue([insert]);
+    const db = await queue([insert]);
     await expect(connector.uploadData(db)).rejects.toThrow('Failed to fetch');
     expect(db.pending).toHaveLength(1);
     expect(toasts).toEqual([]);
@@ -195,7 +211,7 @@ describe('uploadData', () => {
     let completedAfter = -1;
     const { connector, writes, bodies } = setup({ writeLimits: limits });
     const ops = Array.from({ length: 8 }, (_, n) => contact(n, n === 5 ? 'ж'.repeat(100) : ''));
-    const db = queue(ops, [update]);
+    const db = await queue(ops, [update]);
     const original = db.getNextCrudTransaction;
     db.getNextCrudTransaction = async () => {
       const transaction = await original();
@@ -221,7 +237,7 @@ describe('uploadData', () => {
       writeAnswer: (_ops, call) => (call === 2 && fail ? jsonResponse(503, {}) : new Response(null, { status: 200 })),
     });
     const ops = [contact(1), contact(2), contact(3), contact(4)];
-    const db = queue(ops);
+    const db = await queue(ops);
     await expect(connector.uploadData(db)).rejects.toThrow('write API: 503');
     expect(db.pending).toHaveLength(1);
     fail = false;
@@ -231,42 +247,95 @@ describe('uploadData', () => {
   });
 
   it.each([[400], [403], [404], [409], [413], [422]])(
-    'a refusal with %i is reported once, with its operations and the backend text, and leaves the queue',
+    'a refusal with %i is kept on the device for its author, reported once, and leaves the queue',
     async (status) => {
       const { connector, writes, toasts, refusals } = setup({
         writeAnswer: (ops) => (ops[0]!.table === 'User' ? jsonResponse(status, { ok: false, error: 'only an owner' }) : new Response(null, { status: 200 })),
       });
       const patch = entry(UpdateType.PATCH, 'User', 'u1', { jobTitle: 'Директор' });
-      const db = queue([patch], [insert]);
+      const db = await queue([patch], [insert]);
       db.rows.set('u1', { name: 'Анна Соколова' });
       await connector.uploadData(db);
       await connector.uploadData(db);
       expect(db.pending).toEqual([]);
       expect(writes.map((w) => w.ops[0]!.id)).toEqual(['u1', 't1']);
       expect(toasts).toEqual([]);
-      expect(refusals).toEqual([
-        {
-          parts: [{ status, error: 'only an owner', ops: [{ op: 'PATCH', table: 'User', id: 'u1', data: { jobTitle: 'Директор' } }] }],
-          record: { table: 'User', title: 'Анна Соколова' },
-          otherRecords: 0,
-        },
-      ]);
+      const op = { op: 'PATCH', table: 'User', id: 'u1', data: { jobTitle: 'Директор' } };
+      expect(refusals).toEqual([[{ status, error: 'only an owner', refusedAt: expect.any(String), op, title: 'Анна Соколова' }]]);
+      expect(await listRefused(db.local, 'u-anna')).toEqual([{ id: 1, status, error: 'only an owner', refusedAt: refusals[0]![0]!.refusedAt, op, title: 'Анна Соколова' }]);
+      expect(await listRefused(db.local, 'u-olga')).toEqual([]);
     },
   );
 
-  it('a 413 is sent again in halves down to the one operation that is refused; the rest is accepted', async () => {
+  it.each([
+    ['an HTML 404 of a proxy', 404, '<html><body>Not Found</body></html>'],
+    ['an HTML 403 of a proxy', 403, '<!doctype html><title>Forbidden</title>'],
+    ['an empty 403', 403, ''],
+    ['JSON of another shape', 400, '{"message":"bad request"}'],
+    ['a JSON error without ok: false', 422, '{"error":"invalid"}'],
+  ])('%s is retried with the upload-failure toast; nothing leaves the queue', async (_name, status, body) => {
+    const { connector, toasts, refusals } = setup({ writeAnswer: () => new Response(body, { status }) });
+    const db = await queue([insert]);
+    await expect(connector.uploadData(db)).rejects.toThrow(`write API: ${status}`);
+    expect(db.pending).toEqual([[insert]]);
+    expect(refusals).toEqual([]);
+    expect(toasts.map((t) => t.description)).toEqual([`Сервер ответил ${status}. Правки сохранены локально и будут отправлены повторно.`]);
+    expect(await listRefused(db.local, 'u-anna')).toEqual([]);
+  });
+
+  it.each([[413], [400], [403]])('a %i is sent again in halves down to the one operation that is refused; the rest is accepted', async (status) => {
     const { connector, writes, refusals } = setup({
       writeAnswer: (ops) =>
-        ops.some((op) => op.id === 'c3') ? jsonResponse(413, { error: 'too large' }) : new Response(null, { status: 200 }),
+        ops.some((op) => op.id === 'c3') ? jsonResponse(status, { ok: false, error: 'ops[0]: bad row' }) : new Response(null, { status: 200 }),
     });
     const ops = [contact(1), contact(2), contact(3), contact(4), contact(5)];
-    const db = queue(ops);
+    const db = await queue(ops);
     await connector.uploadData(db);
     const accepted = writes.filter((w) => !w.ops.some((op) => op.id === 'c3')).flatMap((w) => w.ops.map((op) => op.id));
     expect(accepted).toEqual(['c1', 'c2', 'c4', 'c5']);
-    expect(refusals).toHaveLength(1);
-    expect(refusals[0]!.parts.map((part) => [part.status, part.ops.map((op) => op.id)])).toEqual([[413, ['c3']]]);
-    expect(refusals[0]!.record).toEqual({ table: 'Contact', title: 'Имя 3 Петрова' });
+    expect(refusals.map((batch) => batch.map((e) => [e.status, e.op.id, e.title]))).toEqual([[[status, 'c3', 'Имя 3 Петрова']]]);
+    expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c3']);
     expect(db.pending).toEqual([]);
+  });
+
+  it('a new connector resumes after the parts already settled, also past a refused one, and sends none of them again', async () => {
+    let failFrom = 3;
+    const first = setup({
+      writeLimits: { maxOps: 2, maxBodyBytes: 8_000 },
+      writeAnswer: (ops, call) => {
+        if (ops.some((op) => op.id === 'c3')) return jsonResponse(400, { ok: false, error: 'bad row' });
+        return call >= failFrom ? jsonResponse(503, {}) : new Response(null, { status: 200 });
+      },
+    });
+    const ops = [contact(1), contact(2), contact(3), contact(4), contact(5), contact(6)];
+    const db = await queue(ops);
+    // c1 c2 accepted; c3 c4 refused, then c3 alone refused and c4 accepted... the next request fails.
+    failFrom = 5;
+    await expect(first.connector.uploadData(db)).rejects.toThrow('write API: 503');
+    expect(first.writes.map((w) => w.ops.map((op) => op.id))).toEqual([['c1', 'c2'], ['c3', 'c4'], ['c3'], ['c4'], ['c5', 'c6']]);
+    // A reload: a new connector on the same database.
+    const second = setup({ writeLimits: { maxOps: 2, maxBodyBytes: 8_000 } });
+    await second.connector.uploadData(db);
+    expect(second.writes.map((w) => w.ops.map((op) => op.id))).toEqual([['c5', 'c6']]);
+    expect(db.pending).toEqual([]);
+    expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c3']);
+    expect(await db.local.getAll('SELECT * FROM norvane_upload_progress')).toEqual([]);
+  });
+
+  it('an upload and a change of the queue owner take turns', async () => {
+    let release: () => void = () => undefined;
+    const answered = new Promise<void>((resolve) => (release = resolve));
+    const { connector } = setup({ writeAnswer: () => answered.then(() => new Response(null, { status: 200 })) as never });
+    const db = await queue([insert]);
+    const order: string[] = [];
+    const upload = connector.uploadData(db).then(() => order.push('upload'));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    const claim = withUploadLock(db, async () => {
+      order.push(`claim sees ${db.pending.length}`);
+    });
+    release();
+    await Promise.all([upload, claim]);
+    // Without the turns the claim would find the transaction in flight still queued, and hold it.
+    expect(order).toContain('claim sees 0');
   });
 });

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { UploadOperation } from '../backend-api';
-import { refusalDescription, titleOfRow } from '../refused-upload';
-import { classifyWriteStatus, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';
+import { refusalReason, refusalToastDescription, refusalToastTitle, titleOfRow } from '../refused-upload';
+import { createRefusalReporter, type RefusalToast } from '../upload-failure';
+import { classifyWriteAnswer, classifyWriteStatus, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';
 
 const op = (id: string, data: Record<string, unknown> | null = { name: id }): UploadOperation => ({ op: 'PUT', table: 'Company', id, data });
 
@@ -53,17 +54,72 @@ describe('classifyWriteStatus', () => {
   });
 });
 
+describe('classifyWriteAnswer', () => {
+  it.each([
+    [403, '{"ok":false,"error":"only an owner"}', { verdict: 'refused', error: 'only an owner' }],
+    [400, '{"ok":false,"error":"","limit":5}', { verdict: 'refused', error: '' }],
+    [403, '<html>Forbidden</html>', { verdict: 'retry' }],
+    [404, '', { verdict: 'retry' }],
+    [409, '{"ok":false}', { verdict: 'retry' }],
+    [422, '{"ok":true,"error":"x"}', { verdict: 'retry' }],
+    [400, '["ok", false]', { verdict: 'retry' }],
+    [500, '{"ok":false,"error":"boom"}', { verdict: 'retry' }],
+    [401, '{"ok":false,"error":"Unauthorized"}', { verdict: 'retry' }],
+    [200, '', { verdict: 'accepted' }],
+  ])('%i with %j is %o', (status, body, answer) => {
+    expect(classifyWriteAnswer(status, body)).toEqual(answer);
+  });
+
+  it('cuts a long backend text', () => {
+    const answer = classifyWriteAnswer(400, JSON.stringify({ ok: false, error: 'x'.repeat(2_000) }));
+    expect(answer.verdict === 'refused' && answer.error.length).toBe(500);
+  });
+});
+
 describe('refusal texts', () => {
   it.each([
-    [{ table: 'User', title: 'Анна Соколова' }, 0, 'only admins', 'Участник команды «Анна Соколова»: only admins. Эти изменения не будут отправлены повторно.'],
-    [{ table: 'Contact', title: null }, 4, '', 'Контакт и ещё 4: Сервер ответил 403. Эти изменения не будут отправлены повторно.'],
-  ])('%o and %i more', (record, otherRecords, error, text) => {
-    expect(refusalDescription({ record, otherRecords, parts: [{ status: 403, error, ops: [] }] })).toBe(text);
+    [{ table: 'User', title: 'Анна Соколова' }, 'Участник команды «Анна Соколова». Изменения сохранены на устройстве: их можно отправить снова или удалить в настройках.'],
+    [{ table: 'TaskComment', title: null }, 'Комментарий. Изменения сохранены на устройстве: их можно отправить снова или удалить в настройках.'],
+  ])('%o', (record, text) => {
+    expect(refusalToastDescription({ op: { op: 'PATCH', table: record.table, id: 'x', data: {} }, title: record.title })).toBe(text);
+  });
+
+  it('names the status when the backend gave no text', () => {
+    expect(refusalReason({ status: 403, error: '' })).toBe('Сервер ответил 403');
+    expect(refusalToastTitle(12)).toBe('Сервер отклонил изменения: 12');
   });
 
   it('titles a contact by both names and leaves tables without a title unnamed', () => {
     expect(titleOfRow('Contact', { firstName: 'Ольга', lastName: null })).toBe('Ольга');
     expect(titleOfRow('TaskComment', { body: 'x' })).toBeNull();
     expect(titleOfRow('Task', { title: 'x'.repeat(100) })).toHaveLength(80);
+  });
+});
+
+describe('createRefusalReporter', () => {
+  const refused = (id: string) => [{ status: 403, error: 'no', refusedAt: 'T', op: { op: 'PATCH' as const, table: 'Deal', id, data: {} }, title: id }];
+
+  it('updates one toast for refusals within 15 s, keeps a closed one closed until then, and starts anew after', () => {
+    let clock = 0;
+    const shown: RefusalToast[] = [];
+    const report = createRefusalReporter((toast) => shown.push(toast), () => clock);
+    report(refused('a'));
+    clock += 3_000;
+    report(refused('b'));
+    expect(shown.map((t) => [t.title, t.entries.length, t.description.startsWith('Сделка «a»')])).toEqual([
+      ['Сервер отклонил изменения: 1', 1, true],
+      ['Сервер отклонил изменения: 2', 2, true],
+    ]);
+    shown[0]!.onGone(); // a stale version going away changes nothing
+    clock += 1_000;
+    report(refused('c'));
+    expect(shown).toHaveLength(3);
+    shown[2]!.onGone();
+    clock += 1_000;
+    report(refused('d'));
+    expect(shown).toHaveLength(3);
+    clock += 10_000;
+    report(refused('e'));
+    expect(shown.map((t) => t.title).at(-1)).toBe('Сервер отклонил изменения: 1');
   });
 });

@@ -1,0 +1,39 @@
+// How far the first transaction of the queue got when it is sent in several parts. Kept in the
+// database, so that a reload, a sign-out or a workspace switch resumes after the parts already
+// settled: a part sent again would replace rows that another device changed meanwhile.
+import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from './local-tables';
+
+/** A transaction's key: its id and shape, which stay the same when its entries are held and given back. */
+export function transactionKey(transactionId: number | undefined, first: { table: string; id: string } | undefined, length: number): string {
+  return `${transactionId ?? '-'}/${length}/${first?.table ?? ''}/${first?.id ?? ''}`;
+}
+
+/**
+ * Operations of the transaction already settled (accepted or refused). Rows of the same owner for
+ * other transactions are stale (the owner's queue starts with this one) and are removed.
+ */
+export async function readUploadProgress(database: LocalTablesDatabase, key: string, ownerId: string): Promise<number> {
+  await ensureLocalTables(database);
+  const rows = await database.getAll<{ key: string; settled: number }>(
+    'SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?',
+    [ownerId],
+  );
+  if (rows.some((row) => row.key !== key)) {
+    await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ? AND tx_key <> ?', [ownerId, key]);
+  }
+  return rows.find((row) => row.key === key)?.settled ?? 0;
+}
+
+export async function recordUploadProgress(tx: LocalTransaction, key: string, ownerId: string, settled: number): Promise<void> {
+  await tx.execute('INSERT OR REPLACE INTO norvane_upload_progress (tx_key, owner_id, settled) VALUES (?, ?, ?)', [key, ownerId, settled]);
+}
+
+export async function forgetUploadProgress(database: LocalTablesDatabase, key: string): Promise<void> {
+  await database.execute('DELETE FROM norvane_upload_progress WHERE tx_key = ?', [key]);
+}
+
+/** After a rebuild the queue is gone, and with it every transaction that progress was kept for. */
+export async function forgetAllUploadProgress(database: LocalTablesDatabase): Promise<void> {
+  await ensureLocalTables(database);
+  await database.execute('DELETE FROM norvane_upload_progress');
+}
