@@ -3,6 +3,7 @@
 // for is still the one signed in, and the result is judged by the connection it leaves.
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
 import { getToken, getUser } from './session-store';
+import { forgetAllUploadProgress } from './upload-progress';
 
 export const SESSION_CHANGED_MESSAGE = 'Сессия или пространство сменились во время действия';
 export const NOT_CONNECTED_MESSAGE = 'Нет соединения с сервером синхронизации';
@@ -61,6 +62,8 @@ export async function resyncDatabase(database: LocalDatabase): Promise<void> {
 export async function rebuildDatabase(database: LocalDatabase): Promise<void> {
   const started = sessionKey();
   await clearDatabase(database);
+  // The queue went with the clear; refused changes are kept, in a table the clear leaves alone.
+  await forgetAllUploadProgress(database);
   assertSameSession(started);
   await connectDatabase(database);
   await waitForConnected(database);

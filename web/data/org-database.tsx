@@ -1,5 +1,5 @@
 import type { SyncStatus } from '@powersync/common';
-import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import {
   claimDatabase,
   connectDatabase,
@@ -173,6 +173,12 @@ export function useUploadQueueCount(): number {
   const uploading = status.dataFlowStatus.uploading;
   useEffect(() => counter.refresh(`${connected}/${hasSynced}/${uploading}`), [counter, connected, hasSynced, uploading]);
   return count;
+}
+
+/** Asks for a fresh count now: a view that must not show a count up to 3 s old (the sign-out question). */
+export function useReadUploadQueueCountNow(): () => void {
+  const database = useDatabase();
+  return useCallback(() => queueCounterOf(database).readNow(), [database]);
 }
 
 /** Unsent changes of other accounts that this device keeps for them (not in the upload queue). */

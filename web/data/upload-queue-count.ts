@@ -24,6 +24,8 @@ export type QueueCounter = {
    * differs from the last one asked for; every widget asks, one read answers them all.
    */
   refresh: (key: string) => void;
+  /** Reads at once (or right after the read that is running), whatever the sync state. */
+  readNow: () => void;
 };
 
 /**
@@ -61,6 +63,15 @@ export function createQueueCounter(read: () => Promise<number>, pollMs = QUEUE_P
     });
   }
 
+  function readNow(): void {
+    if (running) {
+      again = true;
+      return;
+    }
+    if (timer !== null) clearTimeout(timer);
+    start();
+  }
+
   return {
     subscribe(listener) {
       listeners.add(listener);
@@ -77,13 +88,9 @@ export function createQueueCounter(read: () => Promise<number>, pollMs = QUEUE_P
     refresh(key) {
       if (key === lastKey) return;
       lastKey = key;
-      if (running) {
-        again = true;
-        return;
-      }
-      if (timer !== null) clearTimeout(timer);
-      start();
+      readNow();
     },
+    readNow,
   };
 }
 

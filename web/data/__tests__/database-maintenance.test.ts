@@ -17,6 +17,8 @@ vi.mock('../database-registry', () => {
   return { clearDatabase: step('clear'), connectDatabase: step('connect'), disconnectDatabase: step('disconnect'), getDatabase: vi.fn() };
 });
 
+vi.mock('../upload-progress', () => ({ forgetAllUploadProgress: async () => undefined }));
+
 import { NOT_CONNECTED_MESSAGE, SESSION_CHANGED_MESSAGE, rebuildDatabase, resyncDatabase } from '../database-maintenance';
 
 type Listener = { statusChanged?: (status: { connected: boolean }) => void };

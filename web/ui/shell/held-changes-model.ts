@@ -2,13 +2,11 @@
 import type { HeldChanges } from '../../data/queue-owner';
 
 export const HELD_TITLE = 'Неотправленные изменения другого аккаунта';
-export const HELD_KEEP = 'Оставить для этого аккаунта';
-export const HELD_DISCARD = 'Сохранить в файл и удалить';
-export const HELD_FILE = 'unsent-changes.json';
+export const HELD_ACKNOWLEDGE = 'Понятно';
 
 export function heldDescription(held: HeldChanges): string {
   const account = held.email ? `аккаунта ${held.email}` : 'другого аккаунта';
-  return `На этом устройстве есть изменения ${account}, ещё не отправленные на сервер: ${held.count}. Их можно оставить — они уйдут при следующем входе этого аккаунта — или сохранить в файл и удалить с устройства.`;
+  return `На этом устройстве есть изменения ${account}, ещё не отправленные на сервер: ${held.count}. Они будут отправлены, когда этот аккаунт снова войдёт.`;
 }
 
 /** The sign-out confirmation's added line; nothing when every change is sent. */

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { LogOut } from 'lucide-react';
-import { useUploadQueueCount } from '../../data/org-database';
+import { useReadUploadQueueCountNow, useUploadQueueCount } from '../../data/org-database';
 import { clearSession } from '../../data/session-store';
 import { UiButton } from '../kit/button';
 import {
@@ -21,9 +21,15 @@ const SECOND_SENTENCE = 'Локальные данные останутся на
 export function SignOutButton({ email }: SignOutButtonProps) {
   const [open, setOpen] = useState(false);
   const unsent = unsentLine(useUploadQueueCount());
+  const readQueueNow = useReadUploadQueueCountNow();
+  // An edit made just before signing out is counted: the count is read again as the question opens.
+  const handleOpen = () => {
+    readQueueNow();
+    setOpen(true);
+  };
   return (
     <>
-      <UiButton variant="ghost" size="icon" title="Выйти" aria-label="Выйти" onClick={() => setOpen(true)}>
+      <UiButton variant="ghost" size="icon" title="Выйти" aria-label="Выйти" onClick={handleOpen}>
         <LogOut />
       </UiButton>
       <UiDialog open={open} onOpenChange={setOpen}>

@@ -9,7 +9,7 @@ const session = vi.hoisted(() => ({
   clearSession: vi.fn(),
 }));
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
-const queue = vi.hoisted(() => ({ count: 0 }));
+const queue = vi.hoisted(() => ({ count: 0, readNow: vi.fn() }));
 
 vi.mock('../../../data/backend-api', () => ({ BackendApi: api }));
 vi.mock('../../../data/session-store', () => ({
@@ -17,7 +17,7 @@ vi.mock('../../../data/session-store', () => ({
   clearSession: session.clearSession,
 }));
 vi.mock('../../kit/toast', () => toasts);
-vi.mock('../../../data/org-database', () => ({ useUploadQueueCount: () => queue.count }));
+vi.mock('../../../data/org-database', () => ({ useUploadQueueCount: () => queue.count, useReadUploadQueueCountNow: () => queue.readNow }));
 
 const { WorkspaceSwitcher } = await import('../workspace-switcher');
 const { SignOutButton } = await import('../sign-out-button');
@@ -178,6 +178,7 @@ describe('SignOutButton', () => {
     queue.count = 3;
     view = render(<SignOutButton email="anna@example.ru" />);
     openDialog();
+    expect(queue.readNow).toHaveBeenCalledTimes(1);
     expect(dialog()?.querySelector('p')?.textContent).toBe(`anna@example.ru. ${SECOND}`);
     expect(dialog()?.querySelector('[data-slot="sign-out-unsent"]')?.textContent).toBe(
       'Не отправлено изменений: 3. Они уйдут при следующем входе в этот аккаунт.',
