@@ -6,8 +6,10 @@ import { mergeClasses } from '../../kit/merge-classes';
 import { rebuildDatabase, resyncDatabase, sessionDatabase } from '../../../data/database-maintenance';
 import { useSyncStatus, useUploadQueueCount } from '../../../data/org-database';
 import { BACKEND_BASE_URL } from '../../../data/settings';
+import { useRefusedChanges } from '../../../data/use-refused-changes';
+import { RefusedChangesDialog } from './refused-changes-dialog';
 import { InfoRow, SectionCard } from './settings-parts';
-import { backendHost, queuedText } from './settings-values';
+import { backendHost, queuedText, refusedLine } from './settings-values';
 
 type Action = 'resync' | 'rebuild' | null;
 
@@ -20,6 +22,9 @@ export function SyncSection() {
   const [running, setRunning] = useState<Action>(null);
   const [confirmOpen, setConfirmOpen] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
+  const refused = useRefusedChanges();
+  const [refusedOpen, setRefusedOpen] = useState(false);
+  const refusedText = refusedLine(refused.changes.length);
 
   const run = async (action: 'resync' | 'rebuild') => {
     setRunning(action);
@@ -59,6 +64,19 @@ export function SyncSection() {
       />
       <InfoRow label="Ожидают выгрузки" value={queuedText(queued)} />
       <InfoRow label="Бэкенд" value={backendHost(BACKEND_BASE_URL)} />
+      {refusedText && refused.ownerId !== null && (
+        <>
+          <button
+            type="button"
+            data-slot="refused-line"
+            className="py-1.5 text-left text-sm font-medium text-destructive underline-offset-4 hover:underline"
+            onClick={() => setRefusedOpen(true)}
+          >
+            {refusedText}
+          </button>
+          <RefusedChangesDialog open={refusedOpen} onOpenChange={setRefusedOpen} changes={refused.changes} ownerId={refused.ownerId} />
+        </>
+      )}
       <div className="mt-3 flex flex-wrap gap-2">
         <UiButton variant="outline" size="sm" data-action="resync" disabled={running !== null} onClick={() => void run('resync')}>
           <RefreshCw className={mergeClasses(running === 'resync' && 'animate-spin')} />
