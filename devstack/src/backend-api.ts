@@ -116,12 +116,16 @@ export class BackendApi {
     let body: unknown = null;
     let status = 200;
     let answer: unknown = { ok: true };
+    let proxied: 'html' | 'empty' | null = null;
     try {
       if (!session) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
       body = await readJson(req, BODY_LIMITS.upload);
-      if (this.switches.failWrites.count > 0) {
-        this.switches.failWrites.count--;
-        throw new HttpError(this.switches.failWrites.status, { ok: false, error: 'Refused by test control' });
+      const fail = this.switches.failWrites;
+      if (fail.count > 0 && fail.after > 0) fail.after--;
+      else if (fail.count > 0) {
+        fail.count--;
+        if (fail.answer !== 'json') proxied = fail.answer;
+        throw new HttpError(fail.status, { ok: false, error: 'Refused by test control' });
       }
       const ops = parseOps(body);
       const ctx = { userId: session.userId, organizationId: session.organizationId, role: session.role, origin: 'upload' } as const;
@@ -149,6 +153,14 @@ export class BackendApi {
         this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status, body });
       }
     }
+    if (proxied) return sendProxyAnswer(res, status, proxied);
     sendJson(res, status, answer);
   }
+}
+
+/** What a proxy or load balancer in front of the backend answers: a page of its own, or nothing. */
+function sendProxyAnswer(res: ServerResponse, status: number, form: 'html' | 'empty'): void {
+  const text = form === 'html' ? `<html><head><title>${status}</title></head><body><h1>${status}</h1><hr>nginx</body></html>` : '';
+  res.writeHead(status, { 'content-type': form === 'html' ? 'text/html' : 'text/plain', 'content-length': Buffer.byteLength(text) });
+  res.end(text);
 }

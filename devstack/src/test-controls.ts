@@ -59,7 +59,14 @@ export class TestControls {
         const status = Number(body.status);
         const count = Number(body.count ?? 1);
         if (!Number.isInteger(status) || status < 400 || status > 599) throw new HttpError(400, { error: 'status must be 400..599' });
-        switches.failWrites = { status, count: Number.isInteger(count) && count > 0 ? count : 0 };
+        const after = Number(body.after ?? 0);
+        const answer = body.answer === 'html' || body.answer === 'empty' ? body.answer : 'json';
+        switches.failWrites = {
+          status,
+          count: Number.isInteger(count) && count > 0 ? count : 0,
+          after: Number.isInteger(after) && after > 0 ? after : 0,
+          answer,
+        };
         return sendJson(res, 200, { ok: true });
       }
       case 'POST /__test/token-401':
