@@ -140,6 +140,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
         await recordUploadProgress(tx, upload.key, upload.owner.userId, upload.settled);
       });
       upload.recorded = true;
+      console.warn('[sync] refused by the backend, kept on the device:', response.status, answer.error);
       notifyRefusedChanged();
       this.deps.reportUploadRefusal(entries);
       return;
