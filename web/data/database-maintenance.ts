@@ -2,8 +2,8 @@
 // local copy cleared and downloaded again. Each step checks that the session it started
 // for is still the one signed in, and the result is judged by the connection it leaves.
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
-import { getToken, getUser } from './session-store';
-import { forgetAllUploadProgress } from './upload-progress';
+import { currentUserId, getToken, getUser } from './session-store';
+import { forgetUploadProgressOf } from './upload-progress';
 
 export const SESSION_CHANGED_MESSAGE = 'Сессия или пространство сменились во время действия';
 export const NOT_CONNECTED_MESSAGE = 'Нет соединения с сервером синхронизации';
@@ -63,7 +63,7 @@ export async function rebuildDatabase(database: LocalDatabase): Promise<void> {
   const started = sessionKey();
   await clearDatabase(database);
   // The queue went with the clear; refused changes are kept, in a table the clear leaves alone.
-  await forgetAllUploadProgress(database);
+  await forgetUploadProgressOf(database, currentUserId(getUser()) ?? '');
   assertSameSession(started);
   await connectDatabase(database);
   await waitForConnected(database);

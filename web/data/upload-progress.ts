@@ -32,8 +32,11 @@ export async function forgetUploadProgress(database: LocalTablesDatabase, key: s
   await database.execute('DELETE FROM norvane_upload_progress WHERE tx_key = ?', [key]);
 }
 
-/** After a rebuild the queue is gone, and with it every transaction that progress was kept for. */
-export async function forgetAllUploadProgress(database: LocalTablesDatabase): Promise<void> {
+/**
+ * After a rebuild the owner's queue is gone, and with it the transaction progress was kept for;
+ * another account's held changes, and their progress, stay.
+ */
+export async function forgetUploadProgressOf(database: LocalTablesDatabase, ownerId: string): Promise<void> {
   await ensureLocalTables(database);
-  await database.execute('DELETE FROM norvane_upload_progress');
+  await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ?', [ownerId]);
 }

@@ -5,6 +5,7 @@ const session = vi.hoisted(() => ({ token: 'token-1' as string | null, orgId: 'o
 const steps = vi.hoisted(() => ({ log: [] as string[], onStep: (_step: string) => undefined as void }));
 
 vi.mock('../session-store', () => ({
+  currentUserId: () => 'u1',
   getToken: () => session.token,
   getUser: () => (session.orgId === null ? null : { organizationId: session.orgId }),
 }));
@@ -17,7 +18,7 @@ vi.mock('../database-registry', () => {
   return { clearDatabase: step('clear'), connectDatabase: step('connect'), disconnectDatabase: step('disconnect'), getDatabase: vi.fn() };
 });
 
-vi.mock('../upload-progress', () => ({ forgetAllUploadProgress: async () => undefined }));
+vi.mock('../upload-progress', () => ({ forgetUploadProgressOf: async () => undefined }));
 
 import { NOT_CONNECTED_MESSAGE, SESSION_CHANGED_MESSAGE, rebuildDatabase, resyncDatabase } from '../database-maintenance';
 
