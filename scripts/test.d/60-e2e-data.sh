@@ -8,6 +8,7 @@ cd "$root/e2e"
 run_tests() { npx tsx --test --test-concurrency=1 --test-timeout=600000 "$@"; }
 
 run_tests tests/data-sync.test.ts
+run_tests tests/upload-refusals.test.ts
 if [[ -f $root/host/main.cpp ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/host-window.test.ts
 else
