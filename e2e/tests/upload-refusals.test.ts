@@ -6,7 +6,7 @@ import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app'
 import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER } from '../lib/demo';
 import { dialogTitled, downloadText, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type Stack } from '../lib/stack';
-import { accepted, insertContacts, opsOf, signOut, userOf, writeLocally } from '../lib/uploads';
+import { accepted, opsOf, signOut, userOf, writeLocally } from '../lib/uploads';
 import { until } from '../lib/wait';
 
 let stack: Stack;
@@ -159,76 +159,6 @@ describe('refused, held and resumed uploads in Chromium', () => {
     assert.deepEqual(writes.flatMap((w) => opsOf(w).map((op) => op.id)), ids);
     assert.deepEqual(await localRows(page, 'SELECT count(*) AS n FROM norvane_refused'), [{ n: 0 }]);
     assert.ok((await app.toasts()).includes('Не удалось синхронизировать изменения|Сервер ответил 404. Правки сохранены локально и будут отправлены повторно.'));
-    app.assertNoPageErrors();
-    await app.context.close();
-  });
-
-  it('an import of 10,000 rows with one bad row: only that row is refused, every other row reaches the backend', async () => {
-    const app = await openApp(stack);
-    const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
-    await stack.control('writes/clear', {});
-    const ids = await insertContacts(page, 10_000, 'onebad', 6_789);
-    await until('an empty queue', async () => (await queuedCount(page)) === 0, 300_000);
-    const writes = await stack.writes();
-    const sent = accepted(writes).flatMap((w) => opsOf(w).map((op) => op.id));
-    const expected = ids.filter((_, i) => i !== 6_789);
-    assert.deepEqual(sent, expected);
-    const refused = writes.filter((w) => w.status === 400);
-    assert.ok(refused.every((w) => opsOf(w).some((op) => op.id === ids[6_789])), 'every refused request held the bad row');
-    const atBackend = new Set((await stack.rows('Contact')).map((row) => String(row.id)));
-    assert.ok(expected.every((id) => atBackend.has(id)) && !atBackend.has(ids[6_789]!));
-    assert.deepEqual(
-      (await localRows<{ op: string }>(page, 'SELECT op FROM norvane_refused')).map((row) => JSON.parse(row.op).id),
-      [ids[6_789]],
-    );
-    app.assertNoPageErrors();
-    await app.context.close();
-  });
-
-  it('a reload after the first accepted part of a 20,000-row import resumes after it: the part is not sent again and another device\'s edit of it stays', async () => {
-    const app = await openApp(stack);
-    const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
-    const orgId = await page.evaluate(() => (window as any).norvaneE2E.getUser().organizationId as string);
-    await stack.control('writes/clear', {});
-    let ids: string[] = [];
-    try {
-      await stack.control('fail-writes', { status: 503, count: 1_000_000, after: 1 });
-      ids = await insertContacts(page, 20_000, 'resume');
-      await until('the first part accepted and the second failing', async () => {
-        const all = await stack.writes().catch(() => []);
-        return accepted(all).length === 1 && all.some((w) => w.status === 503);
-      }, 300_000);
-      // Another device edits a row of the accepted part.
-      await stack.control('rows', {
-        table: 'Contact',
-        organizationId: orgId,
-        rows: [{ id: ids[5], firstName: 'Имя 5', lastName: 'Импортова', email: 'c5@import.test', position: 'Директор' }],
-      });
-      await page.evaluate(() => {
-        const hooks = (window as any).norvaneE2E;
-        localStorage.setItem('norvane.desktop.token', hooks.getToken());
-        localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
-      });
-      await page.reload();
-      await waitForHooks(page);
-    } finally {
-      await stack.control('fail-writes', { status: 503, count: 0 });
-    }
-    const writes = await until('every row accepted', async () => {
-      const ok = accepted((await stack.writes().catch(() => null)) ?? []);
-      return ok.reduce((sum, w) => sum + opsOf(w).length, 0) >= ids.length && ok;
-    }, 300_000);
-    assert.deepEqual(writes.flatMap((w) => opsOf(w).map((op) => op.id)), ids, 'each row accepted once, the first part not again');
-    const row = (await stack.rows('Contact')).find((r) => r.id === ids[5]);
-    assert.equal(row?.position, 'Директор');
-    await until('an empty queue', async () => (await queuedCount(page)) === 0, 120_000);
-    assert.deepEqual(await localRows(page, 'SELECT count(*) AS n FROM norvane_upload_progress'), [{ n: 0 }]);
     app.assertNoPageErrors();
     await app.context.close();
   });

@@ -9,6 +9,7 @@ run_tests() { npx tsx --test --test-concurrency=1 --test-timeout=600000 "$@"; }
 
 run_tests tests/data-sync.test.ts
 run_tests tests/upload-refusals.test.ts
+run_tests tests/upload-imports.test.ts
 if [[ -f $root/host/main.cpp ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/host-window.test.ts
 else
