@@ -9,7 +9,8 @@ run_tests() { npx tsx --test --test-concurrency=1 --test-timeout=600000 "$@"; }
 
 run_tests tests/data-sync.test.ts
 run_tests tests/upload-refusals.test.ts
-run_tests tests/upload-imports.test.ts
+# Two imports of 10,000 and 20,000 rows, each uploaded, narrowed or resumed and downloaded again.
+npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/upload-imports.test.ts
 if [[ -f $root/host/main.cpp ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/host-window.test.ts
 else
