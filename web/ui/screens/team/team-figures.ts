@@ -13,10 +13,10 @@ export function planText(plan: number | null): string {
   return positive(plan) > 0 ? formatMoney(plan, 'RUB') : '—';
 }
 
-/** Won this month as a share of the plan, whole percent, not capped; null without a plan. */
+/** Won this month as a share of the plan, whole percent, not capped; null without a plan or with a sum that is not finite. */
 export function planPercent(won: number | null, plan: number | null): number | null {
   const goal = positive(plan);
-  if (goal === 0) return null;
+  if (goal === 0 || (typeof won === 'number' && !Number.isFinite(won))) return null;
   return Math.round(((won ?? 0) / goal) * 100);
 }
 
