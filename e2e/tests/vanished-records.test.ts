@@ -168,6 +168,7 @@ const backendRowOf = async (table: string, id: string) => (await stack.rows(tabl
 /** Every column of `expected` as the local database holds it. */
 async function localHas(page: Page, table: string, id: string, expected: Record<string, unknown>): Promise<boolean> {
   const columns = Object.keys(expected);
+  if (columns.length === 0) return true;
   const [row] = await localRows<Record<string, unknown>>(page, `SELECT ${columns.map((column) => `"${column}"`).join(', ')} FROM "${table}" WHERE id = ?`, [id]);
   return row !== undefined && columns.every((column) => row[column] === expected[column]);
 }
