@@ -115,7 +115,7 @@ describe('an edit dialog’s save', () => {
       // One field typed while another device changes another: both stay, the stored number too.
       await edit.click();
       await field.fill('Правка');
-      await seedRows(stack, page, entry.table, [{ ...(await backendRowOf(entry.table, id)), ...entry.other }]);
+      await seedRows(stack, page, entry.table, [{ ...(await backendRowOf(entry.table, id)), ...entry.other, id }]);
       await until('the other device’s change', () => localHas(page, entry.table, id, entry.other));
       await stack.control('writes/clear', {});
       await save.click();
