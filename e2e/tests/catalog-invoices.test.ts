@@ -148,8 +148,10 @@ describe('invoices', () => {
       'СЧ-DБез компании · выставлен 10 янв. 2026 г. · срок 12 янв. 2026 г.1 000 RUBОплачен',
     ];
     await until('the rows with every sum', async () => (await invoiceRows(page)).join('\n') === expected.join('\n'));
+    // The editor's badge shows the stored status, never the one the list makes of the sums.
     await page.locator('[data-slot="invoice-row"]', { hasText: 'СЧ-D' }).click();
-    await until('the editor of the paid invoice', async () => plain(await page.locator('[data-slot="invoice-status-badge"]').textContent()) === 'Оплачен');
+    await page.locator('#inv-num').waitFor();
+    assert.equal(plain(await page.locator('[data-slot="invoice-status-badge"]').textContent()), 'Частично оплачен');
     await page.getByRole('button', { name: 'К списку' }).click();
     await page.getByLabel('Поиск по номеру').fill('сч-b');
     await until('the search', async () => (await invoiceRows(page)).length === 1);
@@ -237,6 +239,10 @@ describe('invoices', () => {
     const payments = (await stack.rows('InvoicePayment')).map((row) => [row.amount, row.note]).sort();
     assert.deepEqual(payments, [[1000.5, 'аванс'], [1300, null]], 'a double click pays once');
     await backendRow(stack, 'Invoice', invoiceId, (row) => row.status === 'PAID');
+    // A status picked in the select is stored as picked, also against the sums, and the badge shows it.
+    await chooseOption(page, 'Статус', 'Отправлен');
+    await backendRow(stack, 'Invoice', invoiceId, (row) => row.status === 'SENT');
+    await until('the picked status on the badge', async () => plain(await page.locator('[data-slot="invoice-status-badge"]').textContent()) === 'Отправлен');
 
     // Deleting the larger payment leaves a part paid; then the status picked by hand stays until the next payment change.
     await page.locator('[data-slot="invoice-payment"]', { hasText: '1 300' }).getByRole('button', { name: 'Удалить оплату' }).click();

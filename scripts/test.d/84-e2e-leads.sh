@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/e2e"
 [[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error
-npx tsx --test --test-concurrency=1 --test-timeout=1200000 tests/leads.test.ts tests/companies-contacts.test.ts tests/vanished-records.test.ts
+npx tsx --test --test-concurrency=1 --test-timeout=1200000 tests/leads.test.ts tests/companies-contacts.test.ts tests/vanished-records.test.ts tests/dialog-saves.test.ts
 if [[ -f $root/host/main.cpp && -f $root/e2e/lib/agent.ts ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=1200000 tests/leads-host-window.test.ts
 else

@@ -53,6 +53,12 @@ function firstNumber<Row>(rows: Row[], pick: (row: Row) => number | null | undef
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
 }
 
+/** A sum of the database, 0 when there is none; one past what a number holds stays so, to show as unknown. */
+function firstSum<Row>(rows: Row[], pick: (row: Row) => number | null | undefined): number {
+  const value = rows.length > 0 ? pick(rows[0]) : null;
+  return typeof value === 'number' && !Number.isNaN(value) ? value : 0;
+}
+
 /** Every read of the dashboard; `userId` is the signed-in user's id or the empty text. */
 export function useDashboardData(bounds: DashboardBounds, userId: string): DashboardData {
   const openDeals = useLiveQuery<CountRow>(DASHBOARD_SQL.openDeals);
@@ -79,7 +85,7 @@ export function useDashboardData(bounds: DashboardBounds, userId: string): Dashb
     staleDeals: staleDeals.data,
     dueTasks: dueTasks.data,
     goal: firstNumber(goal.data, (row) => row.goal),
-    myRevenue: firstNumber(myRevenue.data, (row) => row.s),
+    myRevenue: firstSum(myRevenue.data, (row) => row.s),
     closingSoon: closingSoon.data,
     recentDeals: recentDeals.data,
     newLeads: newLeads.data,

@@ -49,9 +49,13 @@ export type DealFields = {
   expectedCloseAt: string | null;
 };
 
-const DEAL_COLUMNS: PatchColumns<DealFields> = {
+// budgetOriginal is the budget as set in its currency; it goes with every change of either.
+type DealColumns = DealFields & { budgetOriginal: number | null };
+
+const DEAL_COLUMNS: PatchColumns<DealColumns> = {
   title: ['title'],
-  budget: ['budget', 'budgetOriginal'],
+  budget: ['budget'],
+  budgetOriginal: ['budgetOriginal'],
   budgetCurrency: ['budgetCurrency'],
   companyId: ['companyId'],
   contactId: ['contactId'],
@@ -65,8 +69,9 @@ const DEAL_COLUMNS: PatchColumns<DealFields> = {
 export type CustomFieldChanges = { definitions: readonly Pick<CustomFieldDefRow, 'fieldKey' | 'type'>[]; values: Record<string, unknown> };
 
 /**
- * Writes the fields the dialog changed; ROW_GONE when the deal no longer exists (nothing written).
- * Changed custom values go onto the values stored now, so a custom field another device set stays.
+ * Writes the fields the dialog changed and the time; ROW_GONE when the deal no longer exists (nothing
+ * written). Changed custom values go onto the values stored now, so a custom field another device set
+ * stays; a changed currency takes the budget stored now as its original.
  */
 export function updateDealFields(
   db: DealDatabase,
@@ -76,9 +81,11 @@ export function updateDealFields(
   custom?: CustomFieldChanges,
 ): Promise<RowGone | undefined> {
   return db.writeTransaction(async (tx) => {
-    const row = await tx.getOptional<{ customFields: string | null }>(`SELECT customFields FROM "Deal" WHERE id = ?`, [id]);
+    const row = await tx.getOptional<{ customFields: string | null; budget: number | null }>(`SELECT customFields, budget FROM "Deal" WHERE id = ?`, [id]);
     if (!row) return ROW_GONE;
-    const fields: Partial<DealFields> = { ...patch };
+    const fields: Partial<DealColumns> = { ...patch };
+    if (patch.budget !== undefined) fields.budgetOriginal = patch.budget;
+    else if (patch.budgetCurrency !== undefined) fields.budgetOriginal = row.budget;
     if (custom && Object.keys(custom.values).length > 0) {
       const merged: Record<string, unknown> = { ...readCustomFields(row.customFields) };
       for (const [key, value] of Object.entries(custom.values)) {

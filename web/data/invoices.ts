@@ -1,6 +1,6 @@
 // Invoices with their lines and payments. A payment and the status it leads to are
 // one transaction, and the status is derived from the sums stored at that moment.
-import { currentInvoiceStatus, deriveInvoiceStatus } from '../shared/invoice-values';
+import { deriveInvoiceStatus } from '../shared/invoice-values';
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
 import { searchPatterns } from '../shared/search-patterns';
 import { INVOICES_LIST_SQL } from './invoices-sql';
@@ -141,17 +141,12 @@ async function restatus(tx: InvoiceTransaction, invoiceId: string, now: string):
   return status;
 }
 
-/**
- * A status picked in the editor. A sent or partly paid one is stored as the current sums make it,
- * as the list and the editor show it.
- */
+/** A status picked in the editor is stored as picked; it stays until the next payment change. */
 export async function updateInvoiceStatus(db: InvoiceDatabase, id: string, picked: string, now: string): Promise<string | RowGone> {
   return db.writeTransaction(async (tx) => {
-    const sums = await tx.getOptional<Sums>(SUMS_SQL, [id, id, id]);
-    if (!sums) return ROW_GONE;
-    const status = currentInvoiceStatus(picked, sums.total ?? 0, sums.paid ?? 0);
-    await tx.execute(`UPDATE "Invoice" SET status = ?, updatedAt = ? WHERE id = ?`, [status, now, id]);
-    return status;
+    if (!(await tx.getOptional(INVOICE_EXISTS_SQL, [id]))) return ROW_GONE;
+    await tx.execute(`UPDATE "Invoice" SET status = ?, updatedAt = ? WHERE id = ?`, [picked, now, id]);
+    return picked;
   });
 }
 

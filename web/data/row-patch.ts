@@ -1,5 +1,7 @@
 // The edit dialogs' one write: only the fields the user changed, into a row that is read inside
 // the same transaction, so a row deleted meanwhile (here or by sync) gets nothing and says so.
+// A save always stamps `updatedAt`, also when nothing changed: screens read it as the last touch
+// (a deal untouched for days is an idle one).
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
 export type PatchTransaction = {
@@ -17,8 +19,9 @@ export type PatchTable = 'Lead' | 'Company' | 'Contact' | 'Deal' | 'Project' | '
 export type PatchColumns<Fields> = { readonly [Key in keyof Fields]-?: readonly string[] };
 
 /**
- * Sets the patch's fields (and `updatedAt` = now, where the table has it) on one row. ROW_GONE when
- * the row is not there (nothing written); an empty patch writes nothing.
+ * Sets the patch's fields and `updatedAt` = now on one row; `now` is null for a table without
+ * `updatedAt`. ROW_GONE when the row is not there (nothing written). An empty patch writes only the
+ * time, or nothing where the table has none.
  */
 export function patchRow<Fields extends object>(
   db: PatchDatabase,
@@ -50,11 +53,11 @@ export async function patchRowIn<Fields extends object>(
     }
   }
   if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "${table}" WHERE id = ?`, [id]))) return ROW_GONE;
-  if (assignments.length === 0) return undefined;
   if (now !== null) {
     assignments.push(`"updatedAt" = ?`);
     values.push(now);
   }
+  if (assignments.length === 0) return undefined;
   await tx.execute(`UPDATE "${table}" SET ${assignments.join(', ')} WHERE id = ?`, [...values, id]);
   return undefined;
 }

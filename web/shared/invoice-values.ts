@@ -90,11 +90,14 @@ export function invoiceLineSum(line: InvoiceLine): number {
   return quantity * price;
 }
 
+/** `left` is NaN when a sum is past what a number holds: nothing is known to be left, nothing settled. */
 export type InvoiceTotals = { total: number; paid: number; left: number };
 
 export function invoiceTotals(lines: readonly InvoiceLine[], payments: readonly InvoicePaymentAmount[]): InvoiceTotals {
   const total = lines.reduce((sum, line) => sum + invoiceLineSum(line), 0);
   const paid = payments.reduce((sum, payment) => sum + (typeof payment.amount === 'number' && Number.isFinite(payment.amount) ? payment.amount : 0), 0);
-  const left = Math.max(0, toKopecks(total) - toKopecks(paid)) / 100;
+  const leftKopecks = toKopecks(total) - toKopecks(paid);
+  const known = Number.isFinite(total) && Number.isFinite(paid) && Number.isFinite(leftKopecks);
+  const left = known ? Math.max(0, leftKopecks) / 100 : Number.NaN;
   return { total, paid, left };
 }

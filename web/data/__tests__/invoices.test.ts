@@ -100,16 +100,17 @@ describe('payments', () => {
   });
 
   it.each([
-    // Paid in full from two devices, each of which stored its own partial status.
-    ['SENT', [600, 400], 'PAID'],
-    ['PARTIALLY_PAID', [600], 'PARTIALLY_PAID'],
-    ['SENT', [], 'SENT'],
-    ['DRAFT', [600, 400], 'DRAFT'],
-    ['OVERDUE', [600, 400], 'OVERDUE'],
-  ])('a picked %s with payments %j is stored as %s', async (picked, paid, expected) => {
+    // A picked status is stored as picked, whatever the sums; the next payment change derives anew.
+    ['SENT', [600, 400]],
+    ['PARTIALLY_PAID', [600]],
+    ['SENT', []],
+    ['DRAFT', [600, 400]],
+    ['OVERDUE', [600, 400]],
+    ['PAID', []],
+  ])('a picked %s with payments %j is stored as picked', async (picked, paid) => {
     await seed('PARTIALLY_PAID', [[1, 1000]], paid);
-    expect(await updateInvoiceStatus(db, 'inv', picked, 'now')).toBe(expected);
-    expect(await stored()).toEqual({ status: expected, updatedAt: 'now' });
+    expect(await updateInvoiceStatus(db, 'inv', picked, 'now')).toBe(picked);
+    expect(await stored()).toEqual({ status: picked, updatedAt: 'now' });
   });
 
   it('writes nothing when the status update fails', async () => {

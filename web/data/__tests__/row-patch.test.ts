@@ -30,6 +30,8 @@ type Case = {
   after: Record<string, unknown>;
   /** Tables without updatedAt get no time. */
   stamped: boolean;
+  /** The save of a dialog in which nothing changed. */
+  unchanged: (id: string) => Promise<unknown>;
 };
 
 const CASES: Case[] = [
@@ -39,6 +41,7 @@ const CASES: Case[] = [
     write: (id) => updateCompany(db, id, { phone: '2' }, NOW),
     after: { name: 'Имя с другого устройства', phone: '2' },
     stamped: true,
+    unchanged: (id) => updateCompany(db, id, {}, NOW),
   },
   {
     table: 'Contact',
@@ -46,6 +49,7 @@ const CASES: Case[] = [
     write: (id) => updateContact(db, id, { firstName: 'Аня' }, NOW),
     after: { firstName: 'Аня', email: 'set@elsewhere.ru' },
     stamped: true,
+    unchanged: (id) => updateContact(db, id, {}, NOW),
   },
   {
     table: 'Lead',
@@ -53,6 +57,7 @@ const CASES: Case[] = [
     write: (id) => updateLead(db, id, { status: 'CONTACTED' }, NOW),
     after: { name: 'Лид', status: 'CONTACTED' },
     stamped: true,
+    unchanged: (id) => updateLead(db, id, {}, NOW),
   },
   {
     table: 'Project',
@@ -60,6 +65,7 @@ const CASES: Case[] = [
     write: (id) => updateProjectFields(db, id, { budget: 5 }, NOW),
     after: { name: 'Проект', budget: 5, budgetOriginal: 5 },
     stamped: true,
+    unchanged: (id) => updateProjectFields(db, id, {}, NOW),
   },
   {
     table: 'Task',
@@ -67,6 +73,7 @@ const CASES: Case[] = [
     write: (id) => updateTaskFields(db, id, { priority: 'HIGH' }, NOW),
     after: { title: 'Задача', priority: 'HIGH' },
     stamped: true,
+    unchanged: (id) => updateTaskFields(db, id, {}, NOW),
   },
   {
     table: 'Deal',
@@ -74,6 +81,16 @@ const CASES: Case[] = [
     write: (id) => updateDealFields(db, id, { budget: 20 }, NOW),
     after: { title: 'Сделка', customFields: '{"a":1}', budget: 20, budgetOriginal: 20 },
     stamped: true,
+    unchanged: (id) => updateDealFields(db, id, {}, NOW, { definitions: [], values: {} }),
+  },
+  {
+    // A changed currency takes the budget stored now as the original, also one set on another device.
+    table: 'Deal',
+    stored: { title: 'Сделка', budget: 30, budgetOriginal: 10, budgetCurrency: 'RUB' },
+    write: (id) => updateDealFields(db, id, { budgetCurrency: 'USD' }, NOW),
+    after: { title: 'Сделка', budget: 30, budgetOriginal: 30, budgetCurrency: 'USD' },
+    stamped: true,
+    unchanged: (id) => updateDealFields(db, id, {}, NOW),
   },
   {
     table: 'TimeLog',
@@ -81,6 +98,7 @@ const CASES: Case[] = [
     write: (id) => updateTimeEntry(db, id, { durationSeconds: 120 }, NOW),
     after: { durationSeconds: 120, description: 'с другого устройства' },
     stamped: true,
+    unchanged: (id) => updateTimeEntry(db, id, {}, NOW),
   },
   {
     table: 'ServiceItem',
@@ -88,6 +106,7 @@ const CASES: Case[] = [
     write: (id) => updateCatalogItem(db, id, { price: 150 }),
     after: { name: 'Аудит', price: 150 },
     stamped: false,
+    unchanged: (id) => updateCatalogItem(db, id, {}),
   },
   {
     table: 'User',
@@ -95,6 +114,7 @@ const CASES: Case[] = [
     write: (id) => updateTeamMember(db, id, { hourlyRate: 200 }),
     after: { jobTitle: 'Менеджер', hourlyRate: 200 },
     stamped: false,
+    unchanged: (id) => updateTeamMember(db, id, {}),
   },
   {
     table: 'AutomationRule',
@@ -102,6 +122,7 @@ const CASES: Case[] = [
     write: (id) => updateRule(db, id, { isActive: 0 }, NOW),
     after: { name: 'Правило', isActive: 0 },
     stamped: true,
+    unchanged: (id) => updateRule(db, id, {}, NOW),
   },
 ];
 
@@ -124,10 +145,12 @@ describe('the edit dialogs’ writes', () => {
     expect(row).toEqual({ ...after, ...(stamped ? { updatedAt: NOW } : {}) });
   });
 
-  it('an empty patch writes nothing, not even the time', async () => {
-    await insertRows(db, 'Company', [{ id: 'c1', name: 'Ромашка', updatedAt: BEFORE }]);
-    expect(await updateCompany(db, 'c1', {}, NOW)).toBeUndefined();
-    expect(await updateCompany(db, 'gone', {}, NOW)).toBe(ROW_GONE);
-    expect(updates()).toEqual([]);
+  it.each(CASES)('$table: a save with nothing changed writes only the time, or nothing without one', async ({ table, stored, stamped, unchanged }) => {
+    await insertRows(db, table, [{ id: 'r1', ...stored, ...(stamped ? { updatedAt: BEFORE } : {}) }]);
+    expect(await unchanged('r1')).toBeUndefined();
+    const [row] = await db.getAll<Record<string, unknown>>(`SELECT * FROM "${table}"`);
+    expect(row).toMatchObject({ ...stored, ...(stamped ? { updatedAt: NOW } : {}) });
+    expect(updates().map((statement) => statement.sql)).toEqual(stamped ? [`UPDATE "${table}" SET "updatedAt" = ? WHERE id = ?`] : []);
+    expect(await unchanged('gone')).toBe(ROW_GONE);
   });
 });

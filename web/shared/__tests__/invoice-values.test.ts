@@ -87,6 +87,13 @@ describe('invoiceTotals', () => {
     expect(totals).toEqual({ total: 400, paid: 150.5, left: 249.5 });
   });
 
+  it('knows nothing left of a total past what a number holds', () => {
+    const totals = invoiceTotals([{ quantity: 1_000_000, price: 1e303 }], [{ amount: 100 }]);
+    expect(totals.total).toBe(Number.POSITIVE_INFINITY);
+    expect(totals.left).toBeNaN();
+    expect(invoiceTotals([{ quantity: 1, price: 100 }], [{ amount: 1e308 }, { amount: 1e308 }]).left).toBeNaN();
+  });
+
   it('leaves nothing when overpaid and nothing when there is no line', () => {
     expect(invoiceTotals([{ quantity: 1, price: 100 }], [{ amount: 150 }]).left).toBe(0);
     expect(invoiceTotals([], [])).toEqual({ total: 0, paid: 0, left: 0 });

@@ -62,3 +62,19 @@ export function parseUserNumber(text: string | null | undefined, kind: NumberKin
   if (value < (options.signed ? -bound : 0)) return { ok: false, message: numberTooSmallMessage(kind, options) };
   return { ok: true, value: value === 0 ? 0 : value };
 }
+
+/**
+ * A number field of an edit form. While it still shows the text it was filled with, it reads as the
+ * stored number itself, checked against no bound: bounds are for what users type, and a stored
+ * value past one (synced from elsewhere) must not block the save of another field. Any other text
+ * is read by `read`. Fields are filled with `plainNumberText`, whose text reads back exactly.
+ */
+export function readFormNumber(text: string, filledText: string | null | undefined, read: (text: string) => ParsedNumber): ParsedNumber {
+  if (typeof filledText === 'string' && text === filledText) {
+    const trimmed = text.trim();
+    if (trimmed === '') return { ok: true, value: null };
+    const stored = Number(trimmed);
+    if (Number.isFinite(stored)) return { ok: true, value: stored };
+  }
+  return read(text);
+}

@@ -1,7 +1,8 @@
 // The rules every edit dialog shares: the form is filled from the stored row once (on opening, on
 // another record, on the row's first arrival) and never while open; until the record's own row is
 // there it shows no values, not even the previous record's; a row gone says so; one save at a time;
-// a save writes only what the user changed against the values the form was filled with.
+// a save writes only what the user changed against the values the form was filled with, and
+// always ends with its success text (the write still stamps the row's time where it has one).
 import { useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { toastError } from './toast';
 import { SAVE_FAILED_MESSAGE } from './with-toast';
@@ -22,19 +23,19 @@ export function changedFields<Fields extends object>(filled: Fields | null, curr
 }
 
 /**
- * The success text of a save: none when nothing changed, since nothing was written (the write still
- * runs, to find out whether the row is gone).
+ * A form reader reads a form against the form as it was filled: a number field still showing what it
+ * was filled with is the stored number, checked against no bound.
  */
+export type FormReader<Form, Values> = (form: Form, filled: Form | null) => Values | null;
+
 /** A form reader that answers `{ ok, values }`, as `changes` wants it: the values, or null. */
-export function okValues<Form, Values>(read: (form: Form) => { ok: true; values: Values } | { ok: false }): (form: Form) => Values | null {
-  return (form) => {
-    const result = read(form);
+export function okValues<Form, Values>(
+  read: (form: Form, filled: Form | null) => { ok: true; values: Values } | { ok: false },
+): FormReader<Form, Values> {
+  return (form, filled) => {
+    const result = read(form, filled);
     return result.ok ? result.values : null;
   };
-}
-
-export function savedText(patch: object, text: string): string | undefined {
-  return Object.keys(patch).length > 0 ? text : undefined;
 }
 
 export type UseEditFormOptions<Row extends { id: string }, Form> = {
@@ -66,7 +67,7 @@ export type EditForm<Row, Form> = {
   /** Runs one save at a time; a second trigger while one runs (double click, Ctrl+Enter) is ignored. */
   runSave: (save: () => Promise<void>) => Promise<void>;
   /** The stored values the user changed: `read` gives the values of a form (null when they do not read). */
-  changes: <Values extends object>(read: (form: Form) => Values | null, values: Values) => Partial<Values>;
+  changes: <Values extends object>(read: FormReader<Form, Values>, values: Values) => Partial<Values>;
 };
 
 type FillState<Row, Form> = { key: string; open: boolean; filled: Form | null; filledRow: Row | null; form: Form };
@@ -125,6 +126,6 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
         setSaving(false);
       }
     },
-    changes: (read, values) => changedFields(current.filled === null ? null : read(current.filled), values),
+    changes: (read, values) => changedFields(current.filled === null ? null : read(current.filled, current.filled), values),
   };
 }

@@ -13,8 +13,10 @@ describe('formatMoney', () => {
     [1_000_000, 'RUB', `1${NB}000${NB}000 RUB`],
     [1234.5, '', `1${NB}235 RUB`],
     [-0.4, 'RUB', '0 RUB'],
-    [Number.NaN, 'USD', '0 USD'],
-    [Number.POSITIVE_INFINITY, 'RUB', '0 RUB'],
+    // A sum past what a number holds is not known.
+    [Number.NaN, 'USD', '—'],
+    [Number.POSITIVE_INFINITY, 'RUB', '—'],
+    [Number.NEGATIVE_INFINITY, null, '—'],
   ])('%s %s gives %j', (amount, currency, expected) => {
     expect(formatMoney(amount, currency)).toBe(expected);
   });
@@ -104,5 +106,16 @@ describe('formatMoneyCompact', () => {
     { sums: [{ currency: 'RUB', sum: Number.NaN }], expected: '—' },
   ])('$expected', ({ sums, expected }) => {
     expect(formatMoneyCompact(sums)).toBe(expected);
+  });
+});
+
+describe('sums past what a number holds', () => {
+  const huge = 1e308;
+  it.each<{ name: string; text: () => string }>([
+    { name: 'budgets of one currency', text: () => sumMoneyByCurrency([{ budget: huge }, { budget: huge, budgetCurrency: 'RUB' }, { budget: 5, budgetCurrency: 'USD' }]) },
+    { name: 'a compact sum the database gave as Infinity', text: () => formatMoneyCompact([{ currency: 'USD', sum: 5 }, { currency: 'RUB', sum: Number.POSITIVE_INFINITY }]) },
+    { name: 'compact sums that merge past it', text: () => formatMoneyCompact([{ currency: 'RUB', sum: huge }, { currency: null, sum: huge }]) },
+  ])('$name show "—"', ({ text }) => {
+    expect(text()).toBe('—');
   });
 });

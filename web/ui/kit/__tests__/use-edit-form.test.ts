@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changedFields, okValues, savedText } from '../use-edit-form';
+import { changedFields, okValues } from '../use-edit-form';
 
 describe('changedFields', () => {
   type Fields = { name: string | null; phone: string | null; budget: number | null; assignees: string[] };
@@ -21,17 +21,15 @@ describe('changedFields', () => {
   it('gives every field when there is nothing to compare with', () => {
     expect(changedFields(null, filled)).toEqual(filled);
   });
-
-  it('tells the success text only for a save that changed something', () => {
-    expect(savedText({ phone: '2' }, 'Компания обновлена')).toBe('Компания обновлена');
-    expect(savedText({}, 'Компания обновлена')).toBeUndefined();
-  });
 });
 
 describe('okValues', () => {
-  it('answers the values of a form that reads, null of one that does not', () => {
-    const read = okValues((text: string) => (text === '' ? { ok: false as const } : { ok: true as const, values: { name: text } }));
-    expect(read('Ромашка')).toEqual({ name: 'Ромашка' });
-    expect(read('')).toBeNull();
+  it('answers the values of a form that reads, null of one that does not, reading it against the filled form', () => {
+    const read = okValues((text: string, filled: string | null) =>
+      text === '' ? { ok: false as const } : { ok: true as const, values: { name: text, asFilled: text === filled } },
+    );
+    expect(read('Ромашка', null)).toEqual({ name: 'Ромашка', asFilled: false });
+    expect(read('Ромашка', 'Ромашка')).toEqual({ name: 'Ромашка', asFilled: true });
+    expect(read('', null)).toBeNull();
   });
 });

@@ -7,7 +7,7 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { toastError } from '../toast';
 import { EditFormLoading } from '../edit-form-loading';
-import { changedFields, savedText, useEditForm } from '../use-edit-form';
+import { changedFields, useEditForm } from '../use-edit-form';
 import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
 import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
@@ -65,7 +65,7 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
         const { customFields, ...patch } = changedFields(filledFields, result.fields);
         const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
         const written = await withToast(() => updateDealFields(db, dealId, patch, now, { definitions, values: custom }), {
-          success: savedText({ ...patch, ...custom }, 'Сделка обновлена'),
+          success: 'Сделка обновлена',
           vanished: DEAL_VANISHED_MESSAGE,
         });
         if (written !== null) onOpenChange(false);

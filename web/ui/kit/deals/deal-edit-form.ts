@@ -5,7 +5,7 @@ import type { DealEditRow, DealFields } from '../../../data/deal-edit';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';
-import { parseUserNumber, type ParsedNumber } from '../numbers';
+import { parseUserNumber, readFormNumber } from '../numbers';
 import { plainNumberText } from '../plain-number';
 
 /** Texts of the inputs, or a flag of a checkbox, by field key. */
@@ -83,16 +83,6 @@ const trimmedOrNull = (text: string) => {
   return trimmed === '' ? null : trimmed;
 };
 
-// A number the user left as it was filled is the stored one, even past the bound typed numbers get,
-// so a deal stored with such a value can still be saved.
-function readNumber(text: string, filledText: unknown, read: (text: string) => ParsedNumber): ParsedNumber {
-  if (text === filledText) {
-    const stored = text.trim() === '' ? null : Number(text);
-    if (stored === null || Number.isFinite(stored)) return { ok: true, value: stored };
-  }
-  return read(text);
-}
-
 /**
  * The row's fields of a filled form; a budget or number field that is no number is refused with a message.
  * `filled` is the form as it was filled from the stored row, where there is one.
@@ -100,13 +90,16 @@ function readNumber(text: string, filledText: unknown, read: (text: string) => P
 export function dealFormFields(form: DealEditForm, definitions: readonly CustomFieldDefRow[], filled?: DealEditForm | null): DealFormResult {
   const title = form.title.trim();
   if (title === '') return { ok: false, message: 'Введите название' };
-  const budget = readNumber(form.budget, filled?.budget, (text) => parseUserNumber(text, 'money'));
+  const budget = readFormNumber(form.budget, filled?.budget, (text) => parseUserNumber(text, 'money'));
   if (!budget.ok) return { ok: false, message: `Бюджет: ${budget.message.toLowerCase()}` };
   const custom: Record<string, string | boolean | number> = { ...form.custom };
   for (const definition of definitions) {
     const key = definition.fieldKey;
     if (definition.type !== 'NUMBER' || !key || typeof custom[key] !== 'string') continue;
-    const number = readNumber(custom[key] as string, filled?.custom[key], (text) => parseUserNumber(text, 'number', { signed: true }));
+    const filledText = filled?.custom[key];
+    const number = readFormNumber(custom[key] as string, typeof filledText === 'string' ? filledText : null, (text) =>
+      parseUserNumber(text, 'number', { signed: true }),
+    );
     if (!number.ok) return { ok: false, message: `${definition.label ?? key}: ${number.message.toLowerCase()}` };
     if (number.value === null) delete custom[key];
     else custom[key] = number.value;

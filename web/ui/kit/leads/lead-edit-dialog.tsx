@@ -18,7 +18,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
-import { okValues, savedText, useEditForm } from '../use-edit-form';
+import { okValues, useEditForm } from '../use-edit-form';
 import { EditFormLoading } from '../edit-form-loading';
 import { withToast } from '../with-toast';
 import { DuplicateBox } from './duplicate-box';
@@ -74,7 +74,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
       const now = new Date().toISOString();
       if (editing) {
         const patch = changes(okValues(leadFormValues), result.values);
-        const written = await withToast(() => updateLead(db, leadId, patch, now), { success: savedText(patch, 'Лид обновлён'), vanished: LEAD_VANISHED_MESSAGE });
+        const written = await withToast(() => updateLead(db, leadId, patch, now), { success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE });
         if (written !== null) onOpenChange(false);
         return;
       }

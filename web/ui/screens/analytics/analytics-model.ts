@@ -30,8 +30,9 @@ export function periodStart(period: AnalyticsPeriod, now: Date): string {
   }
 }
 
-/** 9,000 s → "2.5 ч"; 36,000 s → "10 ч". */
+/** 9,000 s → "2.5 ч"; 36,000 s → "10 ч"; a sum that is not finite "—". */
 export function formatHoursShort(seconds: number | null | undefined): string {
+  if (typeof seconds === 'number' && !Number.isFinite(seconds)) return '—';
   const hours = finiteAmount(seconds) / 3600;
   return hours >= 10 ? `${Math.round(hours)} ч` : `${hours.toFixed(1)} ч`;
 }
@@ -107,7 +108,7 @@ function gatherByLabel<Row extends { cnt: number | null }>(
     const label = (text(row) ?? '').trim() || blank;
     const group = groups.get(label) ?? { label, cnt: 0, extra: 0 };
     group.cnt += finiteAmount(row.cnt);
-    group.extra += finiteAmount(extra(row));
+    group.extra += extra(row);
     groups.set(label, group);
   }
   return [...groups.values()]
@@ -118,7 +119,8 @@ function gatherByLabel<Row extends { cnt: number | null }>(
 export type LostReason = { reason: string; cnt: number; rubles: number };
 
 export function lostReasons(rows: readonly LostReasonGroupRow[], limit = 6): LostReason[] {
-  return gatherByLabel(rows, (row) => row.reason, '— не указана —', (row) => finiteAmount(row.s), limit).map((group) => ({
+  // A sum past what a number holds stays so, for the money text to show it as unknown.
+  return gatherByLabel(rows, (row) => row.reason, '— не указана —', (row) => (typeof row.s === 'number' ? row.s : 0), limit).map((group) => ({
     reason: group.label,
     cnt: group.cnt,
     rubles: group.extra,

@@ -4,7 +4,7 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
 import { toastError } from '../../kit/toast';
-import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
@@ -26,7 +26,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
   const db = useRuleDatabase();
   const { rule, isLoading } = useRule(ruleId);
   const { stages, users } = useRuleOptions();
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: ruleId,
     open,
     row: rule,
@@ -47,7 +47,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
   const handleSave = () =>
     runSave(async () => {
       if (loading || vanished) return;
-      const check = checkRuleForm(form);
+      const check = checkRuleForm(form, filled);
       if (!check.ok) {
         toastError(check.message);
         return;
@@ -59,7 +59,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
         return;
       }
       const patch = changes(okValues(checkRuleForm), check.values);
-      const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: savedText(patch, 'Правило обновлено') });
+      const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: 'Правило обновлено' });
       if (written !== null) onOpenChange(false);
     });
 

@@ -1,6 +1,6 @@
 // Automation rules as the client stores them: codes, labels, the JSON of a rule's
 // action settings and conditions, and the checks a rule passes before it is saved.
-import { parseUserNumber } from '../../kit/numbers';
+import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { RuleEditRow, RuleValues } from '../../../data/automations';
 
@@ -114,9 +114,9 @@ export type RuleCheck = { ok: true; values: RuleValues } | { ok: false; message:
 type Built = { ok: true; json: string | null } | { ok: false; message: string };
 
 /** `{"days": n, "text": "…"}` of a follow-up rule; NULL for every other action. */
-export function buildActionConfig(form: RuleForm): Built {
+export function buildActionConfig(form: RuleForm, filled: RuleForm | null = null): Built {
   if (form.action !== FOLLOW_UP) return { ok: true, json: null };
-  const days = parseUserNumber(form.days, 'days', { signed: true });
+  const days = readFormNumber(form.days, filled?.days, (text) => parseUserNumber(text, 'days', { signed: true }));
   if (!days.ok) return { ok: false, message: `Число дней: ${days.message.toLowerCase()}` };
   const config: Record<string, unknown> = { days: days.value ?? 0 };
   const text = form.reminderText.trim();
@@ -125,11 +125,12 @@ export function buildActionConfig(form: RuleForm): Built {
 }
 
 /** Budget bounds of the deal trigger, priorities of the task trigger; NULL when nothing is set. */
-export function buildConditions(form: RuleForm): Built {
+export function buildConditions(form: RuleForm, filled: RuleForm | null = null): Built {
   if (form.trigger === DEAL_TRIGGER) {
-    const min = parseUserNumber(form.budgetMin, 'money', { signed: true });
+    const money = (text: string) => parseUserNumber(text, 'money', { signed: true });
+    const min = readFormNumber(form.budgetMin, filled?.budgetMin, money);
     if (!min.ok) return { ok: false, message: `Бюджет от: ${min.message.toLowerCase()}` };
-    const max = parseUserNumber(form.budgetMax, 'money', { signed: true });
+    const max = readFormNumber(form.budgetMax, filled?.budgetMax, money);
     if (!max.ok) return { ok: false, message: `Бюджет до: ${max.message.toLowerCase()}` };
     const conditions: Record<string, number> = {};
     if (min.value !== null) conditions.budgetMin = min.value;
@@ -142,16 +143,16 @@ export function buildConditions(form: RuleForm): Built {
   return { ok: true, json: null };
 }
 
-/** The checks in the order the user meets them, then the stored values. */
-export function checkRuleForm(form: RuleForm): RuleCheck {
+/** The checks in the order the user meets them, then the stored values; numbers left as `filled` shows them are the stored ones. */
+export function checkRuleForm(form: RuleForm, filled: RuleForm | null = null): RuleCheck {
   const name = form.name.trim();
   if (name === '') return { ok: false, message: RULE_MESSAGES.name };
   if (form.triggerValue === '') return { ok: false, message: RULE_MESSAGES.triggerValue };
   if (form.action === FOLLOW_UP && form.trigger !== DEAL_TRIGGER) return { ok: false, message: RULE_MESSAGES.followUpTrigger };
   if (form.action === FOLLOW_UP && form.days.trim() === '') return { ok: false, message: RULE_MESSAGES.days };
-  const actionConfig = buildActionConfig(form);
+  const actionConfig = buildActionConfig(form, filled);
   if (!actionConfig.ok) return actionConfig;
-  const conditions = buildConditions(form);
+  const conditions = buildConditions(form, filled);
   if (!conditions.ok) return conditions;
   return {
     ok: true,

@@ -1,4 +1,4 @@
-import { parseUserNumber } from '../../kit/numbers';
+import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/catalog';
 
@@ -18,9 +18,9 @@ export function catalogFormFromRow(row: CatalogItemEditRow | null): CatalogForm 
 
 const trimmedOrNull = (text: string) => (text.trim() === '' ? null : text.trim());
 
-/** The stored values; an empty price is 0, a price that is no number is refused. */
-export function catalogFormValues(form: CatalogForm): { ok: true; values: CatalogItemValues } | { ok: false; message: string } {
-  const price = parseUserNumber(form.price, 'money', { signed: true });
+/** The stored values; an empty price is 0, a typed price that is no number is refused; one left as `filled` shows it is the stored price. */
+export function catalogFormValues(form: CatalogForm, filled: CatalogForm | null = null): { ok: true; values: CatalogItemValues } | { ok: false; message: string } {
+  const price = readFormNumber(form.price, filled?.price, (text) => parseUserNumber(text, 'money', { signed: true }));
   if (!price.ok) return { ok: false, message: `Цена: ${price.message.toLowerCase()}` };
   return {
     ok: true,

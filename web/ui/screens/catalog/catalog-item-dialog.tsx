@@ -4,7 +4,7 @@ import { EditFormLoading } from '../../kit/edit-form-loading';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { toastError } from '../../kit/toast';
-import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, useEditForm } from '../../kit/use-edit-form';
 import { withToast } from '../../kit/with-toast';
 import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/catalog';
 import { EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
@@ -18,7 +18,7 @@ export type CatalogItemDialogProps = {
 export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDialogProps) {
   const db = useCatalogDatabase();
   const { item, isLoading } = useCatalogItem(itemId);
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: itemId,
     open,
     row: item,
@@ -31,7 +31,7 @@ export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDia
   const handleSave = () =>
     runSave(async () => {
       if (!canSave) return;
-      const result = catalogFormValues(form);
+      const result = catalogFormValues(form, filled);
       if (!result.ok) {
         toastError(result.message);
         return;
@@ -44,7 +44,7 @@ export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDia
         return;
       }
       const patch = changes(okValues(catalogFormValues), result.values);
-      const written = await withToast(() => updateCatalogItem(db, itemId, patch), { success: savedText(patch, 'Сохранено') });
+      const written = await withToast(() => updateCatalogItem(db, itemId, patch), { success: 'Сохранено' });
       if (written !== null) onOpenChange(false);
     });
 

@@ -5,7 +5,7 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 
@@ -49,7 +49,7 @@ export function CompanyEditDialog({ companyId, open, onOpenChange }: CompanyEdit
       if (!companyId || !canSave) return;
       const patch = changes(companyValues, companyValues(form));
       const written = await withToast(() => updateCompany(db, companyId, patch, new Date().toISOString()), {
-        success: savedText(patch, 'Компания обновлена'),
+        success: 'Компания обновлена',
         vanished: COMPANY_VANISHED_MESSAGE,
       });
       if (written !== null) onOpenChange(false);

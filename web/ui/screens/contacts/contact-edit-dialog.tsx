@@ -7,7 +7,7 @@ import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 
@@ -64,7 +64,7 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
       if (editing) {
         const patch = changes(contactValues, fields);
         const written = await withToast(() => updateContact(db, contactId, patch, now), {
-          success: savedText(patch, 'Контакт обновлён'),
+          success: 'Контакт обновлён',
           vanished: CONTACT_VANISHED_MESSAGE,
         });
         if (written !== null) onOpenChange(false);

@@ -41,13 +41,15 @@ export function DashboardHeader({ now, name, role, revenue, goal }: DashboardHea
           <>
             <div data-slot="goal" className="mt-1 text-xs text-muted-foreground">
               из {formatMoneyCompact([{ currency: 'RUB', sum: goal }])} ·{' '}
-              <span className={mergeClasses('font-semibold', progress.reached && 'text-emerald-500')}>{progress.percent}%</span>
+              <span className={mergeClasses('font-semibold', progress.reached && 'text-emerald-500')}>
+                {progress.percent === null ? '—' : `${progress.percent}%`}
+              </span>
             </div>
             <div className="mt-2 h-2 overflow-hidden rounded-full bg-muted">
               <div
                 data-slot="goal-bar"
                 className={mergeClasses('h-full rounded-full', progress.reached ? 'bg-emerald-500' : 'bg-primary')}
-                style={{ width: `${progress.percent}%` }}
+                style={{ width: `${progress.percent ?? 0}%` }}
               />
             </div>
           </>

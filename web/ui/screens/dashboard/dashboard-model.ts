@@ -22,11 +22,13 @@ export function greeting(hour: number): string {
   return 'Добрый вечер';
 }
 
-export type GoalProgress = { percent: number; reached: boolean };
+/** The percent null when the revenue is a sum past what a number holds, which tells nothing. */
+export type GoalProgress = { percent: number | null; reached: boolean };
 
 /** The month's revenue against the goal; null when no goal is set. */
 export function goalProgress(revenue: number, goal: number): GoalProgress | null {
-  if (!(goal > 0)) return null;
+  if (!(goal > 0) || !Number.isFinite(goal)) return null;
+  if (!Number.isFinite(revenue)) return { percent: null, reached: false };
   const percent = Math.min(100, Math.floor((revenue / goal) * 100 + 0.5));
   return { percent, reached: revenue >= goal };
 }

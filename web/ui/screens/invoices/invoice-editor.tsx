@@ -4,7 +4,7 @@ import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { UiSkeleton } from '../../kit/skeleton';
-import { currentInvoiceStatus, invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
+import { invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
 import {
   useCatalogOptions,
   useCompanyOptions,
@@ -24,8 +24,8 @@ export type InvoiceEditorProps = { invoiceId: string; onBack: () => void };
 export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
   const db = useInvoiceDatabase();
   const { invoice, isLoading } = useInvoice(invoiceId);
-  const { items, isLoading: itemsLoading } = useInvoiceItems(invoiceId);
-  const { payments, isLoading: paymentsLoading } = useInvoicePayments(invoiceId);
+  const { items } = useInvoiceItems(invoiceId);
+  const { payments } = useInvoicePayments(invoiceId);
   const { companies } = useCompanyOptions();
   const { catalog } = useCatalogOptions();
   const [pendingLine, setPendingLine] = useState<string | null>(null);
@@ -45,8 +45,8 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
     );
   }
 
-  // The stored status until the sums are known, then what the current sums make of it.
-  const status = itemsLoading || paymentsLoading ? (invoice.status ?? 'DRAFT') : currentInvoiceStatus(invoice.status, total, paid);
+  // The badge and the select show the stored status: a picked one stays until the next payment change.
+  const status = invoice.status ?? 'DRAFT';
 
   return (
     <section data-screen="invoices" data-invoice-id={invoice.id} aria-label="Счета" className="mx-auto grid w-full max-w-3xl gap-3">

@@ -7,7 +7,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { toastError } from '../../kit/toast';
-import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/projects';
@@ -27,7 +27,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
   const db = useTaskDatabase();
   const { project, isLoading } = useProjectEditRow(projectId);
   const { companies } = useCompanyOptions();
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: projectId,
     open,
     row: project,
@@ -40,14 +40,14 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
   const handleSave = () =>
     runSave(async () => {
       if (!projectId || !canSave) return;
-      const result = projectFormValues(form);
+      const result = projectFormValues(form, filled);
       if (!result.ok) {
         toastError(result.message);
         return;
       }
       const patch = changes(okValues(projectFormValues), result.values);
       const written = await withToast(() => updateProjectFields(db, projectId, patch, new Date().toISOString()), {
-        success: savedText(patch, 'Проект обновлён'),
+        success: 'Проект обновлён',
         vanished: PROJECT_VANISHED_MESSAGE,
       });
       if (written !== null) onOpenChange(false);

@@ -1,7 +1,7 @@
 // Pure rules of the projects screen: search, the overdue mark, board grouping and the edit form.
 import { utcDateInputValue, utcMidnightIso } from '../../kit/dates';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
-import { parseUserNumber } from '../../kit/numbers';
+import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import { PROJECT_STATUSES, effectiveProjectStatus } from '../../../shared/project-statuses';
 import type { ProjectEdit, ProjectEditRow, ProjectListRow } from '../../../data/projects';
@@ -57,11 +57,14 @@ export function projectFormFromRow(row: ProjectEditRow): ProjectForm {
 
 export type ProjectFormValues = { ok: true; values: ProjectEdit } | { ok: false; message: string };
 
-/** The row values of a filled form: an empty budget is 0, a budget that is no number is refused. */
-export function projectFormValues(form: ProjectForm): ProjectFormValues {
+/**
+ * The row values of a form: an empty budget is 0, a typed budget that is no number is refused; one
+ * left as `filled` shows it is the stored budget.
+ */
+export function projectFormValues(form: ProjectForm, filled: ProjectForm | null = null): ProjectFormValues {
   const name = form.name.trim();
   if (name === '') return { ok: false, message: 'Введите название' };
-  const budget = parseUserNumber(form.budget, 'money');
+  const budget = readFormNumber(form.budget, filled?.budget, (text) => parseUserNumber(text, 'money'));
   if (!budget.ok) return { ok: false, message: `Бюджет: ${budget.message.toLowerCase()}` };
   const description = form.description.trim();
   return {

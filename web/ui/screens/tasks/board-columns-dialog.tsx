@@ -11,6 +11,7 @@ import {
 } from '../../kit/dialog';
 import { UiInput } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
+import { plainNumberText } from '../../kit/plain-number';
 import {
   defaultBoardColumns,
   moveBoardColumn,
@@ -79,7 +80,7 @@ export function BoardColumnsDialog({ open, onOpenChange, columns, onChange }: Bo
                 placeholder="∞"
                 title="WIP-лимит (пусто = без лимита)"
                 aria-label="WIP-лимит"
-                value={column.limit === null ? '' : String(column.limit)}
+                value={plainNumberText(column.limit)}
                 onChange={(event) => update(index, { limit: parseColumnLimit(event.target.value) })}
                 className="h-8 w-20 shrink-0"
               />

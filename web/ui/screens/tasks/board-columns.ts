@@ -1,4 +1,5 @@
 import { TASK_STATUSES, TASK_STATUS_LABELS, isTaskStatus, type TaskStatus } from '../../kit/task-codes';
+import { parseUserNumber } from '../../kit/numbers';
 import { readDeviceValue, writeDeviceValue, type DeviceStorage } from '../../kit/list/device-storage';
 
 export const BOARD_COLUMNS_KEY = 'norvane.tasks.columns';
@@ -83,12 +84,12 @@ export function normaliseBoardColumns(columns: readonly BoardColumn[]): BoardCol
   return repairBoardColumns(columns);
 }
 
-/** The limit field's text: a decimal integer of at least 1, else no limit. */
+/** The limit field's text read as users' numbers are, its fraction dropped: at least 1, else no limit. */
 export function parseColumnLimit(text: string): number | null {
-  const match = /^\s*[+-]?\d+/.exec(text);
-  if (!match) return null;
-  const value = Number.parseInt(match[0], 10);
-  return Number.isFinite(value) && value >= 1 ? value : null;
+  const parsed = parseUserNumber(text, 'quantity');
+  if (!parsed.ok || parsed.value === null) return null;
+  const limit = Math.trunc(parsed.value);
+  return limit >= 1 ? limit : null;
 }
 
 /** Swaps the column at `index` with its neighbour `offset` (−1 up, +1 down) rows away. */

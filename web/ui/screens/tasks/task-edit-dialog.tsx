@@ -15,7 +15,7 @@ import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
 import { toastError } from '../../kit/toast';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 import {
@@ -42,7 +42,7 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
   const { task, isLoading } = useTaskEditRow(taskId);
   const { projects } = useProjectOptions();
   const { users } = useActiveUsers();
-  const { form, set, filledRow, loading, vanished, saving, runSave, changes } = useEditForm({
+  const { form, set, filled, filledRow, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: taskId,
     open,
     row: task,
@@ -57,17 +57,14 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
       if (!taskId || !canSave) return;
       // The row the form was filled from: its stored deadline is written back unchanged.
       const storedDueDate = filledRow?.dueDate;
-      const result = taskFormValues(form, storedDueDate);
+      const result = taskFormValues(form, storedDueDate, filled);
       if (!result.ok) {
         toastError(result.message);
         return;
       }
-      const patch = changes((filled: TaskEditForm) => {
-        const stored = taskFormValues(filled, storedDueDate);
-        return stored.ok ? stored.values : null;
-      }, result.values);
+      const patch = changes(okValues((read: TaskEditForm, against: TaskEditForm | null) => taskFormValues(read, storedDueDate, against)), result.values);
       const written = await withToast(() => updateTaskFields(db, taskId, patch, new Date().toISOString()), {
-        success: savedText(patch, TASK_SAVED_MESSAGE),
+        success: TASK_SAVED_MESSAGE,
         vanished: TASK_VANISHED_MESSAGE,
       });
       if (written !== null) onOpenChange(false);

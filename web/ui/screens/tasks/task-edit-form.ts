@@ -57,11 +57,14 @@ export type TaskFormValues =
   | { ok: true; values: TaskEdit }
   | { ok: false; message: string };
 
-/** The row values of a filled form; the trimmed title must not be empty and the estimate must be valid. */
-export function taskFormValues(form: TaskEditForm, storedDueDate: string | null | undefined): TaskFormValues {
+/**
+ * The row values of a form; the trimmed title must not be empty and a typed estimate must be valid.
+ * An estimate left as `filled` shows it is the stored one.
+ */
+export function taskFormValues(form: TaskEditForm, storedDueDate: string | null | undefined, filled: TaskEditForm | null = null): TaskFormValues {
   const title = form.title.trim();
   if (title === '') return { ok: false, message: 'Введите название' };
-  const estimate = parseEstimateHours(form.estimate);
+  const estimate = parseEstimateHours(form.estimate, filled?.estimate);
   if (!estimate.ok) return { ok: false, message: estimate.message };
   const description = form.description.trim();
   return {

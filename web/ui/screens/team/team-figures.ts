@@ -1,5 +1,5 @@
 import { formatMoney } from '../../kit/money';
-import { parseUserNumber } from '../../kit/numbers';
+import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/team';
 
@@ -13,10 +13,10 @@ export function planText(plan: number | null): string {
   return positive(plan) > 0 ? formatMoney(plan, 'RUB') : '—';
 }
 
-/** Won this month as a share of the plan, whole percent, not capped; null without a plan. */
+/** Won this month as a share of the plan, whole percent, not capped; null without a plan or with a sum that is not finite. */
 export function planPercent(won: number | null, plan: number | null): number | null {
   const goal = positive(plan);
-  if (goal === 0) return null;
+  if (goal === 0 || (typeof won === 'number' && !Number.isFinite(won))) return null;
   return Math.round(((won ?? 0) / goal) * 100);
 }
 
@@ -30,11 +30,15 @@ export function memberFormFromRow(row: TeamMemberEditRow | null): MemberForm {
   };
 }
 
-/** Empty numbers are 0; a number field holding anything else but a number is refused. */
-export function memberFormValues(form: MemberForm): { ok: true; values: TeamMemberValues } | { ok: false; message: string } {
-  const rate = parseUserNumber(form.hourlyRate, 'money');
+/**
+ * Empty numbers are 0; a typed number field holding anything else but a number is refused. A field
+ * left as `filled` shows it is the stored number (a negative plan synced from elsewhere included).
+ */
+export function memberFormValues(form: MemberForm, filled: MemberForm | null = null): { ok: true; values: TeamMemberValues } | { ok: false; message: string } {
+  const money = (text: string) => parseUserNumber(text, 'money');
+  const rate = readFormNumber(form.hourlyRate, filled?.hourlyRate, money);
   if (!rate.ok) return { ok: false, message: `Себестоимость часа: ${rate.message.toLowerCase()}` };
-  const goal = parseUserNumber(form.monthlyRevenueGoal, 'money');
+  const goal = readFormNumber(form.monthlyRevenueGoal, filled?.monthlyRevenueGoal, money);
   if (!goal.ok) return { ok: false, message: `Личный план: ${goal.message.toLowerCase()}` };
   const jobTitle = form.jobTitle.trim();
   return { ok: true, values: { jobTitle: jobTitle === '' ? null : jobTitle, hourlyRate: rate.value ?? 0, monthlyRevenueGoal: goal.value ?? 0 } };

@@ -3,7 +3,7 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { toastError } from '../../kit/toast';
-import { okValues, savedText, useEditForm } from '../../kit/use-edit-form';
+import { okValues, useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { withToast } from '../../kit/with-toast';
 import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/team';
@@ -13,7 +13,7 @@ export type TeamMemberDialogProps = { userId: string | null; open: boolean; onOp
 
 export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberDialogProps) {
   const { member, isLoading } = useTeamMember(userId);
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: userId,
     open,
     row: member,
@@ -26,13 +26,13 @@ export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberD
   const handleSave = () =>
     runSave(async () => {
       if (!userId || !canSave) return;
-      const result = memberFormValues(form);
+      const result = memberFormValues(form, filled);
       if (!result.ok) {
         toastError(result.message);
         return;
       }
       const patch = changes(okValues(memberFormValues), result.values);
-      const written = await withToast(() => updateTeamMember(db, userId, patch), { success: savedText(patch, 'Сохранено') });
+      const written = await withToast(() => updateTeamMember(db, userId, patch), { success: 'Сохранено' });
       if (written !== null) onOpenChange(false);
     });
 

@@ -5,7 +5,7 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
-import { savedText, useEditForm } from '../../kit/use-edit-form';
+import { useEditForm } from '../../kit/use-edit-form';
 import { withToast } from '../../kit/with-toast';
 import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
@@ -49,7 +49,7 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
     runSave(async () => {
       if (values === null || !canSave) return;
       const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values);
-      const written = await withToast(() => updateTimeEntry(db, log.id, patch, new Date().toISOString()), { success: savedText(patch, 'Запись обновлена') });
+      const written = await withToast(() => updateTimeEntry(db, log.id, patch, new Date().toISOString()), { success: 'Запись обновлена' });
       if (written !== null) onClose();
     });
 

@@ -1,6 +1,7 @@
 // Pure rules of the timesheets tab: the day of an entry, the period filter, the groups and the CSV rows.
 import { localDateTime, parseDateOnly, parseInstant } from '../../kit/dates';
 import { parseUserNumber } from '../../kit/numbers';
+import { plainNumberText } from '../../kit/plain-number';
 import type { TimeEntryRow } from '../../../data/time-entries';
 
 export type TimesheetPeriod = '7' | '30' | 'all';
@@ -139,7 +140,7 @@ export function readMinutes(text: string, min: number): MinutesResult {
 }
 
 /** The minutes field of an entry being edited. */
-export const minutesText = (durationSeconds: number | null) => String(Math.round((durationSeconds ?? 0) / 60));
+export const minutesText = (durationSeconds: number | null) => plainNumberText(Math.round((durationSeconds ?? 0) / 60));
 
 /**
  * The seconds an edit stores: the stored seconds while the minutes field still shows them

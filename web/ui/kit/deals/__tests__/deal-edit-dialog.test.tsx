@@ -133,12 +133,14 @@ describe('DealEditDialog, editing', () => {
     expect(await db.getOptional(`SELECT customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ customFields: '{"src":"Звонок","seg":"Крупный"}' });
   });
 
-  it('closes a save that changed nothing without writing or telling of an update', async () => {
+  it('closes a save that changed nothing with its success text, writing only the time', async () => {
     show('d1');
     db.statements.length = 0;
     await press('Сохранить');
-    expect(db.statements.filter((statement) => statement.sql.startsWith('UPDATE'))).toEqual([]);
-    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(db.statements.filter((statement) => statement.sql.startsWith('UPDATE')).map((statement) => statement.sql)).toEqual([
+      'UPDATE "Deal" SET "updatedAt" = ? WHERE id = ?',
+    ]);
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
     expect(onOpenChange).toHaveBeenCalledWith(false);
   });
 

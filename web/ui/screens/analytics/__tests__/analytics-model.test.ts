@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { useTimeZone } from '../../../kit/__tests__/time-zone';
+import { formatMoneyCompact } from '../../../kit/money';
 import { barPercent, barScale, conversionPercent, formatHoursShort, leadSources, lostReasons, periodStart, revenueByMonth, winRate } from '../analytics-model';
 
 describe('hours', () => {
@@ -10,6 +11,7 @@ describe('hours', () => {
     [0, '0.0 ч'],
     [null, '0.0 ч'],
     [54_000, '15 ч'],
+    [Number.POSITIVE_INFINITY, '—'],
   ])('%s s is %s', (seconds, text) => {
     expect(formatHoursShort(seconds)).toBe(text);
   });
@@ -83,5 +85,15 @@ describe('reasons and sources', () => {
       { source: 'WEBSITE', cnt: 3, conv: 1 },
       { source: '— не указан —', cnt: 1, conv: 0 },
     ]);
+  });
+});
+
+describe('sums past what a number holds', () => {
+  it('show "—" for a month and a lost reason', () => {
+    const wonAt = new Date(2026, 4, 10).toISOString();
+    const [month] = revenueByMonth([{ wonAt, cur: 'RUB', budget: 1e308 }, { wonAt, cur: 'RUB', budget: 1e308 }, { wonAt, cur: 'USD', budget: 5 }]);
+    expect(formatMoneyCompact(month.sums)).toBe('—');
+    const [reason] = lostReasons([{ reason: 'Дорого', cnt: 1, s: Number.POSITIVE_INFINITY }, { reason: 'Дорого', cnt: 1, s: 5 }]);
+    expect(formatMoneyCompact([{ currency: 'RUB', sum: reason.rubles }])).toBe('—');
   });
 });

@@ -27,6 +27,8 @@ describe('goal progress', () => {
     [1000, 1000, { percent: 100, reached: true }],
     [2500, 1000, { percent: 100, reached: true }],
     [999.4, 1000, { percent: 100, reached: false }],
+    // A revenue summed past what a number holds tells no percent.
+    [Number.POSITIVE_INFINITY, 1000, { percent: null, reached: false }],
   ])('revenue %d of goal %d', (revenue, goal, expected) => {
     expect(goalProgress(revenue, goal)).toEqual(expected);
   });

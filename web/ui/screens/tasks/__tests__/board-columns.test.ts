@@ -111,6 +111,10 @@ describe('column helpers', () => {
     ['2.9', 2],
     ['12', 12],
     ['abc', null],
+    // Read as every typed number is.
+    ['1 200', 1200],
+    ['2,9', 2],
+    ['1e3', null],
   ])('limit field %j gives %j', (text, limit) => {
     expect(parseColumnLimit(text)).toBe(limit);
   });

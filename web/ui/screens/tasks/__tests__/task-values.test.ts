@@ -158,6 +158,8 @@ describe('typed numbers', () => {
     [2.5, '2.5'],
     [0, '0'],
     [Number.NaN, ''],
+    // Plain digits, which the estimate field reads back.
+    [1e21, '1000000000000000000000'],
   ])('estimate %j is shown as %j', (stored, text) => {
     expect(estimateText(stored)).toBe(text);
   });

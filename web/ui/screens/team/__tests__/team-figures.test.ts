@@ -10,6 +10,7 @@ describe('team figures', () => {
     [33_333, 100_000, 33],
     [50, 0, null],
     [50, null, null],
+    [Number.POSITIVE_INFINITY, 100_000, null],
   ])('won %s of plan %s is %s%', (won, plan, expected) => {
     expect(planPercent(won, plan)).toBe(expected);
   });
