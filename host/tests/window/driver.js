@@ -205,7 +205,8 @@
     log('link-plain-mailto', click('mailto:plain@example.com', {}, {}));
     await sleep(300);
     var attachments = ['mailto:a@example.com?attach=/etc/passwd', 'mailto:b@example.com?subject=x&ATTACHMENT=%2Fetc%2Fshadow',
-      'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x'];
+      'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x',
+      'mailto:e@example.com?%E2%80%8Battach=/x', 'mailto:f@example.com?file=/etc/passwd', 'mailto:g@example.com?x-attach=/x'];
     for (var i = 0; i < attachments.length; i++) {
       click(attachments[i], { ctrlKey: true }, {});
       log('attach-' + i, await outcome(bridge.invoke('plugin:opener|open_url', { url: attachments[i] })));

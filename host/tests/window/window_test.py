@@ -156,9 +156,9 @@ class TestHostWindow(unittest.TestCase):
         self.assertEqual(self.r["still-here"], "norvane://localhost/index.html")
 
     def test_mail_with_an_attachment_never_reaches_the_opener(self):
-        for i in range(4):
+        for i in range(7):
             self.assertTrue(self.r["attach-%d" % i].startswith("rejected:Not allowed to open url mailto:"), i)
-        self.assertFalse([url for url in self.first.opened() if "ttach" in url.lower() or "%41" in url])
+        self.assertFalse([url for url in self.first.opened() if "ttach" in url.lower() or "%41" in url or "file=" in url])
 
     def test_no_frame_runs_script_or_reaches_the_bridge(self):
         frames = self.r["frames"]
