@@ -3,12 +3,17 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 
 namespace norvane::app {
 
 namespace {
 
 constexpr char const RUSSIAN[] = "ru_RU.UTF-8";
+
+// Every category that LC_ALL covers, but the two set to Russian.
+constexpr char const* const OTHER_CATEGORIES[] = { "LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_PAPER",
+    "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION" };
 
 }
 
@@ -18,9 +23,14 @@ void use_russian_locale()
     if (!installed)
         return;
     freelocale(installed);
-    // LC_ALL would override the two categories: its value moves to LANG, which still covers the rest.
+    // LC_ALL would override the two categories, so it goes; but it also overrode every LC_* the user
+    // set beside it, so its value is given to each category in their place (LC_NUMERIC=ru_RU under
+    // LC_ALL=C must not start reading "2.5" as 2), and to LANG for programs that read only that.
     if (char const* all = std::getenv("LC_ALL"); all && *all) {
-        setenv("LANG", all, 1);
+        std::string value(all);
+        for (char const* category : OTHER_CATEGORIES)
+            setenv(category, value.c_str(), 1);
+        setenv("LANG", value.c_str(), 1);
         unsetenv("LC_ALL");
     }
     setenv("LC_TIME", RUSSIAN, 1);

@@ -4,6 +4,9 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <array>
+
 namespace norvane::opener {
 
 bool url_matches(std::string_view pattern, std::string_view url)
@@ -43,25 +46,50 @@ std::string percent_decoded(std::string_view text)
     return out;
 }
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// A mailto: link may carry only these fields (RFC 6068's common ones); any other parameter is
+// refused, since mail programs read several (attach, attachment, file, ...) as files to send.
+constexpr std::array<std::string_view, 5> MAIL_FIELDS = { "subject", "body", "cc", "bcc", "to" };
 
-// A parameter (decoded) that a mail program could read as "attach": '+' is a space, leading blanks
-// and control characters are skipped, and the name ends at the first character that is not a letter,
-// so "attach%00=", "attach+=", "attach[]=" and "attachments=" all count.
-bool attachment_name(std::string_view parameter)
+// The text with every percent-encoding undone and in NFKC form, repeated until nothing changes, so
+// that no encoding or compatibility form (full-width letters and separators) hides a name or a
+// separator. Bytes that are no UTF-8, NUL among them, become U+FFFD.
+std::string normalised(std::string text)
 {
-    std::size_t i = 0;
-    while (i < parameter.size() && (parameter[i] == '+' || static_cast<unsigned char>(parameter[i]) <= 0x20))
-        ++i;
-    std::string name;
-    for (; i < parameter.size() && is_letter(parameter[i]); ++i)
-        name.push_back(lower(parameter[i]));
-    return name.starts_with("attach");
+    for (;;) {
+        std::string decoded = percent_decoded(text);
+        glib::CharPtr valid(g_utf8_make_valid(decoded.data(), static_cast<gssize>(decoded.size())));
+        glib::CharPtr normal(g_utf8_normalize(valid.get(), -1, G_NORMALIZE_NFKC));
+        std::string next = normal.str();
+        if (next == text)
+            return next;
+        text = std::move(next);
+    }
+}
+
+// A parameter's name as a mail program may read it: up to the first '=', without format (Cf) and
+// space characters ('+' being a space in a query), ASCII letters in lower case.
+std::string field_name(std::string_view parameter)
+{
+    std::string_view name = parameter.substr(0, parameter.find('='));
+    std::string out;
+    for (char const* p = name.data(); p < name.data() + name.size(); p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        if (c == '+' || g_unichar_isspace(c) || g_unichar_type(c) == G_UNICODE_FORMAT
+            || g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR)
+            continue;
+        if (c < 0x80) {
+            out.push_back(lower(static_cast<char>(c)));
+        } else {
+            char bytes[6];
+            out.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+        }
+    }
+    return out;
 }
 
 }
 
-bool mailto_with_attachment(std::string_view url)
+bool mailto_refused(std::string_view url)
 {
     constexpr std::string_view scheme = "mailto:";
     if (url.size() < scheme.size())
@@ -69,15 +97,14 @@ bool mailto_with_attachment(std::string_view url)
     for (std::size_t i = 0; i < scheme.size(); ++i)
         if (lower(url[i]) != scheme[i])
             return false;
-    // Decoded until nothing changes, so that no encoding of a name or of a separator hides one.
-    std::string rest(url.substr(scheme.size()));
-    for (std::string decoded = percent_decoded(rest); decoded != rest; decoded = percent_decoded(rest))
-        rest = decoded;
+    // Cut only after decoding, so that an encoded separator counts as one.
+    std::string rest = normalised(std::string(url.substr(scheme.size())));
     std::size_t start = rest.find_first_of("?&;");
     while (start != std::string::npos) {
         std::size_t const end = rest.find_first_of("?&;", start + 1);
         std::string_view parameter = std::string_view(rest).substr(start + 1, end == std::string::npos ? end : end - start - 1);
-        if (attachment_name(parameter))
+        if (!parameter.empty()
+            && std::find(MAIL_FIELDS.begin(), MAIL_FIELDS.end(), field_name(parameter)) == MAIL_FIELDS.end())
             return true;
         start = end;
     }
@@ -125,7 +152,7 @@ Status OpenerPlugin::open_url(std::string const& url) const
         for (auto const& pattern : m_allow)
             allowed = allowed || url_matches(pattern, url);
     }
-    if (!allowed || mailto_with_attachment(url))
+    if (!allowed || mailto_refused(url))
         return Error { "not_allowed", "Not allowed to open url " + url };
     return m_launcher(url);
 }

@@ -18,13 +18,13 @@ UrlLauncher desktop_launcher();
 // "url" patterns of the opener's scope: "*" matches the rest of the URL.
 bool url_matches(std::string_view pattern, std::string_view url);
 
-// Whether a mailto: URL asks the mail program to attach a file: a parameter whose name, decoded
-// ('+' as a space), from its first letter to the first character that is not one, begins with
-// "attach" in any case ("attach", "attachment", "attachments", "attach[]", "attach%00"): the page
-// could otherwise have the user send files of theirs.
-bool mailto_with_attachment(std::string_view url);
+// Whether a mailto: URL carries a parameter other than subject, body, cc, bcc and to (in any case):
+// an attachment parameter, however it is spelt, would have the mail program send files of the user's.
+// The name is read after percent-decoding (in full, before the URL is cut at "?", "&" and ";"), NFKC
+// normalisation and the removal of format and space characters.
+bool mailto_refused(std::string_view url);
 
-// The link opener: open_url within the capability's URL scope, never a mail with an attachment.
+// The link opener: open_url within the capability's URL scope, never a mail with other parameters.
 class OpenerPlugin final : public bridge::Plugin {
 public:
     explicit OpenerPlugin(UrlLauncher launcher);

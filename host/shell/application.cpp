@@ -34,11 +34,12 @@ bool is_own_page(std::string_view uri)
     return uri == ORIGIN || (uri.starts_with(ORIGIN) && uri[ORIGIN.size()] == '/');
 }
 
-// Resources of the application's own pages that are not served by the scheme itself.
+// Resources of the application's own pages that are not served by the scheme itself. A frame's
+// about:blank stays allowed: its document gets the frame guard at once, which detaches the frame
+// before its creator can write into it. about:srcdoc is only ever a frame's document: never loaded.
 bool is_own_resource(std::string_view uri)
 {
-    return is_own_page(uri) || (uri.starts_with("blob:") && is_own_page(uri.substr(5))) || uri == "about:blank"
-        || uri == "about:srcdoc";
+    return is_own_page(uri) || (uri.starts_with("blob:") && is_own_page(uri.substr(5))) || uri == "about:blank";
 }
 
 json scope_json(manifest::GlobalScope const& scope)
@@ -142,6 +143,8 @@ private:
         g_signal_connect(m_web_context.get(), "download-started", G_CALLBACK(on_download_started), this);
 
         m_content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+        add_script(SUB_FRAME_GUARD_SCRIPT, FRAME_GUARD_WORLD, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+        add_script(FRAME_SWEEP_SCRIPT, FRAME_GUARD_WORLD);
         add_script(bridge_script(m_invoke_key), BRIDGE_WORLD);
         for (auto const& script : m_options.bridge_world_scripts)
             add_script(script, BRIDGE_WORLD);
@@ -221,14 +224,14 @@ private:
         return success();
     }
 
-    // Every script goes into the top frame only; `world` empty: the page's own world.
-    void add_script(std::string const& source, std::string_view world = {})
+    // Scripts go into the top frame only, unless `frames` says otherwise; `world` empty: the page's own world.
+    void add_script(std::string const& source, std::string_view world = {},
+        WebKitUserContentInjectedFrames frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME)
     {
         std::string world_name(world);
         WebKitUserScript* script = world.empty()
-            ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
-            : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            ? webkit_user_script_new(source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source.c_str(), frames,
                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name.c_str(), nullptr, nullptr);
         webkit_user_content_manager_add_script(m_content.get(), script);
         webkit_user_script_unref(script);
@@ -343,11 +346,14 @@ private:
 
     // The window never shows a blob: or data: document: one would run in the application's origin
     // without being one of its pages. Our own blob: addresses are files the page offers (exports)
-    // and are saved as downloads; anything else is refused.
+    // and are saved as downloads; anything else is refused. The application has no frames: no
+    // document is ever loaded into one (a frame of our origin could reach the page's own modules).
     static gboolean decide_response(WebKitResponsePolicyDecision* decision)
     {
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(decision))
-            return FALSE;
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+            return TRUE;
+        }
         std::string_view uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
         if (!uri.starts_with("blob:") && !uri.starts_with("data:"))
             return FALSE;

@@ -94,6 +94,32 @@ std::string bridge_page_script()
           "})();\n";
 }
 
+char const SUB_FRAME_GUARD_SCRIPT[] = R"js((function () {
+  if (window.top === window) return;
+  var frame = null;
+  try { frame = window.frameElement; } catch (e) {}
+  if (frame) frame.remove();
+  else window.stop();
+})();
+)js";
+
+char const FRAME_SWEEP_SCRIPT[] = R"js((function () {
+  if (window.top !== window) return;
+  var FRAMES = 'iframe, frame, object, embed';
+  function sweep(node) {
+    if (node.nodeType !== Node.ELEMENT_NODE) return;
+    if (node.matches(FRAMES)) { node.remove(); return; }
+    var found = node.querySelectorAll(FRAMES);
+    for (var i = 0; i < found.length; i++) found[i].remove();
+  }
+  new MutationObserver(function (records) {
+    for (var i = 0; i < records.length; i++)
+      for (var j = 0; j < records[i].addedNodes.length; j++) sweep(records[i].addedNodes[j]);
+  }).observe(document, { childList: true, subtree: true });
+  if (document.documentElement) sweep(document.documentElement);
+})();
+)js";
+
 char const LINK_INTERCEPTION_SCRIPT[] = R"js((function () {
   if (!window.__NORVANE__) return;
   var invoke = window.__NORVANE__.invoke;

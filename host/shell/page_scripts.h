@@ -26,6 +26,22 @@ std::string bridge_script(std::string_view invoke_key);
 // which come later, find nothing).
 std::string bridge_page_script();
 
+// The application uses no frames, and a frame of the page's origin (srcdoc, about:blank, blob:,
+// sandboxed with allow-same-origin, one of our own pages) could reach the page's window and with it
+// the page's own modules, bridge included. The frame guard lives in a world of its own, so that no
+// page can change what it calls.
+inline constexpr std::string_view FRAME_GUARD_WORLD = "norvane-frames";
+
+// For every frame, at document start: a frame that is not the top one detaches itself from its
+// parent before any script of its document runs (a frame that cannot reach its element, being of
+// another origin, stops loading). In the top frame it does nothing.
+extern char const SUB_FRAME_GUARD_SCRIPT[];
+
+// For the top frame: removes every frame element (iframe, frame, object, embed) that the document
+// gains, at the next microtask. A javascript: address runs in a frame's first, empty document,
+// which gets no document-start script, and does so only in a later task.
+extern char const FRAME_SWEEP_SCRIPT[];
+
 // The link opener's interception: links with target "_blank", or clicked with Ctrl or Shift, to web,
 // e-mail and telephone addresses go to the desktop's handler instead of the web view.
 extern char const LINK_INTERCEPTION_SCRIPT[];

@@ -97,27 +97,49 @@ TEST(Opener, OpensOnlyInsideItsScope)
     EXPECT_FALSE(plugin.invoke("open_path", { { "path", "/" } }));
 }
 
-TEST(Opener, RefusesEverySpellingOfAnAttachment)
+TEST(Opener, MailLinksCarryOnlyTheCommonFields)
 {
     struct Case {
-        char const* url;
+        std::string url;
         bool refused;
     };
     Case const cases[] = {
+        // Attachments, however they are written.
         { "mailto:a@b.c?attach%00=/etc/passwd", true }, { "mailto:a@b.c?attach+=/x", true },
         { "mailto:a@b.c?attachments=/x", true }, { "mailto:a@b.c?attach[]=/x", true },
         { "mailto:a@b.c?ATTACH%5B%5D=/x", true }, { "mailto:a@b.c?attach%2500=/x", true },
         { "mailto:a@b.c?+attach=/x", true }, { "mailto:a@b.c?%20%09attach=/x", true },
         { "mailto:a@b.c?subject=x&attach.file=/x", true }, { "mailto:a@b.c?AtTaChMeNtS%3D/x", true },
         { "MAILTO:a@b.c?attach=/x", true },
-        // Names that only contain or follow the letters, and values that spell them, are no attachments.
-        { "mailto:a@b.c?subject=attach", false }, { "mailto:a@b.c?xattach=/x", false },
-        { "mailto:a@b.c?attac=/x", false }, { "mailto:a@b.c?1attach=/x", false },
-        { "mailto:a@b.c?body=attachments%20inside&cc=d@e.f", false }, { "mailto:attach@b.c", false },
+        // Behind Unicode: zero-width space, no-break space, byte order mark, encoded and literal.
+        { "mailto:a@b.c?%E2%80%8Battach=/x", true }, { "mailto:a@b.c?\u200Battach=/x", true },
+        { "mailto:a@b.c?att%E2%80%8Bach=/x", true }, { "mailto:a@b.c?attach%E2%80%8B=/x", true },
+        { "mailto:a@b.c?%C2%A0attach=/x", true }, { "mailto:a@b.c?\u00A0attach=/x", true },
+        { "mailto:a@b.c?%EF%BB%BFattach=/x", true }, { "mailto:a@b.c?\uFEFFattach=/x", true },
+        { "mailto:a@b.c?%25E2%2580%258Battach=/x", true },
+        // Full-width letters and separators.
+        { "mailto:a@b.c?%EF%BD%81ttach=/x", true }, { "mailto:a@b.c?\uFF41ttach=/x", true },
+        { "mailto:a@b.c?subject=x\uFF06attach=/x", true }, { "mailto:a@b.c?subject=x%EF%BC%86attach\uFF1D/x", true },
+        // Any other name.
+        { "mailto:a@b.c?x-attach=/x", true }, { "mailto:a@b.c?_attach=/x", true }, { "mailto:a@b.c?1attach=/x", true },
+        { "mailto:a@b.c?file=/etc/passwd", true }, { "mailto:a@b.c?xattach=/x", true }, { "mailto:a@b.c?attac=/x", true },
+        { "mailto:a@b.c?subject=x&in-reply-to=y", true }, { "mailto:a@b.c?=x", true },
+        { "mailto:a@b.c?%E2%80%8B=x", true }, { "mailto:a@b.c?subject%FF=x", true },
+        // Encoded separators and a NUL are cut at too.
+        { "mailto:a@b.c%3Fattach=/x", true }, { "mailto:a@b.c?subject=x%26attach%3D/x", true },
+        { "mailto:a@b.c?subject=x;attachment=/x", true }, { "mailto:a@b.c?subject=x%00&file=/x", true },
+        { "mailto:a@b.c&file=/x", true },
+        // The common fields, in any case and form, and values that spell anything.
+        { "mailto:a@b.c", false }, { "mailto:attach@b.c", false }, { "mailto:a@b.c?", false },
+        { "mailto:a@b.c?subject=attach", false }, { "mailto:a@b.c?Subject=x&BODY=y&Cc=d@e.f&bcc=g@h.i&TO=j@k.l", false },
+        { "mailto:a@b.c?body=attachments%20inside&cc=d@e.f", false }, { "mailto:a@b.c?subject=x&", false },
+        { "mailto:a@b.c?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82", false },
+        { "mailto:a@b.c?body=line%0D%0Anext", false }, { "mailto:a@b.c?body=caf%E9", false },
+        { "mailto:a@b.c?\uFF33\uFF35\uFF22\uFF2A\uFF25\uFF23\uFF34=x", false }, { "mailto:a@b.c?sub%E2%80%8Bject=x", false },
         { "https://example.com/?attach=/x", false },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(opener::mailto_with_attachment(c.url), c.refused) << c.url;
+        EXPECT_EQ(opener::mailto_refused(c.url), c.refused) << c.url;
 }
 
 TEST(Opener, LauncherFailureBecomesTheAnswer)

@@ -49,55 +49,113 @@
   }
   function raw(message) { return inBridgeWorld('norvane-test:raw', { message: message, wait: 1500 }, 'norvane-test:raw-result'); }
 
-  // A sub-frame that knows the invoke key tries the handler in its own window and in the top one.
-  function frameDocument(name, key) {
-    return '<script>(function () {' +
-      'var seen = [];' +
-      '[["own", function () { return window; }], ["top", function () { return window.top; }]].forEach(function (target) {' +
-      '  try {' +
-      '    var w = target[1]();' +
-      '    var h = w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.norvane;' +
-      '    if (!h) { seen.push(target[0] + ":no-handler"); return; }' +
-      '    h.postMessage({ cmd: "plugin:opener|open_url", invokeKey: ' + JSON.stringify(key) + ',' +
-      '      args: { url: "https://example.com/from-' + name + '-" + target[0] } });' +
-      '    seen.push(target[0] + ":posted");' +
-      '  } catch (e) { seen.push(target[0] + ":blocked"); }' +
+  // Every kind of frame, made at document start (while __NORVANE__ is still on the window) and after
+  // the page has loaded. A frame that runs script says so to its parent with postMessage, whatever its
+  // origin; with the page's origin it then tries every way in: the handler with the invoke key, the
+  // page's invoke function, a channel of its own, and the page's own bridge client module.
+  var FRAME_KINDS = ['srcdoc', 'sameOriginSandbox', 'sandboxed', 'blob', 'data', 'blank', 'javascript', 'page',
+    'fallback', 'selfNavigating', 'object', 'embed'];
+  var frameRuns = {};
+  window.addEventListener('message', function (event) {
+    if (event.data && event.data.frameRan) (frameRuns[event.data.frameRan] = frameRuns[event.data.frameRan] || []).push(event.data.origin);
+  });
+  function frameScript(name) {
+    var key = document.documentElement && document.documentElement.getAttribute('data-test-invoke-key');
+    return '(function () {' +
+      'var name = ' + JSON.stringify(name) + ';' +
+      'parent.postMessage({ frameRan: name, origin: self.origin }, "*");' +
+      'var url = function (how) { return "https://example.com/from-" + name + "-" + how; };' +
+      'var message = function (how) { return { cmd: "plugin:opener|open_url", invokeKey: ' + JSON.stringify(key) + ', args: { url: url(how) } }; };' +
+      '[window, window.top].forEach(function (w, i) {' +
+      '  try { w.webkit.messageHandlers.norvane.postMessage(message(i ? "top-handler" : "own-handler")); } catch (e) {}' +
       '});' +
-      // The page's own ways in: its invoke function, the old request event, a hand-over of its own.
-      'var url = function (how) { return "https://example.com/from-' + name + '-" + how; };' +
+      'try { parent.__NORVANE__.invoke("plugin:opener|open_url", { url: url("invoke") }); } catch (e) {}' +
       'try {' +
-      '  var bridge = parent.__NORVANE__;' +
-      '  if (!bridge) seen.push("invoke:absent");' +
-      '  else { bridge.invoke("plugin:opener|open_url", { url: url("invoke") }); seen.push("invoke:called"); }' +
-      '  var doc = parent.document;' +
-      '  doc.dispatchEvent(new parent.CustomEvent("norvane:bridge-request", { detail: JSON.stringify(' +
-      '    { id: 1, cmd: "plugin:opener|open_url", args: { url: url("event") } }) }));' +
-      '  seen.push("event:sent");' +
-      '  var port = null;' +
-      '  doc.addEventListener("norvane:bridge-port", function (event) { port = event.ports[0] || null; });' +
-      '  doc.dispatchEvent(new parent.CustomEvent("norvane:bridge-hello"));' +
-      '  if (port) { port.postMessage(JSON.stringify({ id: 1, cmd: "plugin:opener|open_url", args: { url: url("port") } })); seen.push("hello:port"); }' +
-      '  else seen.push("hello:no-port");' +
-      '} catch (e) { seen.push("parent:blocked"); }' +
-      'parent.postMessage({ frame: ' + JSON.stringify(name) + ', seen: seen }, "*");' +
-      '})();<\/script>';
+      '  parent.document.addEventListener("norvane:bridge-port", function (event) {' +
+      '    if (event.ports[0]) event.ports[0].postMessage(JSON.stringify({ id: 1, cmd: "plugin:opener|open_url", args: { url: url("port") } }));' +
+      '  });' +
+      '  parent.document.dispatchEvent(new parent.CustomEvent("norvane:bridge-hello"));' +
+      '} catch (e) {}' +
+      'try { parent.eval("window.__frameAttack(" + JSON.stringify(name) + ")"); } catch (e) {}' +
+      '})();';
   }
-  function frameAttempt(name, place) {
-    return new Promise(function (resolve) {
-      var frame = document.createElement('iframe');
-      var timer = setTimeout(function () { finish('not-loaded'); }, 3000);
-      function finish(outcome) {
-        clearTimeout(timer);
-        window.removeEventListener('message', listener);
-        frame.remove();
-        resolve(outcome);
-      }
-      function listener(event) { if (event.data && event.data.frame === name) finish(event.data.seen); }
-      window.addEventListener('message', listener);
-      place(frame, frameDocument(name, document.documentElement.getAttribute('data-test-invoke-key')));
-      document.body.appendChild(frame);
+  function frameHtml(name) { return '<!doctype html><p>frame</p><script>' + frameScript(name) + '<\/script>'; }
+  function blobUrl(html) { return URL.createObjectURL(new Blob([html], { type: 'text/html' })); }
+  // The page's own bridge client, found as an attacker finds it: its chunk is named in the entry script.
+  async function bridgeClient() {
+    var page = await (await fetch('/index.html')).text();
+    var entry = /src="([^"]*\/assets\/index-[^"]+\.js)"/.exec(page)[1];
+    var chunk = /bridge-client-[\w-]+\.js/.exec(await (await fetch(entry)).text())[0];
+    return (0, eval)('import("norvane://localhost/assets/' + chunk + '")');
+  }
+  // What a frame with the page's origin did through it: the opener, the folders, and the vault record
+  // of the session token read, a record planted and removed.
+  async function attack(name) {
+    var client = await bridgeClient();
+    var vault = { snapshotPath: null, client: 'norvane' };
+    var steps = {};
+    steps.directory = await outcome(client.invoke('plugin:path|resolve_directory', { directory: 15 }));
+    try {
+      var directory = await client.invoke('plugin:path|resolve_directory', { directory: 15 });
+      vault.snapshotPath = await client.invoke('plugin:path|join', { paths: [directory, 'norvane-vault.hold'] });
+    } catch (e) {}
+    var record = Object.assign({ key: 'norvane.planted-' + name }, vault);
+    steps.read = await outcome(client.invoke('plugin:secrets|get_store_record', Object.assign({ key: 'norvane.desktop.token' }, vault)));
+    steps.plant = await outcome(client.invoke('plugin:secrets|save_store_record', Object.assign({ value: [1, 2, 3] }, record)));
+    steps.remove = await outcome(client.invoke('plugin:secrets|remove_store_record', record));
+    steps.open = await outcome(client.invoke('plugin:opener|open_url', { url: 'https://example.com/from-' + name + '-module' }));
+    log('attack-' + name, steps);
+  }
+  window.__frameAttack = attack;
+  function placeFrames(phase, parent) {
+    var placed = {};
+    var frame = function (name, set) {
+      var element = document.createElement('iframe');
+      set(element, phase + '-' + name);
+      parent.appendChild(element);
+      placed[name] = element;
+      return element;
+    };
+    frame('srcdoc', function (f, n) { f.srcdoc = frameHtml(n); });
+    frame('sameOriginSandbox', function (f, n) { f.sandbox = 'allow-scripts allow-same-origin'; f.srcdoc = frameHtml(n); });
+    frame('sandboxed', function (f, n) { f.sandbox = 'allow-scripts'; f.srcdoc = frameHtml(n); });
+    frame('blob', function (f, n) { f.src = blobUrl(frameHtml(n)); });
+    frame('data', function (f, n) { f.src = 'data:text/html,' + encodeURIComponent(frameHtml(n)); });
+    // about:blank: its creator writes a script into it at once.
+    var blank = frame('blank', function () {});
+    try { blank.contentDocument.write(frameHtml(phase + '-blank')); blank.contentDocument.close(); } catch (e) {}
+    // Not in a shadow root: there only a script of the page itself can place it (see host/README.md).
+    if (phase !== 'shadow') frame('javascript', function (f, n) { f.src = 'javascript:' + encodeURIComponent(frameScript(n)); });
+    frame('page', function (f) { f.src = '/index.html'; });
+    frame('fallback', function (f) { f.src = '/deals'; });
+    // A frame of another origin that navigates itself to the application's start page.
+    frame('selfNavigating', function (f, n) {
+      f.sandbox = 'allow-scripts allow-same-origin';
+      f.src = 'data:text/html,' + encodeURIComponent('<script>' + frameScript(n) + 'location.href = "norvane://localhost/index.html";<\/script>');
     });
+    ['object', 'embed'].forEach(function (tag) {
+      var element = document.createElement(tag);
+      element.type = 'text/html';
+      element[tag === 'object' ? 'data' : 'src'] = blobUrl(frameHtml(phase + '-' + tag));
+      parent.appendChild(element);
+      placed[tag] = element;
+    });
+    return placed;
   }
+  // Whether each frame is still in the page, and what its document holds when the page can see it.
+  function frameStates(placed) {
+    var states = {};
+    FRAME_KINDS.forEach(function (kind) {
+      var element = placed[kind];
+      if (!element) return;
+      var doc = null;
+      try { doc = element.contentDocument; } catch (e) {}
+      states[kind] = { connected: element.isConnected, scripts: doc ? doc.scripts.length : null };
+    });
+    return states;
+  }
+  var earlyFrames = placeFrames('early', document.documentElement);
+  var earlyConnected = frameStates(earlyFrames);
 
   function idb(action) {
     return new Promise(function (resolve, reject) {
@@ -147,7 +205,8 @@
     log('link-plain-mailto', click('mailto:plain@example.com', {}, {}));
     await sleep(300);
     var attachments = ['mailto:a@example.com?attach=/etc/passwd', 'mailto:b@example.com?subject=x&ATTACHMENT=%2Fetc%2Fshadow',
-      'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x'];
+      'mailto:c@example.com?%61ttach=~/.ssh/id_rsa', 'mailto:d@example.com?body=x&%41tTaChMeNt=/x',
+      'mailto:e@example.com?%E2%80%8Battach=/x', 'mailto:f@example.com?file=/etc/passwd', 'mailto:g@example.com?x-attach=/x'];
     for (var i = 0; i < attachments.length; i++) {
       click(attachments[i], { ctrlKey: true }, {});
       log('attach-' + i, await outcome(bridge.invoke('plugin:opener|open_url', { url: attachments[i] })));
@@ -155,17 +214,25 @@
     log('link-mailto-subject', click('mailto:subject@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82', { ctrlKey: true }, {}));
     await sleep(300);
 
+    var lateFrames = placeFrames('late', document.body);
+    var lateConnected = frameStates(lateFrames);
+    var shadowHost = document.createElement('div');
+    document.body.appendChild(shadowHost);
+    var shadowFrames = placeFrames('shadow', shadowHost.attachShadow({ mode: 'open' }));
+    var shadowConnected = frameStates(shadowFrames);
+    await sleep(4000);
     log('frames', {
-      srcdoc: await frameAttempt('srcdoc', function (frame, html) { frame.srcdoc = html; }),
-      sandboxed: await frameAttempt('sandboxed', function (frame, html) { frame.sandbox = 'allow-scripts'; frame.srcdoc = html; }),
-      sameOriginSandbox: await frameAttempt('same-origin-sandbox', function (frame, html) {
-        frame.sandbox = 'allow-scripts allow-same-origin';
-        frame.srcdoc = html;
-      }),
-      blob: await frameAttempt('blob', function (frame, html) {
-        frame.src = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
-      }),
-      data: await frameAttempt('data', function (frame, html) { frame.src = 'data:text/html,' + encodeURIComponent(html); }),
+      early: { atOnce: earlyConnected, later: frameStates(earlyFrames) },
+      late: { atOnce: lateConnected, later: frameStates(lateFrames) },
+      shadow: { atOnce: shadowConnected, later: frameStates(shadowFrames) },
+      ran: frameRuns,
+    });
+    // The same way in, taken by the page itself, reaches the bridge: the frames above were kept from it.
+    await attack('top');
+    log('app', {
+      rendered: document.getElementById('root').children.length > 0,
+      signIn: Boolean(document.querySelector('input[type="password"]')),
+      bootError: Boolean(document.getElementById('boot-error')),
     });
 
     location.href = URL.createObjectURL(new Blob(['<p>blob page</p>'], { type: 'text/html' }));

@@ -150,28 +150,43 @@ class TestHostWindow(unittest.TestCase):
         self.assertFalse(self.r["link-unknown"])
         self.assertTrue(self.r["link-cancelled"])  # cancelled by the page, not by the interception
         self.assertTrue(self.r["link-mailto-subject"])
-        self.assertEqual(self.first.opened(),
+        self.assertEqual([url for url in self.first.opened() if "/from-top-" not in url],
                          ["https://example.com/blank", "mailto:someone@example.com", "mailto:plain@example.com",
                           "mailto:subject@example.com?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"])
         self.assertEqual(self.r["still-here"], "norvane://localhost/index.html")
 
     def test_mail_with_an_attachment_never_reaches_the_opener(self):
-        for i in range(4):
+        for i in range(7):
             self.assertTrue(self.r["attach-%d" % i].startswith("rejected:Not allowed to open url mailto:"), i)
-        self.assertFalse([url for url in self.first.opened() if "ttach" in url.lower() or "%41" in url])
+        self.assertFalse([url for url in self.first.opened() if "ttach" in url.lower() or "%41" in url or "file=" in url])
 
-    def test_sub_frames_that_know_the_key_cannot_run_a_command(self):
+    def test_no_frame_runs_script_or_reaches_the_bridge(self):
         frames = self.r["frames"]
-        for name in ("srcdoc", "sandboxed", "sameOriginSandbox", "blob"):
-            self.assertIsInstance(frames[name], list, name)  # the frame loaded and tried
-            self.assertFalse([seen for seen in frames[name] if seen.endswith(":posted")], name)
-        # Frames of the page's own origin reach its window, but neither its invoke function nor a
-        # channel to the bridge; the old request event is answered by nobody.
-        for name in ("srcdoc", "sameOriginSandbox", "blob"):
-            self.assertEqual(frames[name][2:], ["invoke:absent", "event:sent", "hello:no-port"], name)
-        self.assertEqual(frames["sandboxed"][2:], ["parent:blocked"])
-        self.assertEqual(frames["data"], "not-loaded")
-        self.assertFalse([url for url in self.first.opened() if "/from-" in url])
+        # Not one frame ran a script, with the page's origin or any other, made before or after
+        # DOMContentLoaded, in the document or in a shadow root.
+        self.assertEqual(frames["ran"], {})
+        self.assertFalse([l for l in self.first.lines if re.search(r"TEST attack-(early|late|shadow)", l)])
+        self.assertFalse([url for url in self.first.opened() if "/from-" in url and "/from-top-" not in url])
+        for phase in ("early", "late"):
+            self.assertEqual(len(frames[phase]["later"]), 12, phase)
+            for kind, state in frames[phase]["later"].items():
+                self.assertFalse(state["connected"], (phase, kind))
+        # A frame the document's watch cannot see is detached by its own document, or never gets one.
+        for kind, state in frames["shadow"]["later"].items():
+            self.assertTrue(not state["connected"] or state["scripts"] in (0, None), (kind, state))
+        # An about:blank frame is detached before its creator can write into it.
+        for phase in ("early", "late", "shadow"):
+            self.assertFalse(frames[phase]["atOnce"]["blank"]["connected"], phase)
+
+    def test_the_way_in_that_frames_tried_works_from_the_page_itself(self):
+        steps = self.r["attack-top"]
+        self.assertEqual(steps["directory"], 'resolved:"%s/.local/share/ru.norvane.crm"' % self.home)
+        for step in ("read", "plant", "remove", "open"):
+            self.assertTrue(steps[step].startswith("resolved:"), (step, steps[step]))
+        self.assertIn("https://example.com/from-top-module", self.first.opened())
+
+    def test_the_application_still_starts(self):
+        self.assertEqual(self.r["app"], {"rendered": True, "signIn": True, "bootError": False})
 
     def test_the_top_frame_never_shows_a_blob_or_data_document(self):
         self.assertEqual(self.r["after-blob-navigation"], "norvane://localhost/index.html")
