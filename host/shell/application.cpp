@@ -209,7 +209,7 @@ private:
         gtk_container_add(GTK_CONTAINER(window), overlay);
         m_download_notice = std::make_unique<DownloadNotice>(overlay, m_options.open_folder);
         m_file_chooser = std::make_unique<FileChooser>(m_view, m_download_folder);
-        m_page_theme = std::make_unique<PageTheme>(m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
+        m_page_theme = std::make_unique<PageTheme>(view, m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
         if (!m_page_theme->registered())
             return Error { std::string(SETUP_FAILED), "cannot register the theme's message handler" };
         g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

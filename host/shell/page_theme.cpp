@@ -30,12 +30,35 @@ constexpr char const THEME_SCRIPT[] = R"js((function () {
   report();
 })();)js";
 
+// The web view's select popups are GTK tree views in windows attached to the web view; they take
+// the page's popup colours: the list in the popover colour, the highlighted row in the accent colours.
+// One style for both themes, chosen by a class on the web view: loading a new style sheet at each
+// change left the page undrawn for seconds.
+constexpr char const POPUP_CSS[] = R"css(
+webkitwebview window treeview.view { background-color: #faf7f0; color: #14171b; }
+webkitwebview window treeview.view:hover, webkitwebview window treeview.view:selected {
+  background-color: #efeadf;
+  color: #876a2e;
+}
+webkitwebview.dark window treeview.view { background-color: #1e2227; color: #f4f1ea; }
+webkitwebview.dark window treeview.view:hover, webkitwebview.dark window treeview.view:selected {
+  background-color: #1e2227;
+  color: #c8a95c;
+}
+)css";
+
 }
 
-PageTheme::PageTheme(WebKitUserContentManager* content, Listener on_change)
+PageTheme::PageTheme(GtkWidget* view, WebKitUserContentManager* content, Listener on_change)
     : m_content(content)
+    , m_view(view)
     , m_on_change(std::move(on_change))
 {
+    GtkCssProvider* popup_style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(popup_style, POPUP_CSS, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(popup_style),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(popup_style);
     g_signal_connect(content, (std::string("script-message-received::") + THEME_HANDLER).c_str(),
         G_CALLBACK(on_message), this);
     m_registered = webkit_user_content_manager_register_script_message_handler_in_world(content, THEME_HANDLER, THEME_WORLD);
@@ -64,6 +87,11 @@ void PageTheme::follow(bool dark)
     m_dark = int(dark);
     // GTK's own widgets have no other way to the page's colours than the theme's dark variant.
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", gboolean(dark), nullptr);
+    GtkStyleContext* view_style = gtk_widget_get_style_context(m_view);
+    if (dark)
+        gtk_style_context_add_class(view_style, "dark");
+    else
+        gtk_style_context_remove_class(view_style, "dark");
     std::printf("window theme: %s\n", dark ? "dark" : "light");
     std::fflush(stdout);
     if (m_on_change)
