@@ -350,7 +350,8 @@ NOTICE_PAGE_DRIVER = """
 })();
 """
 
-NOTICE_BACKGROUND = {"dark": (0x1e, 0x22, 0x27), "light": (0xfa, 0xf7, 0xf0)}
+# The page's popup colour (select popups, toasts) in each theme.
+POPOVER = {"dark": (0x1e, 0x22, 0x27), "light": (0xfa, 0xf7, 0xf0)}
 
 
 class TestNoticeRepaint(unittest.TestCase):
@@ -390,7 +391,7 @@ class TestNoticeRepaint(unittest.TestCase):
             self.assertLess(y1 - y0, 80, box)
             self.assertGreater(y0, height - 120, box)
             self.assertLess(abs((x0 + x1) / 2 - width / 2), 4, box)
-            self.assertGreater(share_of_colour(during, box, NOTICE_BACKGROUND[theme]), 0.5, box)
+            self.assertGreater(share_of_colour(during, box, POPOVER[theme]), 0.5, box)
 
             # Hidden by its button (Alt and the first letter of "Открыть папку").
             subprocess.run(["xdotool", "key", "alt+Cyrillic_o"], check=True)
@@ -470,6 +471,59 @@ class TestFileChooser(unittest.TestCase):
             self.assertEqual(host.close(win), 0)
         finally:
             host.stop()
+
+
+# One select near the top left corner of a flat page in the theme the test asks for.
+SELECT_DRIVER = """
+(function () {
+  if (window.top !== window) return;
+  addEventListener("load", () => {
+    const root = document.getElementById("root");
+    if (root) root.style.display = "none";
+    if (%(dark)s) document.documentElement.classList.add("dark");
+    else document.documentElement.classList.remove("dark");
+    const select = document.createElement("select");
+    select.style.cssText = "position:fixed;left:20px;top:20px;width:300px;height:36px";
+    for (const name of ["Новая", "В работе", "Согласование", "Выиграна"]) select.append(new Option(name, name));
+    document.body.append(select);
+    requestAnimationFrame(() => console.log("TEST select-ready true"));
+  });
+})();
+"""
+
+
+class TestSelectPopup(unittest.TestCase):
+    def test_takes_the_page_popup_colour_in_both_themes(self):
+        for theme in ("dark", "light"):
+            with self.subTest(theme=theme):
+                home = tempfile.mkdtemp(prefix="norvane-select-")
+                driver = os.path.join(home, "select-driver.js")
+                with open(driver, "w") as f:
+                    f.write(SELECT_DRIVER % {"dark": "true" if theme == "dark" else "false"})
+                host = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), driver], home)
+                try:
+                    self.assertTrue(host.wait_for(lambda l: "TEST select-ready" in l), "\n".join(host.lines))
+                    self.assertTrue(host.wait_for(lambda l: l == "window theme: " + theme), "\n".join(host.lines))
+                    win = host.window()
+                    subprocess.run(["xdotool", "windowfocus", "--sync", win], check=True)
+                    subprocess.run(["xdotool", "mousemove", "--window", win, "100", "38", "click", "1"], check=True)
+                    # The popup is a window of its own, named after the program.
+                    popup = None
+                    end = time.time() + 30
+                    while popup is None and time.time() < end:
+                        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^norvane-test-host$"],
+                                               capture_output=True, text=True)
+                        popup = (found.stdout.split() or [None])[0]
+                        time.sleep(0.2)
+                    self.assertIsNotNone(popup, "no select popup")
+                    time.sleep(1)
+                    image = shot(popup, os.path.join(home, "popup.ppm"))
+                    whole = (0, 0, image[0] - 1, image[1] - 1)
+                    self.assertGreater(share_of_colour(image, whole, POPOVER[theme]), 0.5)
+                    subprocess.run(["xdotool", "key", "Escape"], check=True)
+                    self.assertEqual(host.close(win), 0)
+                finally:
+                    host.stop()
 
 
 class TestProductHost(unittest.TestCase):
