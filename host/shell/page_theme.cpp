@@ -31,17 +31,18 @@ constexpr char const THEME_SCRIPT[] = R"js((function () {
 })();)js";
 
 // The web view's select popups are GTK tree views in windows attached to the web view; they take
-// the page's popup colours: the list in the popover colour, the highlighted row in the accent colours.
+// the page's popup colours: the list in the popover colour, the highlighted row in the accent colours
+// (a tree view's :hover is the whole list, so only the selected row is styled).
 // One style for both themes, chosen by a class on the web view: loading a new style sheet at each
 // change left the page undrawn for seconds.
 constexpr char const POPUP_CSS[] = R"css(
 webkitwebview window treeview.view { background-color: #faf7f0; color: #14171b; }
-webkitwebview window treeview.view:hover, webkitwebview window treeview.view:selected {
+webkitwebview window treeview.view:selected {
   background-color: #efeadf;
   color: #876a2e;
 }
 webkitwebview.dark window treeview.view { background-color: #1e2227; color: #f4f1ea; }
-webkitwebview.dark window treeview.view:hover, webkitwebview.dark window treeview.view:selected {
+webkitwebview.dark window treeview.view:selected {
   background-color: #1e2227;
   color: #c8a95c;
 }
