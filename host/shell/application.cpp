@@ -8,10 +8,12 @@
 #include "crash_watch.h"
 #include "download_notice.h"
 #include "downloads.h"
+#include "file_chooser.h"
 #include "glib/gobject_ptr.h"
 #include "opener/opener_plugin.h"
 #include "origin.h"
 #include "page_scripts.h"
+#include "page_theme.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -209,6 +211,10 @@ private:
         gtk_container_add(GTK_CONTAINER(overlay), view);
         gtk_container_add(GTK_CONTAINER(window), overlay);
         m_download_notice = std::make_unique<DownloadNotice>(overlay, m_options.open_folder);
+        m_file_chooser = std::make_unique<FileChooser>(m_view, m_download_folder);
+        m_page_theme = std::make_unique<PageTheme>(view, m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
+        if (!m_page_theme->registered())
+            return Error { std::string(SETUP_FAILED), "cannot register the theme's message handler" };
         g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
         std::string start = std::string(ORIGIN) + "/" + settings.url;
@@ -437,6 +443,8 @@ private:
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<CrashWatch> m_crash_watch;
     std::unique_ptr<DownloadNotice> m_download_notice;
+    std::unique_ptr<FileChooser> m_file_chooser;
+    std::unique_ptr<PageTheme> m_page_theme;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

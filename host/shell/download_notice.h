@@ -6,6 +6,7 @@
 #include <string>
 
 struct _GtkWidget;
+struct _GtkOverlay;
 
 namespace norvane::shell {
 
@@ -23,19 +24,26 @@ public:
 
     void show_saved(std::string const& path);
     void show_failed(std::string const& name);
+    // The page's colour theme: the notice takes its popup colours.
+    void set_dark(bool dark);
 
 private:
     enum class Kind { Saved, Failed };
     void show(Kind kind, std::string const& text);
     void hide();
-    static void on_response(_GtkWidget* bar, int response, void* self);
+    void repaint_page();
+    static void on_open_clicked(_GtkWidget* button, void* self);
+    static void on_close_clicked(_GtkWidget* button, void* self);
+    static int on_child_position(_GtkOverlay* overlay, _GtkWidget* child, void* place, void* self);
     static int on_timeout(void* self);
 
     opener::UrlLauncher m_open_folder;
-    // Held so that the window's destruction leaves it valid until the notice goes.
-    glib::GObjectPtr<_GtkWidget> m_bar;
+    // Held so that the window's destruction leaves them valid until the notice goes.
+    glib::GObjectPtr<_GtkWidget> m_overlay;
+    glib::GObjectPtr<_GtkWidget> m_box;
+    glib::GObjectPtr<_GtkWidget> m_open_button;
+    glib::GObjectPtr<_GtkWidget> m_close_button;
     _GtkWidget* m_label = nullptr;
-    _GtkWidget* m_open_button = nullptr;
     std::string m_folder;
     unsigned m_timer = 0;
 };

@@ -82,8 +82,12 @@ class Running:
             time.sleep(0.2)
         raise AssertionError("no window titled " + TITLE)
 
-    def close(self, window, timeout=20):
-        subprocess.run([os.path.join(HOST_DIR, "tests/window/x11-window"), "close", window], check=True)
+    def close(self, window, timeout=20, through_manager=False):
+        """Closes the window once, as a window manager does (through the running one when asked)."""
+        if through_manager:
+            subprocess.run(["wmctrl", "-i", "-c", window], check=True)
+        else:
+            subprocess.run([os.path.join(HOST_DIR, "tests/window/x11-window"), "close", window], check=True)
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -281,6 +285,260 @@ class TestDownloadNotice(unittest.TestCase):
             self.assertEqual(host.close(host.window()), 0)
         finally:
             host.stop()
+
+
+class WindowManager:
+    """A small window manager (openbox) on the tests' display while the block runs."""
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.time() + 30
+        while time.time() < end:
+            out = subprocess.run(["wmctrl", "-m"], capture_output=True, text=True)
+            if out.returncode == 0 and "Openbox" in out.stdout:
+                return self
+            time.sleep(0.2)
+        self.proc.kill()
+        raise AssertionError("openbox did not start")
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def shot(window, path):
+    """What the window shows, as (width, height, rows of RGB bytes)."""
+    subprocess.run([os.path.join(HOST_DIR, "tests/window/x11-window"), "shot", window, path], check=True)
+    with open(path, "rb") as f:
+        data = f.read()
+    # Exactly one line feed ends each header line: the pixels may start with bytes that read as blanks.
+    magic, size, depth, pixels = data.split(b"\n", 3)
+    assert magic == b"P6" and depth == b"255"
+    width, height = (int(n) for n in size.split())
+    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def changed_box(before, after):
+    """The smallest rectangle (x0, y0, x1, y1) holding every pixel that differs, or None."""
+    width, height, rows_before = before
+    rows_after = after[2]
+    box = None
+    for y in range(height):
+        a, b = rows_before[y], rows_after[y]
+        if a == b:
+            continue
+        xs = [x for x in range(width) if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]]
+        x0, x1 = xs[0], xs[-1]
+        box = (x0, y, x1, y) if box is None else (min(box[0], x0), box[1], max(box[2], x1), y)
+    return box
+
+
+def share_of_colour(image, box, rgb):
+    rows = image[2]
+    x0, y0, x1, y1 = box
+    want = bytes(rgb)
+    hits = sum(rows[y][x * 3:x * 3 + 3] == want for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
+    return hits / ((x1 - x0 + 1) * (y1 - y0 + 1))
+
+
+# A flat page in the theme the test asks for; "e" offers an export, as a list's "Экспорт" does.
+NOTICE_PAGE_DRIVER = """
+(function () {
+  if (window.top !== window) return;
+  addEventListener("load", () => {
+    const root = document.getElementById("root");
+    if (root) root.style.display = "none";
+    if (%(dark)s) document.documentElement.classList.add("dark");
+    else document.documentElement.classList.remove("dark");
+    addEventListener("keydown", (event) => {
+      if (event.key !== "e") return;
+      event.preventDefault();
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob(["a;b\\n"], { type: "text/csv" }));
+      link.download = "deals.csv";
+      document.body.append(link);
+      link.click();
+      link.remove();
+    }, true);
+    requestAnimationFrame(() => requestAnimationFrame(() => console.log("TEST notice-page-ready true")));
+  });
+})();
+"""
+
+# The page's popup colour (select popups, toasts) in each theme.
+POPOVER = {"dark": (0x1e, 0x22, 0x27), "light": (0xfa, 0xf7, 0xf0)}
+
+
+class TestNoticeRepaint(unittest.TestCase):
+    """The notice changes only its own place while it shows and gives the page back whole when it
+    hides, with the pointer still; the first close after that ends the host."""
+
+    def check(self, theme, manager):
+        home = tempfile.mkdtemp(prefix="norvane-repaint-")
+        downloads = os.path.join(home, "Downloads")
+        driver = os.path.join(home, "notice-page-driver.js")
+        with open(driver, "w") as f:
+            f.write(NOTICE_PAGE_DRIVER % {"dark": "true" if theme == "dark" else "false"})
+        host = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), driver], home)
+        try:
+            self.assertTrue(host.wait_for(lambda l: "TEST notice-page-ready" in l), "\n".join(host.lines))
+            self.assertTrue(host.wait_for(lambda l: l == "window theme: " + theme), "\n".join(host.lines))
+            win = host.window()
+            # The pointer stays away from the window: nothing but the notice makes the page draw.
+            subprocess.run(["xdotool", "mousemove", "1595", "995"], check=True)
+            subprocess.run(["xdotool", "windowfocus", "--sync", win], check=True)
+            time.sleep(1)
+            before = shot(win, os.path.join(home, "before.ppm"))
+            width, height = before[0], before[1]
+
+            # Two exports: the second notice replaces the first one, with a longer name.
+            subprocess.run(["xdotool", "key", "e"], check=True)
+            self.assertTrue(host.wait_for(lambda l: l.startswith("download notice: Файл «deals.csv»")), "\n".join(host.lines))
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "e"], check=True)
+            self.assertTrue(host.wait_for(lambda l: l.startswith("download notice: Файл «deals (1).csv»")), "\n".join(host.lines))
+            time.sleep(1)
+            during = shot(win, os.path.join(home, "during.ppm"))
+            box = changed_box(before, during)
+            self.assertIsNotNone(box, "the notice did not show")
+            x0, y0, x1, y1 = box
+            # One line or two of text and its buttons, centred over the bottom edge, and nothing above.
+            self.assertLess(y1 - y0, 80, box)
+            self.assertGreater(y0, height - 120, box)
+            self.assertLess(abs((x0 + x1) / 2 - width / 2), 4, box)
+            self.assertGreater(share_of_colour(during, box, POPOVER[theme]), 0.5, box)
+
+            # Hidden by its button (Alt and the first letter of "Открыть папку").
+            subprocess.run(["xdotool", "key", "alt+Cyrillic_o"], check=True)
+            self.assertTrue(host.wait_for(lambda l: l == "OPENED file://" + downloads), "\n".join(host.lines))
+            time.sleep(1)
+            after = shot(win, os.path.join(home, "after.ppm"))
+            self.assertIsNone(changed_box(before, after), "the page under the notice was not drawn again")
+            self.assertEqual(host.close(win, through_manager=manager), 0)
+        finally:
+            host.stop()
+
+    def test_without_a_window_manager(self):
+        self.check("dark", manager=False)
+
+    def test_with_a_window_manager(self):
+        with WindowManager():
+            self.check("light", manager=True)
+
+
+# A file field over the whole page, as the import dialogs have one; the chosen file is read back.
+FILE_FIELD_DRIVER = """
+(function () {
+  if (window.top !== window) return;
+  addEventListener("load", () => {
+    const field = document.createElement("input");
+    field.type = "file";
+    field.style.cssText = "position:fixed;inset:0;width:100%;height:100%;opacity:0.01;z-index:2147483647";
+    field.addEventListener("change", async () => {
+      const file = field.files[0];
+      const text = file ? await file.text().catch((error) => "unreadable: " + error) : null;
+      console.log("TEST picked " + JSON.stringify(file ? [file.name, text] : null));
+    });
+    document.body.append(field);
+    requestAnimationFrame(() => console.log("TEST file-field-ready true"));
+  });
+})();
+"""
+
+CHOOSER_TITLE = "Выберите файл"
+
+
+class TestFileChooser(unittest.TestCase):
+    def test_has_a_russian_title_and_starts_in_the_downloads_folder(self):
+        home = tempfile.mkdtemp(prefix="norvane-chooser-")
+        os.makedirs(os.path.join(home, "Downloads"))
+        # The same name in the home folder: a chooser that starts there picks the wrong one.
+        for folder, text in ((home, "from home"), (os.path.join(home, "Downloads"), "from downloads")):
+            with open(os.path.join(folder, "picked.csv"), "w") as f:
+                f.write(text)
+        driver = os.path.join(home, "file-field-driver.js")
+        with open(driver, "w") as f:
+            f.write(FILE_FIELD_DRIVER)
+        host = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), driver], home)
+        try:
+            self.assertTrue(host.wait_for(lambda l: "TEST file-field-ready" in l), "\n".join(host.lines))
+            win = host.window()
+            subprocess.run(["xdotool", "windowfocus", "--sync", win], check=True)
+            # A file field opens its chooser only on a real click.
+            subprocess.run(["xdotool", "mousemove", "--window", win, "640", "400", "click", "1"], check=True)
+            chooser = None
+            end = time.time() + 30
+            while chooser is None and time.time() < end:
+                found = subprocess.run(["xdotool", "search", "--name", "^" + CHOOSER_TITLE + "$"], capture_output=True, text=True)
+                chooser = (found.stdout.split() or [None])[0]
+                time.sleep(0.2)
+            self.assertIsNotNone(chooser, "no window titled " + CHOOSER_TITLE)
+            # A bare name typed into the location field is taken from the folder the chooser shows.
+            subprocess.run(["xdotool", "windowfocus", "--sync", chooser], check=True)
+            time.sleep(1.5)
+            subprocess.run(["xdotool", "key", "ctrl+l"], check=True)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "type", "picked.csv"], check=True)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            self.assertTrue(host.wait_for(lambda l: "TEST picked" in l), "\n".join(host.lines))
+            self.assertEqual(host.reports()["picked"], ["picked.csv", "from downloads"])
+            self.assertEqual(host.close(win), 0)
+        finally:
+            host.stop()
+
+
+# One select near the top left corner of a flat page in the theme the test asks for.
+SELECT_DRIVER = """
+(function () {
+  if (window.top !== window) return;
+  addEventListener("load", () => {
+    const root = document.getElementById("root");
+    if (root) root.style.display = "none";
+    if (%(dark)s) document.documentElement.classList.add("dark");
+    else document.documentElement.classList.remove("dark");
+    const select = document.createElement("select");
+    select.style.cssText = "position:fixed;left:20px;top:20px;width:300px;height:36px";
+    for (const name of ["Новая", "В работе", "Согласование", "Выиграна"]) select.append(new Option(name, name));
+    document.body.append(select);
+    requestAnimationFrame(() => console.log("TEST select-ready true"));
+  });
+})();
+"""
+
+
+class TestSelectPopup(unittest.TestCase):
+    def test_takes_the_page_popup_colour_in_both_themes(self):
+        for theme in ("dark", "light"):
+            with self.subTest(theme=theme):
+                home = tempfile.mkdtemp(prefix="norvane-select-")
+                driver = os.path.join(home, "select-driver.js")
+                with open(driver, "w") as f:
+                    f.write(SELECT_DRIVER % {"dark": "true" if theme == "dark" else "false"})
+                host = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), driver], home)
+                try:
+                    self.assertTrue(host.wait_for(lambda l: "TEST select-ready" in l), "\n".join(host.lines))
+                    self.assertTrue(host.wait_for(lambda l: l == "window theme: " + theme), "\n".join(host.lines))
+                    win = host.window()
+                    subprocess.run(["xdotool", "windowfocus", "--sync", win], check=True)
+                    subprocess.run(["xdotool", "mousemove", "--window", win, "100", "38", "click", "1"], check=True)
+                    # The popup is a window of its own, named after the program.
+                    popup = None
+                    end = time.time() + 30
+                    while popup is None and time.time() < end:
+                        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^norvane-test-host$"],
+                                               capture_output=True, text=True)
+                        popup = (found.stdout.split() or [None])[0]
+                        time.sleep(0.2)
+                    self.assertIsNotNone(popup, "no select popup")
+                    time.sleep(1)
+                    image = shot(popup, os.path.join(home, "popup.ppm"))
+                    whole = (0, 0, image[0] - 1, image[1] - 1)
+                    self.assertGreater(share_of_colour(image, whole, POPOVER[theme]), 0.5)
+                    subprocess.run(["xdotool", "key", "Escape"], check=True)
+                    self.assertEqual(host.close(win), 0)
+                finally:
+                    host.stop()
 
 
 class TestProductHost(unittest.TestCase):

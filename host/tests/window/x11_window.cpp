@@ -1,6 +1,7 @@
 // Small X11 helper for the window tests:
 //   x11-window close WINDOW_ID        asks a window to close as a window manager would
-//   x11-window shot WINDOW_ID FILE    saves what the window shows as a PNG file, for a person to look at
+//   x11-window shot WINDOW_ID FILE    saves what the window shows: a PNG file for a person to look at, or
+//                                     a binary PPM file (FILE ending in .ppm) for a test to compare
 
 #include "glib/gobject_ptr.h"
 
@@ -12,12 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
+};
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
 };
 struct ImageDestroyer {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -57,6 +62,15 @@ int shoot_window(Display* display, Window window, char const* file)
             out[2] = guchar(pixel & image->blue_mask);
         }
     }
+    if (std::string_view(file).ends_with(".ppm")) {
+        std::unique_ptr<FILE, FileCloser> out(std::fopen(file, "wb"));
+        if (!out)
+            return std::fprintf(stderr, "cannot write %s\n", file), 1;
+        std::fprintf(out.get(), "P6\n%d %d\n255\n", width, height);
+        if (std::fwrite(rgb.data(), 1, rgb.size(), out.get()) != rgb.size())
+            return std::fprintf(stderr, "cannot write %s\n", file), 1;
+        return 0;
+    }
     auto pixbuf = norvane::glib::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
         rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, width, height, width * 3, nullptr, nullptr));
     norvane::glib::ErrorPtr error;
@@ -72,7 +86,7 @@ int main(int argc, char** argv)
     bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
     bool shot = argc == 4 && std::strcmp(argv[1], "shot") == 0;
     if (!close && !shot) {
-        std::fputs("usage: x11-window close WINDOW_ID | x11-window shot WINDOW_ID FILE.png\n", stderr);
+        std::fputs("usage: x11-window close WINDOW_ID | x11-window shot WINDOW_ID FILE.png|FILE.ppm\n", stderr);
         return 2;
     }
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
