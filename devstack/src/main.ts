@@ -5,6 +5,7 @@ import { parseArgs } from 'node:util';
 import { SEED_NAMES, type SeedName } from './seed.js';
 import { DevStack } from './server.js';
 import { Store } from './store.js';
+import { SYNC_LINE_BYTES } from './sync.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -44,8 +45,8 @@ const store = new Store(join(dataDir, 'devstack.sqlite'));
 // Each line is one transaction at the client, which rewrites every index page its rows touch; in
 // large lines many rows share those pages, so a first download is quicker in a few large lines.
 const OPS_PER_LINE = 10_000;
-// Well under the BSON encoder's 17 MiB, so that any rows the write endpoint accepted fit in lines.
-const BYTES_PER_LINE = 4 * 1024 * 1024;
+// Well under the BSON encoder's 17 MiB; the write endpoint refuses a row that would not fit in one line.
+const BYTES_PER_LINE = SYNC_LINE_BYTES;
 const stack = new DevStack(store, {
   testMode: values.test,
   syncTokenTtlSeconds: tokenTtl,
