@@ -2,12 +2,14 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
 import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
-import { SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
+import { PasswordCheckGate, SIGN_IN_CHECKS, SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
 import { applyUpload, parseOps, WriteRefused } from './write.js';
 
 const INVALID_CREDENTIALS = { ok: false, error: 'Invalid credentials' };
+/** Shown on the sign-in screen as it stands. */
+const SIGN_IN_BUSY = 'Слишком много попыток входа сразу. Повторите через несколько секунд.';
 
 export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
 
@@ -20,6 +22,7 @@ export class BackendApi {
   /** Write requests being applied right now, for tests that the others are served meanwhile. */
   writesApplying = 0;
   readonly signIns = new SignInThrottle();
+  private readonly passwordChecks = new PasswordCheckGate();
 
   constructor(
     private readonly store: Store,
@@ -48,9 +51,18 @@ export class BackendApi {
         const email = typeof body?.email === 'string' ? body.email : '';
         const password = typeof body?.password === 'string' ? body.password : '';
         // While the e-mail or the address waits after failures, the answer is the wrong password's, unchecked.
-        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, req.socket.remoteAddress ?? '') : UNTHROTTLED;
+        const address = req.socket.remoteAddress ?? '';
+        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, address) : UNTHROTTLED;
         if (!attempt) return sendJson(res, 401, INVALID_CREDENTIALS);
-        const found = await this.accounts.checkPassword(email, password);
+        const checking = this.passwordChecks.run(address, () => this.accounts.checkPassword(email, password));
+        if (checking === 'group' || checking === 'all') {
+          attempt.withdrawn();
+          const [status, limit] = checking === 'group' ? [429, SIGN_IN_CHECKS.perGroup] : [503, SIGN_IN_CHECKS.running + SIGN_IN_CHECKS.queued];
+          return sendJson(res, status, { ok: false, error: SIGN_IN_BUSY, limit }, { 'retry-after': '1' });
+        }
+        const found = await checking;
+        // No room to count a new e-mail or address: the ordinary refusal, once the password was checked all the same.
+        if (attempt.refused) return sendJson(res, 401, INVALID_CREDENTIALS);
         if (!found) {
           attempt.failed();
           return sendJson(res, 401, INVALID_CREDENTIALS);

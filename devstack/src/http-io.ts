@@ -76,11 +76,15 @@ function discardRest(req: IncomingMessage, then: () => void): void {
   req.resume();
 }
 
-export function sendJson(res: ServerResponse, status: number, body: unknown): void {
+export function sendJson(res: ServerResponse, status: number, body: unknown, extraHeaders: Record<string, string> = {}): void {
   const text = JSON.stringify(body);
   const write = (close: boolean) => {
     if (res.headersSent || res.destroyed) return;
-    const headers: Record<string, string | number> = { 'content-type': 'application/json; charset=utf-8', 'content-length': Buffer.byteLength(text) };
+    const headers: Record<string, string | number> = {
+      ...extraHeaders,
+      'content-type': 'application/json; charset=utf-8',
+      'content-length': Buffer.byteLength(text),
+    };
     if (close) headers.connection = 'close';
     res.writeHead(status, headers);
     res.end(text);
