@@ -24,6 +24,8 @@ const { values } = parseArgs({
     test: { type: 'boolean', default: false },
     'token-ttl': { type: 'string', default: '300' },
     'keepalive-ms': { type: 'string', default: '10000' },
+    'header-timeout-ms': { type: 'string', default: '10000' },
+    'body-timeout-ms': { type: 'string', default: '10000' },
   },
   strict: true,
 });
@@ -36,6 +38,11 @@ const tokenTtl = Number(values['token-ttl']);
 if (!Number.isInteger(tokenTtl) || tokenTtl < 5) usage('--token-ttl must be a whole number of seconds, at least 5');
 const keepaliveMs = Number(values['keepalive-ms']);
 if (!Number.isInteger(keepaliveMs) || keepaliveMs < 100) usage('--keepalive-ms must be at least 100');
+
+const headersTimeoutMs = Number(values['header-timeout-ms']);
+if (!Number.isInteger(headersTimeoutMs) || headersTimeoutMs < 100) usage('--header-timeout-ms must be at least 100');
+const bodyIdleMs = Number(values['body-timeout-ms']);
+if (!Number.isInteger(bodyIdleMs) || bodyIdleMs < 100) usage('--body-timeout-ms must be at least 100');
 
 const dataDir = resolve(values.data ?? join(here, '..', 'data'));
 if (values.fresh) rmSync(dataDir, { recursive: true, force: true });
@@ -53,6 +60,8 @@ const stack = new DevStack(store, {
   keepaliveMs,
   opsPerLine: OPS_PER_LINE,
   bytesPerLine: BYTES_PER_LINE,
+  headersTimeoutMs,
+  bodyIdleMs,
 });
 
 // A data folder keeps its records across restarts; it is seeded when new or when another seed is asked for.
