@@ -1,7 +1,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import type { Socket } from 'node:net';
 import { Accounts } from './accounts.js';
 import { BackendApi } from './backend-api.js';
-import type { Socket } from 'node:net';
 import { DEADLINES, HttpError, sendJson, sleep } from './http-io.js';
 import { applySeed, type SeedName } from './seed.js';
 import { type Store } from './store.js';
@@ -53,10 +53,11 @@ export class DevStack {
     // The server's own timers: the headers, and the whole request as a backstop behind the body's deadlines.
     const requestTimeout = DEADLINES.headersMs + DEADLINES.bodyMs + 10_000;
     const serverOptions = { headersTimeout: DEADLINES.headersMs, requestTimeout, connectionsCheckingInterval: Math.min(1000, DEADLINES.headersMs) };
-    const inRequest = new WeakSet<Socket>();
+    /** The answer being made on a connection, so that a late timeout does not write into it. */
+    const answering = new WeakMap<Socket, ServerResponse>();
     this.server = createServer(serverOptions, (req, res) => {
-      inRequest.add(req.socket);
-      res.on('close', () => inRequest.delete(req.socket));
+      answering.set(req.socket, res);
+      res.on('close', () => answering.delete(req.socket));
       this.handle(req, res).catch((error: unknown) => {
         if (error instanceof HttpError) {
           if (!res.headersSent) sendJson(res, error.status, error.body);
@@ -69,13 +70,14 @@ export class DevStack {
       });
     });
     this.server.on('clientError', (error: NodeJS.ErrnoException, socket: Socket) => {
-      if (!socket.writable) return socket.destroy();
+      const res = answering.get(socket);
+      if (!socket.writable || res?.headersSent) return socket.destroy();
       if (error.code !== 'ERR_HTTP_REQUEST_TIMEOUT') {
         const overflow = error.code === 'HPE_HEADER_OVERFLOW';
         return socket.end(`HTTP/1.1 ${overflow ? '431 Request Header Fields Too Large' : '400 Bad Request'}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
       }
       const body = JSON.stringify(
-        inRequest.has(socket) ? { ok: false, error: 'Request too slow', limit: requestTimeout } : { ok: false, error: 'Headers too slow', limit: DEADLINES.headersMs },
+        res ? { ok: false, error: 'Request too slow', limit: requestTimeout } : { ok: false, error: 'Headers too slow', limit: DEADLINES.headersMs },
       );
       socket.end(
         `HTTP/1.1 408 Request Timeout\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`,

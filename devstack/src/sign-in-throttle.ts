@@ -1,10 +1,11 @@
 import { isIPv4, isIPv6 } from 'node:net';
 
 /**
- * Failed sign-ins, counted per e-mail address and per client address group (addressGroup). Once a key has `free` failures, the next
- * attempt must wait `firstWaitMs` after the key's last failure, and each further failure doubles the wait up to
- * `maxWaitMs`. An attempt during a wait is refused without its password being checked. A success clears its
- * e-mail's count and does not count for its address; a key without a failure for `forgetMs` is forgotten.
+ * Failed sign-ins, counted per e-mail address and per client address group (addressGroup). Once a key has
+ * `free` failures, the next attempt must wait `firstWaitMs` after the key's last failure, and each further
+ * failure doubles the wait up to `maxWaitMs`. An attempt during a wait is refused without its password being
+ * checked. A success clears its e-mail's count and does not count for its address; a key without a failure
+ * for `forgetMs` is forgotten.
  */
 export const SIGN_IN_THROTTLE = {
   emailFree: 5,
