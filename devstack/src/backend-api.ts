@@ -1,13 +1,18 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
-import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
-import { SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
+import { BODY_LIMITS, HttpError, JSON_DEPTH, readJson, sendJson } from './http-io.js';
+import { PasswordCheckGate, SIGN_IN_CHECKS, SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
 import { applyUpload, parseOps, WriteRefused } from './write.js';
 
 const INVALID_CREDENTIALS = { ok: false, error: 'Invalid credentials' };
+/** Shown on the sign-in screen as it stands. */
+const SIGN_IN_BUSY = 'Слишком много попыток входа сразу. Повторите через несколько секунд.';
+
+/** Write requests read and applied at once: per session, and from everyone together. */
+export const UPLOADS_AT_ONCE = { perSession: 2, total: 16 } as const;
 
 export type WriteRecord = { seq: number; userId: string | null; organizationId: string | null; status: number; body: unknown };
 
@@ -20,6 +25,10 @@ export class BackendApi {
   /** Write requests being applied right now, for tests that the others are served meanwhile. */
   writesApplying = 0;
   readonly signIns = new SignInThrottle();
+  private readonly passwordChecks = new PasswordCheckGate();
+  /** Write requests in hand per session token, and in all: each may hold a body of up to 8 MiB. */
+  private readonly uploadsBySession = new Map<string, number>();
+  private uploads = 0;
 
   constructor(
     private readonly store: Store,
@@ -48,9 +57,18 @@ export class BackendApi {
         const email = typeof body?.email === 'string' ? body.email : '';
         const password = typeof body?.password === 'string' ? body.password : '';
         // While the e-mail or the address waits after failures, the answer is the wrong password's, unchecked.
-        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, req.socket.remoteAddress ?? '') : UNTHROTTLED;
+        const address = req.socket.remoteAddress ?? '';
+        const attempt = this.switches.signInThrottle ? this.signIns.begin(email, address) : UNTHROTTLED;
         if (!attempt) return sendJson(res, 401, INVALID_CREDENTIALS);
-        const found = await this.accounts.checkPassword(email, password);
+        const checking = this.passwordChecks.run(address, () => this.accounts.checkPassword(email, password));
+        if (checking === 'group' || checking === 'all') {
+          attempt.withdrawn();
+          const [status, limit] = checking === 'group' ? [429, SIGN_IN_CHECKS.perGroup] : [503, SIGN_IN_CHECKS.running + SIGN_IN_CHECKS.queued];
+          return sendJson(res, status, { ok: false, error: SIGN_IN_BUSY, limit }, { 'retry-after': '1' });
+        }
+        const found = await checking;
+        // No room to count a new e-mail or address: the ordinary refusal, once the password was checked all the same.
+        if (attempt.refused) return sendJson(res, 401, INVALID_CREDENTIALS);
         if (!found) {
           attempt.failed();
           return sendJson(res, 401, INVALID_CREDENTIALS);
@@ -110,16 +128,43 @@ export class BackendApi {
     }
   }
 
+  /** Takes a place for one more write request of the session, or says which bound is full. */
+  private takeUploadPlace(token: string): (() => void) | 'session' | 'total' {
+    const held = this.uploadsBySession.get(token) ?? 0;
+    if (held >= UPLOADS_AT_ONCE.perSession) return 'session';
+    if (this.uploads >= UPLOADS_AT_ONCE.total) return 'total';
+    this.uploadsBySession.set(token, held + 1);
+    this.uploads++;
+    return () => {
+      this.uploads--;
+      const left = (this.uploadsBySession.get(token) ?? 1) - 1;
+      if (left > 0) this.uploadsBySession.set(token, left);
+      else this.uploadsBySession.delete(token);
+    };
+  }
+
   private async write(req: IncomingMessage, res: ServerResponse): Promise<void> {
     // The session comes first: a request without one is answered before a byte of its body is read.
-    const session = this.accounts.session(bearer(req.headers.authorization, 'Bearer'));
+    const token = bearer(req.headers.authorization, 'Bearer');
+    const session = this.accounts.session(token);
     let body: unknown = null;
     let status = 200;
     let answer: unknown = { ok: true };
     let proxied: 'html' | 'empty' | null = null;
+    let headers: Record<string, string> = {};
+    let release = () => {};
     try {
-      if (!session) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
-      body = await readJson(req, BODY_LIMITS.upload);
+      if (!session || !token) throw new HttpError(401, { ok: false, error: 'Unauthorized' });
+      // Bodies that are read, or wait to be applied, stay in memory: only a few at a time.
+      const place = this.takeUploadPlace(token);
+      if (place === 'session' || place === 'total') {
+        headers = { 'retry-after': '1' };
+        throw place === 'session'
+          ? new HttpError(429, { ok: false, error: `Too many uploads at once: at most ${UPLOADS_AT_ONCE.perSession} a session`, limit: UPLOADS_AT_ONCE.perSession })
+          : new HttpError(503, { ok: false, error: `Too many uploads at once: at most ${UPLOADS_AT_ONCE.total} in all`, limit: UPLOADS_AT_ONCE.total });
+      }
+      release = place;
+      body = await readJson(req, BODY_LIMITS.upload, JSON_DEPTH.write);
       const fail = this.switches.failWrites;
       if (fail.count > 0 && fail.after > 0) fail.after--;
       else if (fail.count > 0) {
@@ -148,13 +193,14 @@ export class BackendApi {
         throw error;
       }
     } finally {
+      release();
       // The log is for tests only; without --test nothing of a request is kept.
       if (this.options.testMode) {
         this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status, body });
       }
     }
     if (proxied) return sendProxyAnswer(res, status, proxied);
-    sendJson(res, status, answer);
+    sendJson(res, status, answer, headers);
   }
 }
 

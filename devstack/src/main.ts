@@ -5,6 +5,7 @@ import { parseArgs } from 'node:util';
 import { SEED_NAMES, type SeedName } from './seed.js';
 import { DevStack } from './server.js';
 import { Store } from './store.js';
+import { SYNC_LINE_BYTES } from './sync.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -23,6 +24,8 @@ const { values } = parseArgs({
     test: { type: 'boolean', default: false },
     'token-ttl': { type: 'string', default: '300' },
     'keepalive-ms': { type: 'string', default: '10000' },
+    'header-timeout-ms': { type: 'string', default: '10000' },
+    'body-timeout-ms': { type: 'string', default: '10000' },
   },
   strict: true,
 });
@@ -36,6 +39,11 @@ if (!Number.isInteger(tokenTtl) || tokenTtl < 5) usage('--token-ttl must be a wh
 const keepaliveMs = Number(values['keepalive-ms']);
 if (!Number.isInteger(keepaliveMs) || keepaliveMs < 100) usage('--keepalive-ms must be at least 100');
 
+const headersTimeoutMs = Number(values['header-timeout-ms']);
+if (!Number.isInteger(headersTimeoutMs) || headersTimeoutMs < 100) usage('--header-timeout-ms must be at least 100');
+const bodyIdleMs = Number(values['body-timeout-ms']);
+if (!Number.isInteger(bodyIdleMs) || bodyIdleMs < 100) usage('--body-timeout-ms must be at least 100');
+
 const dataDir = resolve(values.data ?? join(here, '..', 'data'));
 if (values.fresh) rmSync(dataDir, { recursive: true, force: true });
 mkdirSync(dataDir, { recursive: true });
@@ -44,14 +52,16 @@ const store = new Store(join(dataDir, 'devstack.sqlite'));
 // Each line is one transaction at the client, which rewrites every index page its rows touch; in
 // large lines many rows share those pages, so a first download is quicker in a few large lines.
 const OPS_PER_LINE = 10_000;
-// Well under the BSON encoder's 17 MiB, so that any rows the write endpoint accepted fit in lines.
-const BYTES_PER_LINE = 4 * 1024 * 1024;
+// Well under the BSON encoder's 17 MiB; the write endpoint refuses a row that would not fit in one line.
+const BYTES_PER_LINE = SYNC_LINE_BYTES;
 const stack = new DevStack(store, {
   testMode: values.test,
   syncTokenTtlSeconds: tokenTtl,
   keepaliveMs,
   opsPerLine: OPS_PER_LINE,
   bytesPerLine: BYTES_PER_LINE,
+  headersTimeoutMs,
+  bodyIdleMs,
 });
 
 // A data folder keeps its records across restarts; it is seeded when new or when another seed is asked for.

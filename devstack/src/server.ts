@@ -1,14 +1,24 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import type { Socket } from 'node:net';
 import { Accounts } from './accounts.js';
 import { BackendApi } from './backend-api.js';
-import { HttpError, sendJson, sleep } from './http-io.js';
+import { DEADLINES, HttpError, sendJson, sleep } from './http-io.js';
 import { applySeed, type SeedName } from './seed.js';
 import { type Store } from './store.js';
 import { defaultSwitches } from './switches.js';
 import { SyncService } from './sync-service.js';
 import { TestControls } from './test-controls.js';
 
-export type ServerOptions = { testMode: boolean; syncTokenTtlSeconds: number; keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
+export type ServerOptions = {
+  testMode: boolean;
+  syncTokenTtlSeconds: number;
+  keepaliveMs: number;
+  opsPerLine: number;
+  bytesPerLine: number;
+  /** Deadlines of a request's headers and of a pause in its body (DEADLINES by default). */
+  headersTimeoutMs?: number;
+  bodyIdleMs?: number;
+};
 
 const LOOPBACK_ORIGIN = /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:\d{1,5})?$/;
 /** The desktop host serves the application from its own scheme. */
@@ -38,7 +48,16 @@ export class DevStack {
     this.backend = new BackendApi(store, this.accounts, this.switches, options);
     this.sync = new SyncService(store, this.switches, options, allowedOrigin);
     this.controls = new TestControls({ store, switches: this.switches, backend: this.backend, sync: this.sync, seed: (seed) => this.seed(seed) }, allowedOrigin);
-    this.server = createServer((req, res) => {
+    DEADLINES.headersMs = options.headersTimeoutMs ?? DEADLINES.headersMs;
+    DEADLINES.bodyIdleMs = options.bodyIdleMs ?? DEADLINES.bodyIdleMs;
+    // The server's own timers: the headers, and the whole request as a backstop behind the body's deadlines.
+    const requestTimeout = DEADLINES.headersMs + DEADLINES.bodyMs + 10_000;
+    const serverOptions = { headersTimeout: DEADLINES.headersMs, requestTimeout, connectionsCheckingInterval: Math.min(1000, DEADLINES.headersMs) };
+    /** The answer being made on a connection, so that a late timeout does not write into it. */
+    const answering = new WeakMap<Socket, ServerResponse>();
+    this.server = createServer(serverOptions, (req, res) => {
+      answering.set(req.socket, res);
+      res.on('close', () => answering.delete(req.socket));
       this.handle(req, res).catch((error: unknown) => {
         if (error instanceof HttpError) {
           if (!res.headersSent) sendJson(res, error.status, error.body);
@@ -49,6 +68,20 @@ export class DevStack {
         if (!res.headersSent) sendJson(res, 500, { error: 'Internal error' });
         else res.destroy();
       });
+    });
+    this.server.on('clientError', (error: NodeJS.ErrnoException, socket: Socket) => {
+      const res = answering.get(socket);
+      if (!socket.writable || res?.headersSent) return socket.destroy();
+      if (error.code !== 'ERR_HTTP_REQUEST_TIMEOUT') {
+        const overflow = error.code === 'HPE_HEADER_OVERFLOW';
+        return socket.end(`HTTP/1.1 ${overflow ? '431 Request Header Fields Too Large' : '400 Bad Request'}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+      }
+      const body = JSON.stringify(
+        res ? { ok: false, error: 'Request too slow', limit: requestTimeout } : { ok: false, error: 'Headers too slow', limit: DEADLINES.headersMs },
+      );
+      socket.end(
+        `HTTP/1.1 408 Request Timeout\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`,
+      );
     });
     this.server.on('upgrade', (req, socket, head) => {
       if (this.allowedHost(req)) return this.sync.upgrade(req, socket, head);

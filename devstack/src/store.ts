@@ -4,7 +4,7 @@ import { EventEmitter } from 'node:events';
 import { CORE_TABLES, quoteName, TABLES, type TableDef } from './tables.js';
 
 export type Row = Record<string, string | number | null>;
-export type OpKind = 'PUT' | 'REMOVE' | 'CLEAR';
+export type OpKind = 'PUT' | 'REMOVE' | 'MOVE' | 'CLEAR';
 
 export type BucketState = { name: string; priority: number; checksum: number; count: number; lastOp: number };
 
@@ -17,6 +17,9 @@ export type OplogEntry = {
   checksum: number;
 };
 
+/** A row's newest operation in a bucket; the row's operations before it are superseded. */
+type Superseded = { bucket: string; table: string; id: string; before: number };
+
 /** What one committed transaction changed, for the open sync streams. */
 export type ChangeEvent = { buckets: Set<string>; writeCheckpointUsers: Set<string> };
 
@@ -27,7 +30,7 @@ export function bucketsOf(orgId: string): { name: string; priority: number }[] {
   ];
 }
 
-function bucketFor(table: string, orgId: string): { name: string; priority: number } {
+export function bucketFor(table: string, orgId: string): { name: string; priority: number } {
   const [core, data] = bucketsOf(orgId);
   return CORE_TABLES.has(table) ? core! : data!;
 }
@@ -69,6 +72,7 @@ CREATE TABLE IF NOT EXISTS oplog (
   op_id INTEGER PRIMARY KEY AUTOINCREMENT, bucket TEXT NOT NULL, op TEXT NOT NULL,
   object_type TEXT, object_id TEXT, data TEXT, checksum INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS oplog_bucket ON oplog (bucket, op_id);
+CREATE INDEX IF NOT EXISTS oplog_object ON oplog (bucket, object_type, object_id) WHERE object_id IS NOT NULL;
 CREATE TABLE IF NOT EXISTS buckets (
   name TEXT PRIMARY KEY, priority INTEGER NOT NULL, checksum INTEGER NOT NULL, count INTEGER NOT NULL,
   lastOp INTEGER NOT NULL);
@@ -95,7 +99,7 @@ export class Store extends EventEmitter {
   private pending: ChangeEvent | null = null;
   private depth = 0;
   /** While set, the streams read this state of the log, and the changes made meanwhile wait in `change`. */
-  private hold: { lastOpId: number; buckets: Map<string, BucketState>; change: ChangeEvent } | null = null;
+  private hold: { lastOpId: number; buckets: Map<string, BucketState>; change: ChangeEvent; superseded: Superseded[] } | null = null;
   private writers: Promise<unknown> = Promise.resolve();
 
   constructor(file: string) {
@@ -171,12 +175,19 @@ export class Store extends EventEmitter {
   async held<T>(fn: () => Promise<T>): Promise<T> {
     if (this.hold) throw new Error('Store.held does not nest');
     const buckets = this.stmt('SELECT name, priority, checksum, count, lastOp FROM buckets').all() as BucketState[];
-    this.hold = { lastOpId: this.lastOpId(), buckets: new Map(buckets.map((b) => [b.name, b])), change: { buckets: new Set(), writeCheckpointUsers: new Set() } };
+    this.hold = {
+      lastOpId: this.lastOpId(),
+      buckets: new Map(buckets.map((b) => [b.name, b])),
+      change: { buckets: new Set(), writeCheckpointUsers: new Set() },
+      superseded: [],
+    };
     try {
       return await fn();
     } finally {
-      const { change } = this.hold;
+      const { change, superseded } = this.hold;
       this.hold = null;
+      // Until now the streams served the versions before the request; only now may they go.
+      if (superseded.length) this.db.transaction(() => superseded.forEach((entry) => this.compact(entry)))();
       if (change.buckets.size || change.writeCheckpointUsers.size) this.emit('change', change);
     }
   }
@@ -216,6 +227,11 @@ export class Store extends EventEmitter {
       sum,
     );
     const opId = Number(info.lastInsertRowid);
+    if (table !== null && id !== null) {
+      const entry = { bucket: bucket.name, table, id, before: opId };
+      if (this.hold) this.hold.superseded.push(entry);
+      else this.compact(entry);
+    }
     const state = this.stmt('SELECT checksum, count FROM buckets WHERE name = ?').get(bucket.name) as
       | { checksum: number; count: number }
       | undefined;
@@ -224,6 +240,17 @@ export class Store extends EventEmitter {
     this.stmt('INSERT OR REPLACE INTO buckets (name, priority, checksum, count, lastOp) VALUES (?, ?, ?, ?, ?)')
       .run(bucket.name, bucket.priority, addChecksums(base.checksum, sum), base.count + 1, opId);
     this.changed().buckets.add(bucket.name);
+  }
+
+  /**
+   * Keeps one version of a row in the log: the earlier operations of the row become MOVE, which keeps their
+   * place and checksum (a client that already had them counted them; a new one counts the MOVE instead) but
+   * none of their data. So a fresh client downloads each row once, however often it was changed.
+   */
+  private compact({ bucket, table, id, before }: Superseded): void {
+    this.stmt(
+      "UPDATE oplog SET op = 'MOVE', object_type = NULL, object_id = NULL, data = NULL WHERE bucket = ? AND object_type = ? AND object_id = ? AND op_id < ?",
+    ).run(bucket, table, id, before);
   }
 
   /** Empties every CRM table; open clients get a CLEAR per bucket so they drop what they hold. */

@@ -3,7 +3,7 @@ import type { Duplex } from 'node:stream';
 import { calculateObjectSize, serialize, setInternalBufferSize } from 'bson';
 import { WebSocketServer, type WebSocket } from 'ws';
 import { bearer } from './auth.js';
-import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, JSON_DEPTH, nestsDeeper, readJson, sendJson } from './http-io.js';
 import { ErrorCode, serveRSocket, type ResponderStream } from './rsocket.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
@@ -99,6 +99,8 @@ export class SyncService {
     let claims;
     let request: StreamRequest;
     try {
+      // The same nesting bound as an HTTP body, checked before parsing: the set-up comes before any credentials.
+      if ([setupMetadata, data].some((part) => part && nestsDeeper(part, JSON_DEPTH.other))) throw new Error('nested too deep');
       const meta = JSON.parse(setupMetadata?.toString('utf8') ?? '{}') as { token?: unknown };
       claims = checkSyncToken(this.store, bearer(typeof meta.token === 'string' ? meta.token : undefined, 'Token'));
       request = JSON.parse(data?.toString('utf8') ?? '{}') as StreamRequest;

@@ -28,6 +28,24 @@ export class SyncRefused extends Error {
 // checkpoint per upload took more of its time than the uploads themselves.
 const COALESCE_MS = 250;
 
+/** The largest data line a stream sends, in bytes of BSON or of JSON text, whichever the client reads. */
+export const SYNC_LINE_BYTES = 4 * 1024 * 1024;
+
+/** Op ids and a checksum as long as they ever get, so that a line's frame is never counted short. */
+const LONGEST_OP_ID = '9'.repeat(16);
+const LONGEST_CHECKSUM = 0xffffffff;
+
+/**
+ * The size of the data line that carries one row alone: the larger of its BSON and its JSON text (newline
+ * included). `docBytes` are the UTF-8 bytes of the row's document and `docJsonBytes` the same document escaped
+ * once more as a JSON string, without its quotes: U+0001 is 6 bytes of document and 7 in a JSON line.
+ */
+export function rowLineBytes(bucket: string, table: string, id: string, docBytes: number, docJsonBytes: number): number {
+  const op = { op_id: LONGEST_OP_ID, op: 'PUT', checksum: LONGEST_CHECKSUM, object_type: table, object_id: id, data: '' };
+  const line = { data: { bucket, after: LONGEST_OP_ID, next_after: LONGEST_OP_ID, has_more: false, data: [op] } };
+  return Math.max(calculateObjectSize(line) + docBytes, Buffer.byteLength(JSON.stringify(line)) + 1 + docJsonBytes);
+}
+
 export type SyncOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
 
 export function checkSyncToken(store: Store, token: string | null): SyncClaims {

@@ -1,4 +1,5 @@
-import type { Row, Store } from './store.js';
+import { bucketFor, type Row, type Store } from './store.js';
+import { rowLineBytes, SYNC_LINE_BYTES } from './sync.js';
 import { findTable, GATE_ROLES, hasColumn, quoteName, WRITE_RULES, type TableDef, type WriteGate } from './tables.js';
 
 export type UploadOp = { op: 'PUT' | 'PATCH' | 'DELETE'; table: TableDef; id: string; data: Row | null };
@@ -20,7 +21,7 @@ export class WriteRefused extends Error {
 }
 
 /** What one write request may hold; the body's bound in bytes is BODY_LIMITS.upload. */
-export const WRITE_LIMITS = { ops: 10_000, valueBytes: 1024 * 1024 } as const;
+export const WRITE_LIMITS = { ops: 10_000, valueBytes: 1024 * 1024, rowLineBytes: SYNC_LINE_BYTES } as const;
 
 const MAX_ID_LENGTH = 200;
 /** A request up to this size applies in one go, checked as it applies: a few milliseconds. */
@@ -99,13 +100,74 @@ function checkUserChange(ctx: WriteContext, data: Row | null): void {
   if (refused.length) throw new WriteRefused(403, `users accept changes of jobTitle, hourlyRate and monthlyRevenueGoal only, not ${refused.join(', ')}`);
 }
 
+/** The bytes that one present column adds to a row's document: as stored, and escaped once more in a JSON line. */
+type ColumnBytes = { doc: number; json: number };
+type RowBytes = Map<string, ColumnBytes>;
+
+function columnBytes(column: string, value: string | number): ColumnBytes {
+  const member = `,${JSON.stringify(column)}:${JSON.stringify(value)}`;
+  return { doc: Buffer.byteLength(member), json: Buffer.byteLength(JSON.stringify(member)) - 2 };
+}
+
+function setColumns(bytes: RowBytes, row: Row): void {
+  for (const [column, value] of Object.entries(row)) {
+    if (value === null || value === undefined) bytes.delete(column);
+    else bytes.set(column, columnBytes(column, value));
+  }
+}
+
+/**
+ * The sizes of the rows a request writes, as its operations so far leave them, so that every operation is
+ * checked against the row it makes before any is applied. Sizes, not rows: a request of 10,000 changes of
+ * large rows would otherwise hold all of them at once.
+ */
+class RequestRows {
+  private readonly rows = new Map<string, RowBytes | null>();
+
+  constructor(private readonly store: Store) {}
+
+  /** Refuses the operation when the row it leaves would not fit in one line of the sync stream. */
+  check(ctx: WriteContext, { op, table, id, data }: UploadOp, index: number): void {
+    const key = `${table.name}/${id}`;
+    let bytes = this.rows.get(key);
+    if (bytes === undefined) {
+      const stored = this.store.getRow(table, id);
+      bytes = stored ? new Map() : null;
+      if (bytes && stored) setColumns(bytes, stored);
+    }
+    if (op === 'DELETE' || (op === 'PATCH' && !bytes)) {
+      this.rows.set(key, op === 'DELETE' ? null : bytes);
+      return;
+    }
+    if (op === 'PUT' || !bytes) bytes = new Map();
+    setColumns(bytes, { ...data, id, organizationId: ctx.organizationId });
+    this.rows.set(key, bytes);
+    let doc = 1;
+    let json = 1;
+    for (const column of bytes.values()) {
+      doc += column.doc;
+      json += column.json;
+    }
+    const size = rowLineBytes(bucketFor(table.name, ctx.organizationId).name, table.name, id, doc, json);
+    if (size > WRITE_LIMITS.rowLineBytes) {
+      throw new WriteRefused(
+        413,
+        `ops[${index}]: row ${table.name}/${id} would take ${size} bytes in a sync line, more than ${WRITE_LIMITS.rowLineBytes}`,
+        { table: table.name, limit: WRITE_LIMITS.rowLineBytes, bytes: size },
+      );
+    }
+  }
+}
+
 /** Applies the operations in order in one transaction: all of them or, on any refusal, none. */
 export function applyOps(store: Store, ctx: WriteContext, ops: UploadOp[]): void {
+  const rows = new RequestRows(store);
   store.transaction(() => {
-    for (const op of ops) {
+    ops.forEach((op, index) => {
       checkOne(store, ctx, op);
+      rows.check(ctx, op, index);
       applyOne(store, ctx, op);
-    }
+    });
   });
 }
 
@@ -119,19 +181,25 @@ const nextTurn = () => new Promise<void>((resolve) => setImmediate(resolve));
  */
 export async function applyUpload(store: Store, ctx: WriteContext, ops: UploadOp[]): Promise<void> {
   if (ops.length <= SMALL_REQUEST_OPS) return applyOps(store, ctx, ops);
-  await inSlices(ops, (op) => checkOne(store, ctx, op));
+  const rows = new RequestRows(store);
+  await inSlices(ops, (op, index) => {
+    checkOne(store, ctx, op);
+    rows.check(ctx, op, index);
+  });
   await store.held(() => inSlices(ops, (op) => applyOne(store, ctx, op), (slice) => store.transaction(slice)));
 }
 
 /** Runs `each` over the operations in order, giving the event loop a turn every SLICE_MS; `wrap` holds one slice. */
-async function inSlices(ops: UploadOp[], each: (op: UploadOp) => void, wrap: (slice: () => void) => void = (slice) => slice()): Promise<void> {
+async function inSlices(ops: UploadOp[], each: (op: UploadOp, index: number) => void, wrap: (slice: () => void) => void = (slice) => slice()): Promise<void> {
   let next = 0;
   while (next < ops.length) {
     if (next > 0) await nextTurn();
     wrap(() => {
       const until = performance.now() + SLICE_MS;
-      do each(ops[next++]!);
-      while (next < ops.length && performance.now() < until);
+      do {
+        each(ops[next]!, next);
+        next++;
+      } while (next < ops.length && performance.now() < until);
     });
   }
 }

@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { connect, type Socket } from 'node:net';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
 
@@ -168,6 +169,63 @@ describe('CORS', () => {
         assert.match(res.headers.get('access-control-allow-headers')!, /authorization, content-type, x-user-agent/);
       }
     }
+  });
+});
+
+describe('uploads at once', () => {
+  /** An upload that has sent its headers and part of its body, and holds its place until closed. */
+  function slowUpload(token: string): Promise<Socket> {
+    return new Promise((resolve, reject) => {
+      const socket = connect(stack.port, '127.0.0.1', () => {
+        const head = [
+          'POST /api/powersync/write HTTP/1.1',
+          `Host: 127.0.0.1:${stack.port}`,
+          `Authorization: Bearer ${token}`,
+          'Content-Type: application/json',
+          `Content-Length: ${8 * 1024 * 1024 - 1024}`,
+        ].join('\r\n');
+        socket.write(`${head}\r\n\r\n{"ops":[`, () => resolve(socket));
+      });
+      socket.on('error', reject);
+    });
+  }
+  const probe = (token: string) =>
+    fetch(`${stack.base}/api/powersync/write`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
+      body: JSON.stringify({ ops: [] }),
+    });
+  /** Probes until the answer has the status; the slow uploads reach the server in their own time. */
+  async function probeUntil(token: string, status: number): Promise<Response> {
+    for (let i = 0; i < 200; i++) {
+      const res = await probe(token);
+      if (res.status === status) return res;
+      await res.body?.cancel();
+    }
+    throw new Error(`no ${status} answer`);
+  }
+
+  test('two uploads of one session are read at once, sixteen in all; past that 429 or 503 with Retry-After', async () => {
+    const tokens: string[] = [];
+    for (let i = 0; i < 9; i++) tokens.push((await login(stack, i % 2 ? OWNER : 'manager@demo.norvane.test')).token);
+    const slow: Socket[] = [];
+    try {
+      for (let i = 0; i < 2; i++) slow.push(await slowUpload(tokens[0]!));
+      const perSession = await probeUntil(tokens[0]!, 429);
+      assert.equal(perSession.headers.get('retry-after'), '1');
+      assert.deepEqual(await perSession.json(), { ok: false, error: 'Too many uploads at once: at most 2 a session', limit: 2 });
+      assert.equal((await probe(tokens[8]!)).status, 200, 'another session goes on');
+
+      for (const token of tokens.slice(1, 8)) for (let i = 0; i < 2; i++) slow.push(await slowUpload(token));
+      const total = await probeUntil(tokens[8]!, 503);
+      assert.equal(total.headers.get('retry-after'), '1');
+      assert.deepEqual(await total.json(), { ok: false, error: 'Too many uploads at once: at most 16 in all', limit: 16 });
+    } finally {
+      for (const socket of slow) socket.destroy();
+    }
+    // Uploads that went away give their places back.
+    await (await probeUntil(tokens[0]!, 200)).body?.cancel();
+    await (await probeUntil(tokens[8]!, 200)).body?.cancel();
   });
 });
 

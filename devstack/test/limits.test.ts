@@ -1,12 +1,14 @@
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
+import { connect } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { WebSocket } from 'ws';
 import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
 
 let stack: RunningDevStack;
 before(async () => {
-  stack = await startDevStack(['--seed', 'empty']);
+  // Short request deadlines, so that the tests of them wait little; every other request here is quick.
+  stack = await startDevStack(['--seed', 'empty', '--header-timeout-ms', '1000', '--body-timeout-ms', '1000']);
 });
 after(async () => {
   await stack.stop();
@@ -90,6 +92,69 @@ describe('unauthenticated load', () => {
       assert.deepEqual(JSON.parse(res.body), { ok: false, error: 'Body too large', limit }, name);
     }
     assert.equal((await stack.call('GET', '/api/health')).status, 200);
+  });
+});
+
+/** Sends `text` on a fresh connection and then nothing more; resolves with all that came back once it closes. */
+function sendAndStall(text: string): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const socket = connect(stack.port, '127.0.0.1', () => socket.write(text));
+    let answer = '';
+    socket.setEncoding('utf8');
+    socket.on('data', (chunk: string) => (answer += chunk));
+    socket.on('close', () => resolve(answer));
+    socket.on('error', reject);
+  });
+}
+
+/** Status line and JSON body of a raw HTTP answer. */
+function parseAnswer(answer: string): { status: number; body: unknown } {
+  const [head, ...rest] = answer.split('\r\n\r\n');
+  return { status: Number(/^HTTP\/1\.1 (\d{3})/.exec(head ?? '')?.[1]), body: JSON.parse(rest.join('\r\n\r\n')) };
+}
+
+describe('request deadlines', () => {
+  test('an upload whose body stops is cut with 408 naming the deadline, and its connection closed', async () => {
+    const { token } = await login(stack, 'owner@demo.norvane.test');
+    const head = [
+      'POST /api/powersync/write HTTP/1.1',
+      `Host: 127.0.0.1:${stack.port}`,
+      `Authorization: Bearer ${token}`,
+      'Content-Type: application/json',
+      `Content-Length: ${8 * MiB - 1024}`,
+    ].join('\r\n');
+    const answer = await sendAndStall(`${head}\r\n\r\n{"ops":[{"op":"PUT","table":"Company","id":"slow","data":{"name":"${'x'.repeat(64 * 1024)}`);
+    assert.deepEqual(parseAnswer(answer), { status: 408, body: { ok: false, error: 'Body stalled', limit: 1000 } });
+    assert.equal((await stack.call('GET', '/__test/rows?table=Company')).body.length, 0);
+  });
+
+  test('a request whose headers stop is cut with 408 naming the deadline', async () => {
+    const answer = await sendAndStall(`POST /api/desktop/login HTTP/1.1\r\nHost: 127.0.0.1:${stack.port}\r\nContent-Type: app`);
+    assert.deepEqual(parseAnswer(answer), { status: 408, body: { ok: false, error: 'Headers too slow', limit: 1000 } });
+    assert.equal((await stack.call('GET', '/api/health')).status, 200);
+  });
+});
+
+describe('JSON nesting', () => {
+  test('a body of nested brackets is refused with 400 naming the depth before it is parsed', async () => {
+    const { token } = await login(stack, 'owner@demo.norvane.test');
+    const cases: [name: string, path: string, body: Buffer, limit: number][] = [
+      ['an upload of 8 MiB of brackets', '/api/powersync/write', Buffer.from('['.repeat(8 * MiB - 16)), 4],
+      ['an upload one level deeper than a write', '/api/powersync/write', Buffer.from('{"ops":[{"op":"PUT","table":"Task","id":"a","data":{"title":["x"]}}]}'), 4],
+      ['a sign-in', '/api/desktop/login', Buffer.from(`{"email":${'['.repeat(10_000)}`), 8],
+    ];
+    for (const [name, path, body, limit] of cases) {
+      const res = await raw({ path, method: 'POST', headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` }, body });
+      assert.equal(res.status, 400, name);
+      assert.deepEqual(JSON.parse(res.body), { ok: false, error: `JSON nested deeper than ${limit} levels`, limit }, name);
+    }
+    const fits = await raw({
+      path: '/api/powersync/write',
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
+      body: Buffer.from(JSON.stringify({ ops: [{ op: 'PUT', table: 'Task', id: 'nested-text', data: { title: '[[[[{{{{' } }] })),
+    });
+    assert.equal(fits.status, 200, fits.body);
   });
 });
 

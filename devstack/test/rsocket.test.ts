@@ -45,6 +45,21 @@ function open(): Promise<WebSocket> {
   });
 }
 
+test('a stream whose request nests deeper than any request needs is refused as malformed, unparsed', async () => {
+  const { token } = await login(stack, 'owner@demo.norvane.test');
+  const sync = (await stack.call('GET', '/api/powersync/token', undefined, token)).body.token as string;
+  const ws = await open();
+  const answer = new Promise<Buffer>((resolve) => ws.once('message', (data: Buffer) => resolve(data)));
+  ws.send(setupFrame(`Token ${sync}`));
+  const initialN = Buffer.alloc(4);
+  initialN.writeUInt32BE(10);
+  ws.send(frame(1, 0x06, 0x100, Buffer.concat([initialN, withMetadata(JSON.stringify({ path: '/sync/stream' }), '['.repeat(512 * 1024))])));
+  const parsed = parseFrame(await answer) as { type: number; streamId: number; message: string };
+  assert.equal(parsed.type, 0x0b);
+  assert.match(parsed.message, /PSYNC_S2002/);
+  ws.close();
+});
+
 test('a stream with forged credentials gets an RSocket error naming the credentials code', async () => {
   const ws = await open();
   const answer = new Promise<Buffer>((resolve) => ws.once('message', (data: Buffer) => resolve(data)));

@@ -150,6 +150,29 @@ describe('connection', () => {
     assert.ok((await serverRows('Contact', client.user.organizationId)).some((c) => c.id === local));
   });
 
+  test('a row changed while a client was away: it catches up past the superseded versions, checksums hold', async () => {
+    const client = await connect('owner@demo.norvane.test', SyncStreamConnectionMethod.WEB_SOCKET);
+    const org = client.user.organizationId;
+    const id = randomUUID();
+    const put = (name: string, rowId = id) => stack.call('POST', '/__test/rows', { table: 'Company', rows: [{ id: rowId, name, organizationId: org }] });
+    await put('Версия 0');
+    await waitFor('the first version', async () => (await localRow(client, 'Company', id))?.name === 'Версия 0');
+    await client.db.disconnect();
+    for (let i = 1; i <= 10; i++) await put(`Версия ${i}`);
+    const opened = (await stats()).streamsOpened;
+    await client.db.connect(client.connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
+    await waitFor('the last version', async () => (await localRow(client, 'Company', id))?.name === 'Версия 10', 20000);
+    // One more checkpoint on the same stream: a checksum failure would have made the client open another.
+    const later = randomUUID();
+    await put('Позже', later);
+    await waitFor('a later row', () => localRow(client, 'Company', later));
+    assert.equal((await stats()).streamsOpened, opened + 1);
+    assert.equal(client.db.currentStatus.dataFlowStatus.downloadError, undefined);
+
+    const fresh = await connect('admin@demo.norvane.test');
+    assert.equal((await localRow(fresh, 'Company', id))?.name, 'Версия 10');
+  });
+
   test('a reset empties open clients through CLEAR operations', async () => {
     const client = await connect('owner@demo.norvane.test');
     assert.ok(((await client.db.get<{ n: number }>('SELECT count(*) AS n FROM "Task"')).n) > 0);
@@ -390,18 +413,26 @@ describe('lines bounded in bytes', () => {
     }
   });
 
-  test('a row of five values at the single-value bound (5 MiB, more than a line) goes out alone and whole', async () => {
+  test('a row at the line bound (4 MiB in a JSON line) goes out alone and whole; a byte more is refused', async () => {
     const member = await login(stack, 'member@demo.norvane.test');
+    const put = (id: string, data: Record<string, string>) =>
+      stack.call('POST', '/api/powersync/write', { ops: [{ op: 'PUT', table: 'Task', id, data }] }, member.token);
+    // Three values at the single-value bound and a fourth that fills the line to its last byte, as the refusal counts it.
+    const row = (last: number) => ({ title: 'т'.repeat(512 * 1024), description: 'x'.repeat(MiB), recurrence: 'y'.repeat(MiB), assigneeIds: 'z'.repeat(last) });
+    const probe = await put(randomUUID(), row(MiB));
+    assert.equal(probe.status, 413, JSON.stringify(probe.body));
+    const fits = MiB - (probe.body.bytes - 4 * MiB);
+    assert.equal((await put(randomUUID(), row(fits + 1))).status, 413);
     const id = randomUUID();
-    // 524,288 two-byte letters: exactly 1 MiB of UTF-8 each.
-    const values = ['title', 'description', 'recurrence', 'assigneeIds', 'status'].map((column, i) => [column, `${i}`.padEnd(512 * 1024, 'ё')]);
-    const res = await stack.call('POST', '/api/powersync/write', { ops: [{ op: 'PUT', table: 'Task', id, data: Object.fromEntries(values) }] }, member.token);
+    const values = Object.entries(row(fits));
+    const res = await put(id, Object.fromEntries(values));
     assert.equal(res.status, 200, JSON.stringify(res.body));
 
     const lines = await downloadLines(member.token);
     const carrying = lines.filter((line) => line.data?.data.some((op: { object_id: string }) => op.object_id === id));
     assert.equal(carrying.length, 1);
     assert.equal(carrying[0]!.data.data.length, 1, 'alone in its line');
+    assert.ok(Buffer.byteLength(JSON.stringify(carrying[0])) + 1 <= 4 * MiB && calculateObjectSize(carrying[0]!) <= 4 * MiB);
 
     for (const method of [SyncStreamConnectionMethod.HTTP, SyncStreamConnectionMethod.WEB_SOCKET]) {
       const client = await openClient({ base: stack.base, token: member.token, connectionMethod: method });

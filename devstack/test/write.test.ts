@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
+import { calculateObjectSize } from 'bson';
 import { TABLES } from '../src/tables.js';
 import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
 import { readNdjson } from './support/ndjson.js';
@@ -354,6 +355,95 @@ describe('write endpoint bounds', () => {
       assert.equal(await row(table, id), undefined);
     });
   }
+
+  /** The bytes of a fresh client's first download (up to checkpoint_complete) over ndjson and over BSON. */
+  async function firstDownload(token: string): Promise<{ json: number; bson: number; largestLine: number; lines: Record<string, any>[] }> {
+    const sync = (await stack.call('GET', '/api/powersync/token', undefined, token)).body.token as string;
+    const abort = new AbortController();
+    const res = await fetch(`${stack.base}/powersync/sync/stream`, {
+      method: 'POST',
+      headers: { authorization: `Token ${sync}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
+      body: JSON.stringify({ buckets: [], include_checksum: true, raw_data: true }),
+      signal: abort.signal,
+    });
+    const lines: Record<string, any>[] = [];
+    try {
+      await readNdjson(res.body!, (line) => lines.push(line) > 0 && 'checkpoint_complete' in line);
+    } finally {
+      abort.abort();
+    }
+    const sizes = lines.map((line) => ({ json: Buffer.byteLength(JSON.stringify(line)) + 1, bson: calculateObjectSize(line) }));
+    return {
+      json: sizes.reduce((sum, size) => sum + size.json, 0),
+      bson: sizes.reduce((sum, size) => sum + size.bson, 0),
+      largestLine: Math.max(...sizes.map((size) => Math.max(size.json, size.bson))),
+      lines,
+    };
+  }
+
+  // Task's thirteen text columns besides organizationId.
+  const TEXT_COLUMNS = ['title', 'description', 'status', 'priority', 'dueDate', 'completedAt', 'createdAt', 'updatedAt', 'projectId', 'parentId', 'reminderAt', 'recurrence', 'assigneeIds'];
+
+  test('a row whose line would pass 4 MiB is refused with 413 naming the bound: U+0001 counts as it is sent', async () => {
+    const id = randomUUID();
+    assert.equal((await write([{ op: 'PUT', table: 'Task', id, data: { title: 'Растущая' } }])).status, 200);
+    // 1 MiB of U+0001 is within the value bound, but 6 MiB in the row's document and 7 in a JSON line.
+    for (const column of TEXT_COLUMNS) {
+      const res = await write([{ op: 'PATCH', table: 'Task', id, data: { [column]: '\u0001'.repeat(MiB) } }]);
+      assert.equal(res.status, 413, column);
+      assert.deepEqual(res.body, { ok: false, error: res.body.error, table: 'Task', limit: 4 * MiB, bytes: res.body.bytes }, column);
+      assert.ok(res.body.bytes > 6 * MiB, column);
+      assert.match(res.body.error, new RegExp(`^ops\\[0\\]: row Task/${id} .*4194304`));
+    }
+    // In smaller pieces the row grows until the PATCH that would take it past the bound; that one changes nothing.
+    const statuses: number[] = [];
+    for (const column of TEXT_COLUMNS) {
+      statuses.push((await write([{ op: 'PATCH', table: 'Task', id, data: { [column]: '\u0001'.repeat(64 * 1024) } }])).status);
+    }
+    const accepted = statuses.indexOf(413);
+    assert.ok(accepted > 0 && statuses.slice(accepted).every((status) => status === 413), JSON.stringify(statuses));
+    const stored = await row('Task', id);
+    assert.deepEqual(TEXT_COLUMNS.map((column) => stored?.[column] === '\u0001'.repeat(64 * 1024)), TEXT_COLUMNS.map((_, i) => i < accepted));
+    // A PUT with the same values is the same row and is refused alike; within one request the earlier operations count.
+    const whole = Object.fromEntries(TEXT_COLUMNS.map((column) => [column, '\u0001'.repeat(64 * 1024)]));
+    assert.equal((await write([{ op: 'PUT', table: 'Task', id: randomUUID(), data: whole }])).status, 413);
+    const other = randomUUID();
+    const half = (from: number, to: number) => Object.fromEntries(TEXT_COLUMNS.slice(from, to).map((column) => [column, '\u0001'.repeat(64 * 1024)]));
+    const split = await write([
+      { op: 'PUT', table: 'Task', id: other, data: half(0, 6) },
+      { op: 'PATCH', table: 'Task', id: other, data: half(6, 13) },
+    ]);
+    assert.equal(split.status, 413);
+    assert.match(split.body.error, /^ops\[1\]/);
+    assert.equal(await row('Task', other), undefined);
+
+    const { largestLine } = await firstDownload(owner.token);
+    assert.ok(largestLine <= 4 * MiB, `a line of ${largestLine} bytes`);
+  });
+
+  test('100 changes of a large row: a first sync downloads the row about once, and the database stays bounded', async (t) => {
+    const id = randomUUID();
+    // Three values at the single-value bound: about 3 MiB, within a line.
+    const large = { title: 'Большая', description: 'a'.repeat(MiB), recurrence: 'b'.repeat(MiB), assigneeIds: 'c'.repeat(MiB) };
+    assert.equal((await write([{ op: 'PUT', table: 'Task', id, data: large }])).status, 200);
+    const once = await firstDownload(owner.token);
+    const dataBefore = stack.dataBytes();
+    for (let i = 0; i < 100; i++) {
+      const res = await write([{ op: 'PATCH', table: 'Task', id, data: { title: `Правка ${i}`, updatedAt: new Date().toISOString() } }]);
+      assert.equal(res.status, 200);
+    }
+    const after = await firstDownload(owner.token);
+    const rowBytes = 3 * MiB;
+    assert.ok(after.json < 2 * rowBytes && after.bson < 2 * rowBytes, `first download of ${after.json} bytes (JSON), ${after.bson} (BSON)`);
+    assert.ok(after.json < once.json + 64 * 1024, `${once.json} bytes before the changes, ${after.json} after`);
+    const carried = after.lines.flatMap((line) => (line.data?.data ?? []).filter((op: { object_id?: string }) => op.object_id === id));
+    assert.equal(carried.length, 1);
+    assert.equal(JSON.parse(carried[0].data).title, 'Правка 99');
+    // Without compaction each change would have kept another 3 MiB: 300 MiB.
+    const grown = stack.dataBytes() - dataBefore;
+    t.diagnostic(`first download ${once.json} → ${after.json} bytes; data folder grew ${grown} bytes`);
+    assert.ok(grown < 16 * rowBytes, `the data folder grew ${grown} bytes`);
+  });
 
   test('a large request applies while health and other requests are answered; the stream gets it whole, at once', async () => {
     const member = await login(stack, 'member@demo.norvane.test');

@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -24,6 +24,8 @@ export type RunningDevStack = {
   port: number;
   /** Resident memory of the devstack process, from /proc (Linux). */
   rssBytes(): number;
+  /** Bytes of the files in the data folder: the database with its write-ahead log. */
+  dataBytes(): number;
   stop(): Promise<void>;
   /** JSON request against the devstack; returns status and parsed body. */
   call(method: string, path: string, body?: unknown, token?: string): Promise<{ status: number; body: any }>;
@@ -57,6 +59,9 @@ export async function startDevStack(args: string[] = []): Promise<RunningDevStac
     rssBytes() {
       const status = readFileSync(`/proc/${child.pid}/status`, 'utf8');
       return Number(/VmRSS:\s+(\d+) kB/.exec(status)![1]) * 1024;
+    },
+    dataBytes() {
+      return readdirSync(data).reduce((sum, name) => sum + statSync(join(data, name)).size, 0);
     },
     async stop() {
       if (child.exitCode === null) {
