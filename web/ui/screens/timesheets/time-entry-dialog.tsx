@@ -3,6 +3,7 @@ import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
+import { UiDateField } from '../../kit/date-field';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
@@ -80,7 +81,7 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
               <UiInput id="al-min" type="number" min={0} autoFocus value={minutes} onChange={(event) => setMinutes(event.target.value)} />
             </FormField>
             <FormField label="Дата" htmlFor="al-date">
-              <UiInput id="al-date" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+              <UiDateField id="al-date" value={date} onChange={setDate} />
             </FormField>
           </div>
           <FormField label="Описание" htmlFor="al-desc">
