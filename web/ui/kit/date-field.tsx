@@ -5,6 +5,7 @@ import { ru } from 'react-day-picker/locale';
 import 'react-day-picker/style.css';
 import { CalendarDaysIcon } from 'lucide-react';
 import { calendarDayOf, DATE_TEXT_PLACEHOLDER, formatDateText, parseDateText, valueOfCalendarDay } from './date-text';
+import { FieldError } from './field-error';
 import { inputClasses } from './input';
 import { mergeClasses } from './merge-classes';
 
@@ -175,9 +176,9 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
         </PopoverPrimitive.Portal>
       </PopoverPrimitive.Root>
       {error !== null && (
-        <p id={errorId} role="alert" data-slot="date-field-error" className="text-xs text-destructive">
+        <FieldError id={errorId} data-slot="date-field-error">
           {error}
-        </p>
+        </FieldError>
       )}
     </div>
   );

@@ -54,7 +54,9 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
       data-slot="deal-card"
       data-deal-id={deal.id}
       data-expanded={expanded || undefined}
-      className={mergeClasses('glass-card grid grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm', !expanded && 'cursor-grab select-none', dragged && 'opacity-50')}
+      // Never a text selection from a card: a press-and-move on an expanded card (which does not drag)
+      // would otherwise select text across the board. The detail panel's own texts stay selectable.
+      className={mergeClasses('glass-card grid grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm select-none', !expanded && 'cursor-grab', dragged && 'opacity-50')}
       {...drag}
     >
       <div className="flex items-start gap-1">
@@ -143,7 +145,11 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
         onStageChange={handlers.onStageChange}
         onQuickMove={handlers.onQuickMove}
       />
-      {expanded && <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />}
+      {expanded && (
+        <div className="select-text">
+          <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />
+        </div>
+      )}
     </div>
   );
 }, sameCardProps);
