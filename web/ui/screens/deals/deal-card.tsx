@@ -75,7 +75,7 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
           className="flex min-w-0 flex-1 items-start gap-1 text-left font-bold break-words"
         >
           {expanded ? <ChevronDown className="mt-0.5 size-4 shrink-0" /> : <ChevronRight className="mt-0.5 size-4 shrink-0" />}
-          <span className="min-w-0">{deal.title ?? ''}</span>
+          <span data-slot="deal-title-text" className="min-w-0">{deal.title ?? ''}</span>
         </button>
         {expanded && !project && (
           <UiButton

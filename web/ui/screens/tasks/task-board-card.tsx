@@ -30,7 +30,7 @@ export const BoardCard = memo(function BoardCard({ task, columns, today, dragged
       {...cardProps(task.id)}
     >
       <div className="flex items-start gap-1">
-        <span className="min-w-0 flex-1 font-bold break-words">{task.title ?? ''}</span>
+        <span data-slot="board-card-title" className="min-w-0 flex-1 font-bold break-words">{task.title ?? ''}</span>
         <DueDateShiftMenu taskId={task.id} />
         <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
       </div>
