@@ -134,6 +134,11 @@ describe('task templates', () => {
     await page.getByText('Шаблонов пока нет').waitFor();
     await page.getByRole('button', { name: 'Шаблон', exact: true }).click();
     await page.getByLabel('Название шаблона').fill('Запуск сайта');
+    // Escape closes the create form as "Отмена" does, keeping the typed name.
+    await page.getByLabel('Название шаблона').press('Escape');
+    await page.getByLabel('Название шаблона').waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Шаблон', exact: true }).click();
+    assert.equal(await page.getByLabel('Название шаблона').inputValue(), 'Запуск сайта');
     await page.getByLabel('Название шаблона').press('Enter');
     const card = page.locator('[data-slot="template-card"]').filter({ hasText: 'Запуск сайта' });
     await card.waitFor();
