@@ -199,6 +199,8 @@ const FIT_CASES: FitCase[] = [
   {
     name: 'the deal card titles',
     tab: 'deals',
+    // The board scrolls sideways at the smaller size: its first column is held.
+    container: '[data-slot="deal-board"] > :first-child',
     controls: '[data-slot="deal-title"]',
     required: ['Пилот для МедЛайна'],
     check: async () => assert.deepEqual(await brokenWords('[data-slot="deal-title-text"]'), [], 'titles break between words'),
