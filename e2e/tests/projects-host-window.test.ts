@@ -148,10 +148,13 @@ describe('projects board in the desktop host', () => {
       const today = new Date();
       const month = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}`;
       const day = `[data-slot="date-calendar"] td[data-day="${month}-20"] button`;
-      const calendar = await until('the calendar', async () => agent.send<Rect | null>('rect', { selector: '[data-slot="date-calendar"]' }));
+      const calendar = await until('the calendar', async () => agent.send<(Rect & { innerHeight: number }) | null>('rect', { selector: '[data-slot="date-calendar"]' }));
       const save = await until('the save button', async () => agent.send<Rect | null>('rect', { selector: '[data-slot="project-edit-dialog"] [data-slot="dialog-footer"] button:last-child' }));
       assert.ok(!overlap(calendar, save), 'the calendar leaves "Сохранить" free');
-      assert.ok(calendar.y >= 0 && calendar.y + calendar.height <= 600, 'the calendar lies inside the window');
+      assert.ok(
+        calendar.y >= 0 && calendar.y + calendar.height <= calendar.innerHeight,
+        `the calendar (${calendar.y} to ${calendar.y + calendar.height}) lies inside the window (${calendar.innerHeight} high)`,
+      );
       await pointAt(day);
       await until('the calendar closed', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) === 0);
       await pointAt('[data-slot="project-edit-dialog"] [data-slot="dialog-footer"] button:last-child');
