@@ -16,8 +16,8 @@ if ((${#missing[@]})); then
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The date picker that opens from date fields is GTK's, in the process's locale: the host switches to
-# ru_RU.UTF-8 when the machine has it (host/README.md).
+# WebKit's and GTK's own texts follow the process's locale: the host switches to ru_RU.UTF-8 when
+# the machine has it (host/README.md).
 if ! locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'; then
   sed -i -E 's/^#\s*(ru_RU\.UTF-8 UTF-8)/\1/' /etc/locale.gen
   grep -qE '^ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >> /etc/locale.gen

@@ -7,6 +7,7 @@ import { backendRow, chooseOption, dialogTitled, id, openTab, seedRows, texts } 
 import { localRows } from '../lib/app';
 import { plain, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
+import { dateValue, fillDate } from '../lib/date-field';
 
 let stack: Stack;
 
@@ -197,7 +198,7 @@ describe('invoices', () => {
     });
     await page.locator('#inv-num').focus();
     // The due date is written after the two blurs, so once it is in, whatever they wrote is in too.
-    await page.locator('#inv-due').fill('2026-04-15');
+    await fillDate(page.locator('#inv-due'), '2026-04-15');
     const dueMidnight = await page.evaluate(() => new Date(2026, 3, 15).toISOString());
     const afterBlurs = await backendRow(stack, 'Invoice', invoiceId, (row) => row.dueDate === dueMidnight);
     assert.deepEqual([afterBlurs.number, afterBlurs.notes], ['СЧ-778', 'С другого устройства']);
@@ -281,7 +282,7 @@ describe('invoices', () => {
       return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
     });
     await page.locator('[data-slot="invoice-row"]').click();
-    assert.equal(await page.locator('#inv-issue').inputValue(), issue, 'the creation instant reads back as the local date');
+    assert.equal(await dateValue(page.locator('#inv-issue')), issue, 'the creation instant reads back as the local date');
     app.assertNoPageErrors();
     await app.context.close();
   });

@@ -7,6 +7,7 @@ import { localRows } from '../lib/app';
 import { openSignedIn, plain, sidebarEntry, until } from '../lib/shell';
 import { startStack, type AppPage, type Stack } from '../lib/stack';
 import { orgIdOf, uuid, waitForUpload, writtenOps } from '../lib/tasks';
+import { dateValue, fillDate } from '../lib/date-field';
 
 let stack: Stack;
 
@@ -130,7 +131,7 @@ describe('deal dialog and custom fields', () => {
 
     await create.getByLabel('Бюджет').fill('1 500,5');
     await choose(page, create.getByRole('combobox', { name: 'Валюта' }), 'USD');
-    await create.locator('#deal-expected-close').fill('2025-03-05');
+    await fillDate(create.locator('#deal-expected-close'), '2025-03-05');
     await create.getByLabel('Источник лида').fill('Выставка');
     await choose(page, create.getByRole('combobox', { name: 'Сегмент' }), 'Средний');
     await create.getByLabel('Подписан NDA').check();
@@ -161,7 +162,7 @@ describe('deal dialog and custom fields', () => {
     assert.equal(await edit.getByLabel('Источник лида').inputValue(), 'Выставка');
     assert.equal(await edit.getByLabel('Мест').inputValue(), '0');
     assert.equal(await edit.getByLabel('Подписан NDA').isChecked(), true);
-    assert.equal(await edit.locator('#deal-expected-close').inputValue(), '2025-03-05');
+    assert.equal(await dateValue(edit.locator('#deal-expected-close')), '2025-03-05');
     assert.equal(await edit.getByRole('combobox', { name: 'Стадия' }).count(), 0, 'an existing deal changes stage on the board');
     await edit.getByLabel('Подписан NDA').uncheck();
     await edit.getByLabel('Источник лида').fill('');

@@ -351,6 +351,11 @@ describe('pipelines', () => {
 
     await page.getByRole('button', { name: 'Воронка' }).click();
     await page.getByPlaceholder('Название воронки').fill('Продажи');
+    // Escape closes the create row as "Отмена" does, keeping the typed name.
+    await page.getByPlaceholder('Название воронки').press('Escape');
+    await page.getByPlaceholder('Название воронки').waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Воронка' }).click();
+    assert.equal(await page.getByPlaceholder('Название воронки').inputValue(), 'Продажи');
     await page.getByPlaceholder('Название воронки').press('Enter');
     await pipelineRow(page, 'Продажи').waitFor();
     assert.equal(plain(await pipelineRow(page, 'Продажи').locator('[data-slot="pipeline-counts"]').textContent()), '1 стадий · 0 сделок');

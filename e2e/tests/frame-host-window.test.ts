@@ -27,6 +27,8 @@ type Layout = {
   boxes: Box[];
 };
 type Rect = { x: number; y: number; width: number; height: number };
+type TextLines = { label: string; lines: number; broken: string[] };
+type Style = { label: string; value: string; cut: boolean };
 type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
 
 let agent: Agent;
@@ -120,6 +122,31 @@ type FitCase = {
   check?: (layout: Layout) => Promise<void> | void;
 };
 
+/** The shown elements of a selector whose text takes more than one line. */
+async function wrapped(selector: string): Promise<string[]> {
+  const texts = await until(`${selector} shown`, async () => {
+    const shown = await agent.send<TextLines[]>('textLines', { selector });
+    return shown.length > 0 && shown;
+  });
+  return texts.filter((text) => text.lines > 1).map((text) => text.label);
+}
+
+/** The words of the shown elements of a selector that break inside although they fit a line. */
+async function brokenWords(selector: string): Promise<string[]> {
+  const texts = await until(`${selector} shown`, async () => {
+    const shown = await agent.send<TextLines[]>('textLines', { selector });
+    return shown.length > 0 && shown;
+  });
+  return texts.flatMap((text) => text.broken);
+}
+
+// Where the first deal card and the board stood before a card was selected.
+let boardBefore: { board: number; card: number } | null = null;
+const boardTops = async () => {
+  const layout = await agent.send<Layout>('layout', { selector: '[data-slot="deal-board"], [data-slot="deal-card"]' });
+  return { board: layout.boxes[0].top, card: layout.boxes[1].top };
+};
+
 const FIT_CASES: FitCase[] = [
   {
     name: 'the deals toolbar',
@@ -170,11 +197,94 @@ const FIT_CASES: FitCase[] = [
     },
   },
   {
+    name: 'the deal card titles',
+    tab: 'deals',
+    // The board scrolls sideways at the smaller size: its first column is held.
+    container: '[data-slot="deal-board"] > :first-child',
+    controls: '[data-slot="deal-title"]',
+    required: ['Пилот для МедЛайна'],
+    check: async () => assert.deepEqual(await brokenWords('[data-slot="deal-title-text"]'), [], 'titles break between words'),
+  },
+  {
+    name: 'the deals selection bar over the board',
+    tab: 'deals',
+    open: async () => {
+      boardBefore = await boardTops();
+      await click('[data-slot="deal-card"] input[aria-label="Выбрать сделку"]');
+      await until('the selection bar', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="deal-selection-bar"]' })) === 1);
+    },
+    close: async () => {
+      await click('[data-slot="deal-selection-bar"] button:last-child');
+      await until('no selection bar', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="deal-selection-bar"]' })) === 0);
+    },
+    container: '[data-slot="deal-selection-bar"]',
+    controls: 'button, select',
+    required: ['Переместить на стадию', 'Экспорт', 'Удалить', 'Снять'],
+    check: async (layout) => {
+      assert.deepEqual(await boardTops(), boardBefore, 'neither the board nor the card under the pointer moved');
+      assert.ok(layout.container!.bottom <= layout.window.height, `the bar lies inside the window (${layout.container!.bottom})`);
+    },
+  },
+  {
+    name: 'the lead status selects',
+    tab: 'leads',
+    controls: 'main [aria-label="Статус лида"]',
+    required: ['Статус лида'],
+    check: async () => {
+      const values = await agent.send<Style[]>('styles', { selector: 'main [aria-label="Статус лида"] > span', key: 'text-overflow' });
+      assert.ok(values.length > 0);
+      assert.deepEqual(values.filter((value) => value.value !== 'ellipsis').map((value) => value.label), [], 'every status is cut with an ellipsis');
+      assert.deepEqual(await wrapped('main [aria-label="Статус лида"] > span'), [], 'on one line');
+    },
+  },
+  {
+    name: 'the company phones',
+    tab: 'companies',
+    controls: 'main button',
+    check: async (layout) => {
+      // The phone column is shown from 1024 px on.
+      if (layout.window.width >= 1024) assert.deepEqual(await wrapped('[data-slot="company-phone"]'), [], 'phones stay on one line');
+      assert.deepEqual(await wrapped('[data-slot="palette-hotkey"], button[aria-label="Командная палитра"]'), [], 'the palette chip stays on one line');
+    },
+  },
+  {
+    name: 'the contact e-mails',
+    tab: 'contacts',
+    controls: 'main button',
+    check: async () => {
+      const shown = await agent.send<TextLines[]>('textLines', { selector: '[data-slot="contact-email"]' });
+      assert.deepEqual(shown.filter((text) => text.lines > 1).map((text) => text.label), [], 'e-mails stay on one line');
+    },
+  },
+  {
+    name: 'the catalog codes and prices',
+    tab: 'catalog',
+    controls: 'main button, main input',
+    check: async () => assert.deepEqual(await wrapped('[data-slot="catalog-sku"], [data-slot="catalog-price"]'), [], 'codes and prices stay on one line'),
+  },
+  {
+    name: 'the dashboard figures',
+    tab: 'dashboard',
+    controls: '[data-slot="dashboard-stat-card"]',
+    check: async () => {
+      const cards = await until('the stat cards', async () => {
+        const layout = await agent.send<Layout>('layout', { selector: '[data-slot="dashboard-stat-card"]' });
+        return layout.boxes.length === 4 && layout;
+      });
+      const values = await agent.send<Layout>('layout', { selector: '[data-slot="stat-value"]' });
+      assert.equal(values.boxes.length, cards.boxes.length);
+      // The cards' padding is 16 px: a figure keeps clear of the edge.
+      const touching = values.boxes.filter((value, index) => value.right > cards.boxes[index].right - 15.5).map((value) => value.label);
+      assert.deepEqual(touching, [], 'every figure stays inside its card');
+    },
+  },
+  {
     name: 'the first column of the tasks board',
     tab: 'tasks',
     container: '[data-slot="board-column-scroll"]',
     controls: '[data-slot="board-card"], button',
     required: ['Удалить'],
+    check: async () => assert.deepEqual(await brokenWords('[data-slot="board-card-title"]'), [], 'titles break between words'),
   },
 ];
 
@@ -296,12 +406,12 @@ describe('the desktop window', () => {
     }
   });
 
-  it('opens the date picker and draws the file field in Russian under LANG=C.UTF-8', async () => {
+  it('opens the date calendar and draws the file field in Russian under LANG=C.UTF-8', async () => {
     const host = await startSignedIn({ LANG: 'C.UTF-8', LC_ALL: '', LANGUAGE: '' });
     try {
-      // GTK's date picker runs in the host's own process and WebKit's texts in its web process; both
+      // GTK's dialogs run in the host's own process and WebKit's texts in its web process; both
       // follow the locale the host set for itself before the toolkit started, which the web process
-      // inherited. The picker itself is not part of the page: the picture below shows it.
+      // inherited.
       const environment = (await readFile(`/proc/${await webProcessOf(host.child.pid!)}/environ`, 'utf8')).split('\0');
       assert.deepEqual(
         environment.filter((entry) => /^(LC_TIME|LC_MESSAGES|LANGUAGE|LC_ALL)=./.test(entry)).sort(),
@@ -317,17 +427,23 @@ describe('the desktop window', () => {
       await agent.send('click', { selector: '[role="dialog"] [data-slot="dialog-close"]' });
       await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
 
+      // The date field's calendar is the page's own, in Russian with Monday first, opened with the
+      // real pointer; Escape closes the calendar first and the dialog only after it.
       await click('main button[aria-label="Редактировать"]');
-      const due = await until('the deadline field', async () => agent.send<Rect | null>('rect', { selector: '#task-due' }));
+      const opener = await until('the deadline field', async () => agent.send<Rect | null>('rect', { selector: '#task-due ~ [data-slot="date-field-button"]' }));
       const id = await hostWindowId();
-      await execFileAsync('xdotool', ['mousemove', '--window', id!, String(Math.round(due.x + 20)), String(Math.round(due.y + due.height / 2)), 'click', '1']);
+      await execFileAsync('xdotool', ['mousemove', '--window', id!, String(Math.round(opener.x + opener.width / 2)), String(Math.round(opener.y + opener.height / 2)), 'click', '1']);
+      const weekdays = await until('the calendar', async () => agent.send<string | null>('text', { selector: '[data-slot="date-calendar"] thead' }));
+      assert.equal(weekdays, 'пнвтсрчтптсбвс');
       await settle();
       await shootWindow(binary, join(shots, 'host-date-picker-C.UTF-8.png'));
       await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
+      await until('the calendar closed', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) === 0);
+      assert.equal(await agent.send<number>('countSelector', { selector: '[role="dialog"]' }), 1, 'the dialog stays open');
       await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
       await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
 
-      // A new deal's empty closing date carries the mark that hides the engine's placeholder date.
+      // A new deal's closing date starts empty.
       await showTab('deals');
       await click('[data-slot="deals-toolbar"] > div:last-child > button:last-child');
       await until('the empty closing date', async () => (await agent.send<number>('countSelector', { selector: '#deal-expected-close[data-empty]' })) === 1);

@@ -7,6 +7,7 @@ import { localRows } from '../lib/app';
 import { backendRows, localDate, openTab, orgIdOf, seedRows, texts, userIdOf, uuid, waitForUpload } from '../lib/production';
 import { currentTab, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
+import { dateValue, fillDate } from '../lib/date-field';
 
 let stack: Stack;
 
@@ -93,15 +94,15 @@ describe('timesheets', () => {
 
     await page.getByRole('button', { name: 'Запись', exact: true }).click();
     const add = dialogTitled(page, 'Новая запись времени');
-    assert.equal(await add.locator('#al-date').inputValue(), await localDate(page), 'the date starts at the local today');
+    assert.equal(await dateValue(add.locator('#al-date')), await localDate(page), 'the date starts at the local today');
     await add.getByRole('combobox', { name: 'Задача' }).click();
     await page.getByRole('option', { name: 'Звонок' }).click();
     await add.locator('#al-min').fill('0');
     assert.equal(await add.getByRole('button', { name: 'Добавить', exact: true }).isDisabled(), true);
     await add.locator('#al-min').fill('90');
-    await add.locator('#al-date').fill('');
+    await fillDate(add.locator('#al-date'), '');
     assert.equal(await add.getByRole('button', { name: 'Добавить', exact: true }).isDisabled(), true, 'an empty date is refused');
-    await add.locator('#al-date').fill('2026-03-08');
+    await fillDate(add.locator('#al-date'), '2026-03-08');
     await add.locator('#al-desc').fill('  отчёт  ');
     await add.getByRole('button', { name: 'Добавить', exact: true }).click();
     await add.waitFor({ state: 'hidden' });
@@ -133,6 +134,11 @@ describe('task templates', () => {
     await page.getByText('Шаблонов пока нет').waitFor();
     await page.getByRole('button', { name: 'Шаблон', exact: true }).click();
     await page.getByLabel('Название шаблона').fill('Запуск сайта');
+    // Escape closes the create form as "Отмена" does, keeping the typed name.
+    await page.getByLabel('Название шаблона').press('Escape');
+    await page.getByLabel('Название шаблона').waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Шаблон', exact: true }).click();
+    assert.equal(await page.getByLabel('Название шаблона').inputValue(), 'Запуск сайта');
     await page.getByLabel('Название шаблона').press('Enter');
     const card = page.locator('[data-slot="template-card"]').filter({ hasText: 'Запуск сайта' });
     await card.waitFor();

@@ -1,5 +1,6 @@
 // A project card dragged with the real pointer between board columns in the desktop host's window
-// (WebKitGTK's own drag and drop), against the devstack. Run under xvfb-run.
+// (WebKitGTK's own drag and drop), then a deadline chosen in the date field's calendar, against the
+// devstack. Run under xvfb-run.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -33,11 +34,15 @@ async function control(path: string, body: unknown): Promise<void> {
   if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
 }
 
-async function projectStatus(): Promise<unknown> {
+async function storedProject(): Promise<{ status?: unknown; dueDate?: unknown }> {
   const response = await fetch(`${backendUrl}/__test/rows?table=Project`);
-  const rows = (await response.json()) as { id: string; status: unknown }[];
-  return rows.find((row) => row.id === PROJECT_ID)?.status;
+  const rows = (await response.json()) as { id: string; status: unknown; dueDate: unknown }[];
+  return rows.find((row) => row.id === PROJECT_ID) ?? {};
 }
+
+const projectStatus = async () => (await storedProject()).status;
+
+const overlap = (a: Rect, b: Rect) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 before(async () => {
   const backendPort = await freePort();
@@ -127,6 +132,34 @@ describe('projects board in the desktop host', () => {
       await xdotool('mouseup', '1');
       await new Promise((resolve) => setTimeout(resolve, 300));
       assert.equal(await agent.send<string>('selectionText'), '', 'no text is left selected');
+
+      // At the smallest window the deadline is chosen in the calendar with the pointer and saved
+      // with "Сохранить": the calendar closes on the choice and covers no part of the footer.
+      await xdotool('windowsize', window, '900', '600');
+      await until('the window at 900 × 600', async () => (await agent.send<{ window: { width: number } }>('layout', { selector: 'main' })).window.width === 900);
+      const pointAt = async (selector: string) => {
+        const [x, y] = point(await until(selector, async () => agent.send<Rect | null>('rect', { selector })));
+        await xdotool('mousemove', '--window', window, String(x), String(y));
+        await xdotool('click', '1');
+      };
+      await until('the edit dialog', async () => agent.send<boolean>('click', { selector: `${cardSelector} button[aria-label="Редактировать"]` }));
+      await until('the filled form', async () => (await agent.send<string | null>('text', { selector: '[data-slot="project-edit-dialog"] h2' })) === 'Редактировать проект');
+      await pointAt('#pr-due ~ [data-slot="date-field-button"]');
+      const today = new Date();
+      const month = `${today.getFullYear()}-${String(today.getMonth() + 1).padStart(2, '0')}`;
+      const day = `[data-slot="date-calendar"] td[data-day="${month}-20"] button`;
+      const calendar = await until('the calendar', async () => agent.send<(Rect & { innerHeight: number }) | null>('rect', { selector: '[data-slot="date-calendar"]' }));
+      const save = await until('the save button', async () => agent.send<Rect | null>('rect', { selector: '[data-slot="project-edit-dialog"] [data-slot="dialog-footer"] button:last-child' }));
+      assert.ok(!overlap(calendar, save), 'the calendar leaves "Сохранить" free');
+      assert.ok(
+        calendar.y >= 0 && calendar.y + calendar.height <= calendar.innerHeight,
+        `the calendar (${calendar.y} to ${calendar.y + calendar.height}) lies inside the window (${calendar.innerHeight} high)`,
+      );
+      await pointAt(day);
+      await until('the calendar closed', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) === 0);
+      await pointAt('[data-slot="project-edit-dialog"] [data-slot="dialog-footer"] button:last-child');
+      await until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+      await until('the backend received the chosen deadline', async () => (await storedProject()).dueDate === `${month}-20T00:00:00.000Z`);
       assert.deepEqual(agent.pageErrors, []);
     } finally {
       await host.stop();

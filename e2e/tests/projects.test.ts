@@ -7,6 +7,7 @@ import { localRows } from '../lib/app';
 import { backendRows, localDate, openTab, seedRows, texts, uuid, waitForUpload } from '../lib/production';
 import { currentTab, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
+import { dateValue, fillDate } from '../lib/date-field';
 
 let stack: Stack;
 
@@ -138,7 +139,7 @@ describe('projects list', () => {
       await row(page, 'Проект 004').getByRole('button', { name: 'Редактировать' }).click();
       const dialog = dialogTitled(page, 'Редактировать проект');
       await until('the dialog filled', async () => (await dialog.locator('#pr-budget').inputValue()) === '1500');
-      await dialog.locator('#pr-due').fill('2026-03-29');
+      await fillDate(dialog.locator('#pr-due'), '2026-03-29');
       await dialog.locator('#pr-budget').fill('12,5 руб');
       await dialog.getByRole('button', { name: 'Сохранить' }).click();
       await page.getByText('Бюджет: введите число').waitFor();
@@ -160,8 +161,8 @@ describe('projects list', () => {
       assert.equal(saved.status, null, 'an untouched status is not written; an absent one reads as active');
 
       await row(page, 'Проект 004').getByRole('button', { name: 'Редактировать' }).click();
-      await until('the stored date shown again', async () => (await dialog.locator('#pr-due').inputValue()) === '2026-03-29');
-      await dialog.locator('#pr-due').fill('');
+      await until('the stored date shown again', async () => (await dateValue(dialog.locator('#pr-due'))) === '2026-03-29');
+      await fillDate(dialog.locator('#pr-due'), '');
       await dialog.getByRole('button', { name: 'Сохранить' }).click();
       await until('the cleared deadline', async () => (await backendRows(stack, 'Project')).get(uuid(4))?.dueDate === null);
       app.assertNoPageErrors();

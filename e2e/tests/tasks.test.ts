@@ -8,6 +8,7 @@ import { localRows } from '../lib/app';
 import { reloadSignedIn, sidebarEntry, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
 import { openTasks, seedTasks, taskRow, uuid, visibleTitles, waitForUpload, writtenOps } from '../lib/tasks';
+import { dateValue, fillDate } from '../lib/date-field';
 
 let stack: Stack;
 
@@ -324,14 +325,14 @@ describe('edit dialog', () => {
         return dialog;
       };
       let dialog = await edit('Даты');
-      await dialog.locator('#task-due').fill('2026-05-10');
+      await fillDate(dialog.locator('#task-due'), '2026-05-10');
       await dialog.getByRole('button', { name: 'Сохранить' }).click();
       await dialog.waitFor({ state: 'detached' });
       const midnight = await localMidnight(page, '2026-05-10');
       await until('the stored midnight', async () => (await backendTask(uuid(11)))?.dueDate === midnight);
 
       dialog = await edit('Даты');
-      assert.equal(await dialog.locator('#task-due').inputValue(), '2026-05-10');
+      assert.equal(await dateValue(dialog.locator('#task-due')), '2026-05-10');
       await dialog.locator('#task-title').fill('Даты 2');
       await page.keyboard.press('Control+Enter');
       await until('the new title', async () => (await backendTask(uuid(11)))?.title === 'Даты 2');

@@ -147,6 +147,40 @@ async function startTimes(mark: string, limitMs: number) {
   };
 }
 
+type TextLines = { label: string; lines: number; broken: string[] };
+
+/**
+ * How the text of each shown element matching a selector lies: on how many lines, and which of its
+ * words break across lines although they would fit one line of the element.
+ */
+function textLines(selector: string): TextLines[] {
+  const result: TextLines[] = [];
+  for (const element of document.querySelectorAll<HTMLElement>(selector)) {
+    const width = element.getBoundingClientRect().width;
+    if (width === 0) continue;
+    const tops = new Set<number>();
+    const broken: string[] = [];
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.textContent ?? '';
+      for (const match of text.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const boxes = [...range.getClientRects()].filter((box) => box.width > 0);
+        const lines = new Set(boxes.map((box) => Math.round(box.top)));
+        for (const line of lines) tops.add(line);
+        if (lines.size > 1 && boxes.reduce((sum, box) => sum + box.width, 0) <= width) broken.push(match[0]);
+      }
+    }
+    // Boxes of one line may differ in top by a pixel (mixed fonts): lines lie at least 8 px apart.
+    const sorted = [...tops].sort((a, b) => a - b);
+    const lines = sorted.filter((top, index) => index === 0 || top - sorted[index - 1] >= 8).length;
+    result.push({ label: element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 40) ?? '', lines, broken });
+  }
+  return result;
+}
+
 async function runCommand(command: AgentCommand): Promise<unknown> {
   switch (command.name) {
     case 'state':
@@ -238,6 +272,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'selectionText':
       return window.getSelection()?.toString() ?? '';
+    case 'textLines':
+      return textLines(command.selector ?? '');
+    case 'styles': {
+      // One computed style property (`key`) of every element matching the selector, with its label.
+      return [...document.querySelectorAll<HTMLElement>(command.selector ?? '')].map((element) => ({
+        label: element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 40) ?? '',
+        value: getComputedStyle(element).getPropertyValue(command.key ?? ''),
+        cut: element.scrollWidth > element.clientWidth,
+      }));
+    }
     case 'startTimes':
       return startTimes(command.key ?? '', command.count ?? 30_000);
     case 'signOut':

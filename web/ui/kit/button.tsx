@@ -8,10 +8,11 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        default: 'bg-primary text-primary-foreground shadow hover:bg-primary/90',
-        destructive: 'bg-destructive text-destructive-foreground shadow-sm hover:bg-destructive/90',
-        outline: 'border border-input bg-background shadow-sm hover:bg-accent hover:text-accent-foreground',
-        secondary: 'bg-secondary text-secondary-foreground shadow-sm hover:bg-secondary/80',
+        // A disabled filled button loses its colour: at half opacity alone the dark theme's gold still reads as live.
+        default: 'bg-primary text-primary-foreground shadow hover:bg-primary/90 disabled:bg-muted disabled:text-muted-foreground disabled:shadow-none',
+        destructive: 'bg-destructive text-destructive-foreground shadow-sm hover:bg-destructive/90 disabled:bg-muted disabled:text-muted-foreground disabled:shadow-none',
+        outline: 'border border-input bg-background shadow-sm hover:bg-accent hover:text-accent-foreground disabled:shadow-none',
+        secondary: 'bg-secondary text-secondary-foreground shadow-sm hover:bg-secondary/80 disabled:text-muted-foreground disabled:shadow-none',
         ghost: 'hover:bg-accent hover:text-accent-foreground',
         link: 'text-primary underline-offset-4 hover:underline',
       },

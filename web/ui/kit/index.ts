@@ -15,6 +15,7 @@ export { UiButton, UiButtonLabel, buttonVariants, type UiButtonLabelProps, type 
 export { UiBadge, badgeVariants, type UiBadgeProps } from './badge';
 export { UiSkeleton, type UiSkeletonProps } from './skeleton';
 export { UiInput, inputClasses, type UiInputProps } from './input';
+export { UiDateField, type UiDateFieldProps } from './date-field';
 export { UiFileInput, type UiFileInputProps } from './file-input';
 export { UiTextarea, type UiTextareaProps } from './textarea';
 export { UiLabel, type UiLabelProps } from './label';

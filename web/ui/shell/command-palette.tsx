@@ -95,11 +95,11 @@ export function CommandPalette({ onNavigate, commands = [] }: CommandPaletteProp
         aria-label="Командная палитра"
         title="Поиск и команды (Ctrl+K)"
         onClick={() => setOpen(true)}
-        className="inline-flex h-9 items-center gap-2 border border-border bg-background/50 px-3 text-xs text-muted-foreground hover:bg-accent hover:text-accent-foreground"
+        className="inline-flex h-9 shrink-0 items-center gap-2 border border-border bg-background/50 px-3 text-xs whitespace-nowrap text-muted-foreground hover:bg-accent hover:text-accent-foreground"
       >
         <Search className="size-4" aria-hidden />
         <span className="hidden sm:inline">Поиск…</span>
-        <kbd className="hidden bg-muted px-1.5 font-mono text-[10px] sm:inline">⌘K</kbd>
+        <kbd data-slot="palette-hotkey" className="hidden bg-muted px-1.5 font-mono text-[10px] whitespace-nowrap sm:inline">⌘K</kbd>
       </button>
       <UiDialog open={open} onOpenChange={setOpen}>
         <UiDialogContent className="top-[20%] max-w-lg translate-y-0 gap-0 p-0" aria-describedby={undefined}>

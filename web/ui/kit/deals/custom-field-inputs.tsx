@@ -1,6 +1,7 @@
 import { parseFieldOptions, type CustomFieldDefRow } from '../../../data/deal-fields';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
+import { UiDateField } from '../date-field';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
 import { customChecked, customText, type CustomFormValues } from './deal-edit-form';
 
@@ -65,7 +66,14 @@ function CustomFieldInput({ definition, values, onChange }: CustomFieldInputProp
       </FormField>
     );
   }
-  const inputType = definition.type === 'NUMBER' ? 'number' : definition.type === 'DATE' ? 'date' : 'text';
+  if (definition.type === 'DATE') {
+    return (
+      <FormField data-slot="custom-field" label={label} htmlFor={id}>
+        <UiDateField id={id} value={customText(values, key)} onChange={(value) => onChange(key, value)} />
+      </FormField>
+    );
+  }
+  const inputType = definition.type === 'NUMBER' ? 'number' : 'text';
   return (
     <FormField data-slot="custom-field" label={label} htmlFor={id}>
       <UiInput id={id} type={inputType} value={customText(values, key)} onChange={(event) => onChange(key, event.target.value)} />

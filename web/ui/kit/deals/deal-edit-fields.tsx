@@ -3,6 +3,7 @@ import type { DealStageRow } from '../../../data/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
+import { UiDateField } from '../date-field';
 import { NONE_VALUE } from '../none-value';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
@@ -108,12 +109,7 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
         <UiTextarea id="deal-comment" rows={2} value={form.comment} onChange={(event) => onChange({ comment: event.target.value })} />
       </FormField>
       <FormField label="Ожидаемое закрытие" htmlFor="deal-expected-close">
-        <UiInput
-          id="deal-expected-close"
-          type="date"
-          value={form.expectedClose}
-          onChange={(event) => onChange({ expectedClose: event.target.value })}
-        />
+        <UiDateField id="deal-expected-close" value={form.expectedClose} onChange={(expectedClose) => onChange({ expectedClose })} />
       </FormField>
     </div>
   );

@@ -62,9 +62,9 @@ export function CatalogScreen() {
               {items.map((item) => (
                 <UiTableRow key={item.id} data-slot="catalog-row">
                   <UiTableCell>{item.name}</UiTableCell>
-                  <UiTableCell>{item.sku ?? '—'}</UiTableCell>
+                  <UiTableCell data-slot="catalog-sku" className="whitespace-nowrap">{item.sku ?? '—'}</UiTableCell>
                   <UiTableCell>{item.unit ?? '—'}</UiTableCell>
-                  <UiTableCell className="text-right tabular-nums">{formatMoney(item.price, 'RUB')}</UiTableCell>
+                  <UiTableCell data-slot="catalog-price" className="text-right whitespace-nowrap tabular-nums">{formatMoney(item.price, 'RUB')}</UiTableCell>
                   <UiTableCell className="text-right tabular-nums">{item.usedInDeals}</UiTableCell>
                   {canManage && (
                     <UiTableCell className="text-right whitespace-nowrap">

@@ -45,7 +45,7 @@ export const CompanyRow = memo(function CompanyRow({ row: company, selected, exp
           </button>
         </UiTableCell>
         <UiTableCell className="hidden sm:table-cell">{dash(company.industry)}</UiTableCell>
-        <UiTableCell className="hidden lg:table-cell">{dash(company.phone)}</UiTableCell>
+        <UiTableCell data-slot="company-phone" className="hidden whitespace-nowrap lg:table-cell">{dash(company.phone)}</UiTableCell>
         <UiTableCell className="hidden lg:table-cell">
           {company.website ? (
             <a href={websiteHref(company.website)} target="_blank" rel="noreferrer" className="text-primary hover:underline">

@@ -61,16 +61,17 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
           </button>
         </UiTableCell>
         <UiTableCell className="hidden @3xl:table-cell">{contact.position || '—'}</UiTableCell>
-        <UiTableCell className="hidden [overflow-wrap:anywhere] @xl:table-cell">
+        {/* An address is one line: a long one is cut with an ellipsis and shown whole in its title. */}
+        <UiTableCell className="hidden max-w-56 @xl:table-cell">
           {mailto ? (
-            <a href={mailto} className="text-primary hover:underline">
+            <a href={mailto} data-slot="contact-email" title={contact.email ?? undefined} className="block truncate text-primary hover:underline">
               {contact.email}
             </a>
           ) : (
-            contact.email || '—'
+            <span data-slot="contact-email" className="block truncate">{contact.email || '—'}</span>
           )}
         </UiTableCell>
-        <UiTableCell className="hidden @4xl:table-cell">{contact.phone || '—'}</UiTableCell>
+        <UiTableCell data-slot="contact-phone" className="hidden whitespace-nowrap @4xl:table-cell">{contact.phone || '—'}</UiTableCell>
         <UiTableCell className="hidden @lg:table-cell">
           <CompanyBadge contact={contact} onNavigate={onNavigate} />
         </UiTableCell>

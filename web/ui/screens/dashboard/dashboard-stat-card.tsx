@@ -17,7 +17,7 @@ export function DashboardStatCard({ icon: Icon, label, value, sub, onClick }: Da
       disabled={!onClick}
       onClick={onClick}
       className={mergeClasses(
-        'flex min-w-0 flex-col items-start gap-1 rounded-lg border bg-card p-4 text-left',
+        '@container flex min-w-0 flex-col items-start gap-1 rounded-lg border bg-card p-4 text-left',
         onClick ? 'transition-colors hover:bg-accent/50' : 'cursor-default',
       )}
     >
@@ -25,7 +25,7 @@ export function DashboardStatCard({ icon: Icon, label, value, sub, onClick }: Da
         <Icon className="size-3.5" aria-hidden="true" />
         {label}
       </span>
-      <span data-slot="stat-value" className="text-2xl font-semibold tabular-nums">
+      <span data-slot="stat-value" className="max-w-full text-lg font-semibold break-words tabular-nums @[11rem]:text-2xl">
         {value}
       </span>
       {sub !== undefined && (

@@ -42,7 +42,7 @@ export function DealBoardView(props: DealBoardViewProps) {
   return (
     <div
       data-slot="deal-board"
-      className="flex gap-3 overflow-x-auto pb-2"
+      className="flex gap-3 overflow-x-auto pb-2 select-none"
       onFocus={(event: FocusEvent) => setFocusedId(cardIdOf(event.target))}
       onBlur={(event: FocusEvent) => setFocusedId(cardIdOf(event.relatedTarget))}
     >

@@ -54,10 +54,14 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
       data-slot="deal-card"
       data-deal-id={deal.id}
       data-expanded={expanded || undefined}
-      className={mergeClasses('glass-card grid grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm', !expanded && 'cursor-grab select-none', dragged && 'opacity-50')}
+      // Never a text selection from a card: a press-and-move on an expanded card (which does not drag)
+      // would otherwise select text across the board. The detail panel's own texts stay selectable.
+      className={mergeClasses('glass-card grid grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm select-none', !expanded && 'cursor-grab', dragged && 'opacity-50')}
       {...drag}
     >
-      <div className="flex items-start gap-1">
+      {/* A title too long for the row beside the icons takes the whole row and the icons move under
+          it, so its words break only when one is wider than the card. */}
+      <div className="flex flex-wrap items-start gap-1">
         <input
           type="checkbox"
           aria-label="Выбрать сделку"
@@ -70,39 +74,41 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
           data-slot="deal-title"
           aria-expanded={expanded}
           onClick={() => handlers.onToggleExpand(deal.id)}
-          className="flex min-w-0 flex-1 items-start gap-1 text-left font-bold break-words"
+          className="flex max-w-[calc(100%-1.25rem)] min-w-0 flex-auto items-start gap-1 text-left font-bold break-words"
         >
           {expanded ? <ChevronDown className="mt-0.5 size-4 shrink-0" /> : <ChevronRight className="mt-0.5 size-4 shrink-0" />}
-          <span className="min-w-0">{deal.title ?? ''}</span>
+          <span data-slot="deal-title-text" className="min-w-0">{deal.title ?? ''}</span>
         </button>
-        {expanded && !project && (
+        <div className="ml-auto flex shrink-0 items-center gap-1">
+          {expanded && !project && (
+            <UiButton
+              variant="ghost"
+              size="icon"
+              className="size-7"
+              title="Создать проект из сделки"
+              aria-label="Создать проект из сделки"
+              onClick={() => handlers.onCreateProject(deal)}
+            >
+              <FolderPlus />
+            </UiButton>
+          )}
           <UiButton
             variant="ghost"
             size="icon"
             className="size-7"
-            title="Создать проект из сделки"
-            aria-label="Создать проект из сделки"
-            onClick={() => handlers.onCreateProject(deal)}
+            aria-label="Дублировать"
+            title="Дублировать (со всеми полями)"
+            onClick={() => handlers.onDuplicate(deal.id)}
           >
-            <FolderPlus />
+            <Copy />
           </UiButton>
-        )}
-        <UiButton
-          variant="ghost"
-          size="icon"
-          className="size-7"
-          aria-label="Дублировать"
-          title="Дублировать (со всеми полями)"
-          onClick={() => handlers.onDuplicate(deal.id)}
-        >
-          <Copy />
-        </UiButton>
-        <UiButton variant="ghost" size="icon" className="size-7" aria-label="Редактировать" onClick={() => handlers.onEdit(deal.id)}>
-          <Pencil />
-        </UiButton>
-        <UiButton variant="ghost" size="icon" className="size-7" aria-label="Удалить" onClick={() => handlers.onDelete(deal.id)}>
-          <Trash2 />
-        </UiButton>
+          <UiButton variant="ghost" size="icon" className="size-7" aria-label="Редактировать" onClick={() => handlers.onEdit(deal.id)}>
+            <Pencil />
+          </UiButton>
+          <UiButton variant="ghost" size="icon" className="size-7" aria-label="Удалить" onClick={() => handlers.onDelete(deal.id)}>
+            <Trash2 />
+          </UiButton>
+        </div>
       </div>
       <DealCardBadges
         deal={deal}
@@ -143,7 +149,11 @@ export const DealCard = memo(function DealCard(props: DealCardProps) {
         onStageChange={handlers.onStageChange}
         onQuickMove={handlers.onQuickMove}
       />
-      {expanded && <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />}
+      {expanded && (
+        <div className="select-text">
+          <DealDetailPanel dealId={deal.id} organizationId={deal.organizationId} />
+        </div>
+      )}
     </div>
   );
 }, sameCardProps);

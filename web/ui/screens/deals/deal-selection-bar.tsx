@@ -15,7 +15,7 @@ export type DealSelectionBarProps = {
 
 export function DealSelectionBar({ count, stages, onMove, onExport, onDelete, onClear }: DealSelectionBarProps) {
   return (
-    <div data-slot="deal-selection-bar" className="flex flex-wrap items-center gap-2 rounded-md border bg-muted/40 px-3 py-2 text-sm">
+    <div data-slot="deal-selection-bar" className="pointer-events-auto flex max-w-full flex-wrap items-center gap-2 rounded-md border bg-popover px-3 py-2 text-sm text-popover-foreground shadow-lg">
       <span data-slot="deal-selection-count">Выбрано: {count}</span>
       {/* Controlled to the placeholder, so it shows it again after every choice. */}
       <select

@@ -158,18 +158,6 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
             onFields={() => setDialog('fields')}
             onCreate={() => setDialog('create')}
           />
-          {selection.size > 0 && (
-            <DealSelectionBar
-              count={selection.size}
-              stages={stages}
-              onMove={(stageId) => void handleBulkMove(stageId)}
-              onExport={() =>
-                exportCsv(DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, dealExportRows(shown.filter((deal) => selection.isSelected(deal.id)), stages))
-              }
-              onDelete={() => void handleBulkDelete()}
-              onClear={selection.clear}
-            />
-          )}
           <DealBoardView
             deals={shown}
             columns={columns}
@@ -183,6 +171,21 @@ export function DealsScreen({ onNavigate, openTarget = null }: DealsScreenProps)
             onDrop={handleDrop}
             handlers={handlers}
           />
+          {/* The bar floats over the foot of the board, so selecting a card moves no card under the pointer. */}
+          {selection.size > 0 && (
+            <div data-slot="deal-selection-dock" className="pointer-events-none sticky bottom-3 z-30 -mt-3 flex h-0 items-end justify-center">
+              <DealSelectionBar
+                count={selection.size}
+                stages={stages}
+                onMove={(stageId) => void handleBulkMove(stageId)}
+                onExport={() =>
+                  exportCsv(DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, dealExportRows(shown.filter((deal) => selection.isSelected(deal.id)), stages))
+                }
+                onDelete={() => void handleBulkDelete()}
+                onClear={selection.clear}
+              />
+            </div>
+          )}
         </>
       )}
       {/* Mounted only while open: closed, their queries (thousands of companies and contacts, deal

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
+import { UiDateField } from '../../kit/date-field';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
@@ -81,10 +82,10 @@ export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus
         </UiSelect>
       </FormField>
       <FormField label="Дата выставления" htmlFor="inv-issue">
-        <UiInput id="inv-issue" type="date" value={texts.issue} onChange={(event) => handleDate('issueDate', event.target.value)} />
+        <UiDateField id="inv-issue" value={texts.issue} onChange={(value) => handleDate('issueDate', value)} />
       </FormField>
       <FormField label="Оплатить до" htmlFor="inv-due">
-        <UiInput id="inv-due" type="date" value={texts.due} onChange={(event) => handleDate('dueDate', event.target.value)} />
+        <UiDateField id="inv-due" value={texts.due} onChange={(value) => handleDate('dueDate', value)} />
       </FormField>
       <FormField label="Примечание" htmlFor="inv-notes" className="sm:col-span-2">
         <UiTextarea id="inv-notes" rows={2} value={texts.notes} onChange={(event) => set({ notes: event.target.value })} onBlur={handleNotesBlur} />

@@ -61,6 +61,10 @@ export function PipelinesScreen() {
               if (event.key === 'Enter' && !event.nativeEvent.isComposing) {
                 event.preventDefault();
                 void handleCreate();
+              } else if (event.key === 'Escape') {
+                // As "Отмена": the row closes, the typed name stays for the next opening.
+                event.preventDefault();
+                setCreating(false);
               }
             }}
           />

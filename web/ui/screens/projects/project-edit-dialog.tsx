@@ -2,6 +2,7 @@ import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
+import { UiDateField } from '../../kit/date-field';
 import { NONE_VALUE } from '../../kit/none-value';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
@@ -93,7 +94,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
                 </UiSelect>
               </FormField>
               <FormField label="Дедлайн" htmlFor="pr-due">
-                <UiInput id="pr-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+                <UiDateField id="pr-due" value={form.deadline} onChange={(deadline) => set({ deadline })} />
               </FormField>
             </div>
             <div className="grid grid-cols-2 gap-3">

@@ -29,10 +29,15 @@ export const BoardCard = memo(function BoardCard({ task, columns, today, dragged
       className={mergeClasses('glass-card grid cursor-grab grid-cols-[minmax(0,1fr)] gap-1.5 rounded-md p-2 text-sm select-none', dragged && 'opacity-50')}
       {...cardProps(task.id)}
     >
-      <div className="flex items-start gap-1">
-        <span className="min-w-0 flex-1 font-bold break-words">{task.title ?? ''}</span>
-        <DueDateShiftMenu taskId={task.id} />
-        <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
+      {/* A title too long for the row beside the icons takes the whole row and the icons move under it. */}
+      <div className="flex flex-wrap items-start gap-1">
+        <span data-slot="board-card-title" className="max-w-full min-w-0 flex-auto font-bold break-words">
+          {task.title ?? ''}
+        </span>
+        <div className="ml-auto flex shrink-0 items-start gap-1">
+          <DueDateShiftMenu taskId={task.id} />
+          <TaskRowActions onEdit={() => onEdit(task.id)} onDelete={() => onDelete(task.id)} />
+        </div>
       </div>
       <div className="flex flex-wrap items-center gap-1.5">
         <PriorityBadge task={task} />

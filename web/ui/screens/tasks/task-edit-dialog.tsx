@@ -9,6 +9,7 @@ import {
 } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
+import { UiDateField } from '../../kit/date-field';
 import { NONE_VALUE } from '../../kit/none-value';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
@@ -122,7 +123,7 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
               </FormField>
             </div>
             <FormField label="Дедлайн" htmlFor="task-due">
-              <UiInput id="task-due" type="date" value={form.deadline} onChange={(event) => set({ deadline: event.target.value })} />
+              <UiDateField id="task-due" value={form.deadline} onChange={(deadline) => set({ deadline })} />
             </FormField>
             <FormField label="Оценка, ч" htmlFor="task-est">
               <UiInput

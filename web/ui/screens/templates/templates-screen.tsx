@@ -68,6 +68,10 @@ export function TemplatesScreen() {
               if (event.key === 'Enter' && !event.nativeEvent.isComposing) {
                 event.preventDefault();
                 void handleCreate();
+              } else if (event.key === 'Escape') {
+                // As "Отмена": the form closes, the typed name stays for the next opening.
+                event.preventDefault();
+                setFormOpen(false);
               }
             }}
           />

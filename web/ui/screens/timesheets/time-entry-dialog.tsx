@@ -2,7 +2,9 @@ import { useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
+import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
+import { UiDateField } from '../../kit/date-field';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
@@ -26,6 +28,7 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
   const busy = useRef(false);
 
   const read = readMinutes(minutes, 1);
+  const minutesError = read.ok ? null : read.message;
   const start = manualEntryStart(date);
   const valid = taskId !== '' && read.ok && start !== null;
 
@@ -77,10 +80,20 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
           </FormField>
           <div className="grid grid-cols-2 gap-3">
             <FormField label="Минуты" htmlFor="al-min">
-              <UiInput id="al-min" type="number" min={0} autoFocus value={minutes} onChange={(event) => setMinutes(event.target.value)} />
+              <UiInput
+                id="al-min"
+                type="number"
+                min={0}
+                autoFocus
+                aria-invalid={minutesError !== null || undefined}
+                aria-describedby={minutesError !== null ? 'al-min-error' : undefined}
+                value={minutes}
+                onChange={(event) => setMinutes(event.target.value)}
+              />
+              {minutesError !== null && <FieldError id="al-min-error">{minutesError}</FieldError>}
             </FormField>
             <FormField label="Дата" htmlFor="al-date">
-              <UiInput id="al-date" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+              <UiDateField id="al-date" value={date} onChange={setDate} />
             </FormField>
           </div>
           <FormField label="Описание" htmlFor="al-desc">

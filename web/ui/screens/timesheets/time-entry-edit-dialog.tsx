@@ -2,6 +2,7 @@ import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { EditFormLoading } from '../../kit/edit-form-loading';
 import { FormField } from '../../kit/form-field';
+import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
@@ -9,7 +10,7 @@ import { useEditForm } from '../../kit/use-edit-form';
 import { withToast } from '../../kit/with-toast';
 import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
-import { editedSeconds, minutesText } from './timesheet-model';
+import { editedSeconds, minutesText, readMinutes } from './timesheet-model';
 
 export type TimeEntryEditDialogProps = {
   log: Pick<TimeEntryRow, 'id' | 'taskTitle'>;
@@ -44,6 +45,8 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
   const storedSeconds = filledRow?.durationSeconds ?? null;
   const values = entryValues(form, storedSeconds);
   const canSave = values !== null && !saving && !loading && !vanished;
+  const readMinutesField = readMinutes(form.minutes, 0);
+  const minutesError = readMinutesField.ok ? null : readMinutesField.message;
 
   const handleSave = () =>
     runSave(async () => {
@@ -67,7 +70,17 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
         ) : (
           <div className="grid gap-3">
             <FormField label="Минуты" htmlFor="tl-min">
-              <UiInput id="tl-min" type="number" min={0} autoFocus value={form.minutes} onChange={(event) => set({ minutes: event.target.value })} />
+              <UiInput
+                id="tl-min"
+                type="number"
+                min={0}
+                autoFocus
+                aria-invalid={minutesError !== null || undefined}
+                aria-describedby={minutesError !== null ? 'tl-min-error' : undefined}
+                value={form.minutes}
+                onChange={(event) => set({ minutes: event.target.value })}
+              />
+              {minutesError !== null && <FieldError id="tl-min-error">{minutesError}</FieldError>}
             </FormField>
             <FormField label="Описание" htmlFor="tl-desc">
               <UiTextarea id="tl-desc" rows={2} value={form.description} onChange={(event) => set({ description: event.target.value })} />

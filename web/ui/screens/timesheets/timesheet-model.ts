@@ -128,15 +128,17 @@ export function timesheetCsvRows(entries: readonly TimeEntryRow[]) {
   }));
 }
 
-export type MinutesResult = { ok: true; minutes: number } | { ok: false };
+/** A refused field carries the number reader's message; blank text and too few minutes carry none. */
+export type MinutesResult = { ok: true; minutes: number } | { ok: false; message: string | null };
 
-/** Whole minutes of a minutes field; blank, junk and values below `min` are refused. */
+/** Whole minutes of a minutes field; blank, junk, values past the bound and values below `min` are refused. */
 export function readMinutes(text: string, min: number): MinutesResult {
-  if (text.trim() === '') return { ok: false };
+  if (text.trim() === '') return { ok: false, message: null };
   const parsed = parseUserNumber(text, 'minutes');
-  if (!parsed.ok || parsed.value === null) return { ok: false };
+  if (!parsed.ok) return { ok: false, message: parsed.message };
+  if (parsed.value === null) return { ok: false, message: null };
   const minutes = Math.round(parsed.value);
-  return minutes >= min ? { ok: true, minutes } : { ok: false };
+  return minutes >= min ? { ok: true, minutes } : { ok: false, message: null };
 }
 
 /** The minutes field of an entry being edited. */

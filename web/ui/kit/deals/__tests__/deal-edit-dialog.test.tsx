@@ -73,8 +73,9 @@ describe('DealEditDialog, editing', () => {
   it('fills once and keeps what the user typed when the row arrives again', async () => {
     show('d1');
     expect(document.querySelector('[role="dialog"] h2')?.textContent).toBe('Редактировать сделку');
+    // The date field shows the stored UTC calendar day as dd.mm.yyyy.
     expect([field('deal-title').value, field('deal-budget').value, field('deal-expected-close').value, field('cf-f1').value]).toEqual([
-      'Поставка', '100', '2025-03-05', 'Сайт',
+      'Поставка', '100', '05.03.2025', 'Сайт',
     ]);
     type(field('deal-title'), 'Поставка станков');
     type(field('cf-f1'), 'Реклама');

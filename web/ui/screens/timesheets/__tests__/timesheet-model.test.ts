@@ -127,17 +127,20 @@ describe('summary', () => {
 
 describe('entry fields', () => {
   it.each([
-    ['', 1, null],
-    ['abc', 1, null],
-    ['0', 1, null],
-    ['0,4', 1, null],
-    ['0', 0, 0],
-    ['-1', 0, null],
-    ['29,6', 1, 30],
-    ['100000000000000000000', 0, null],
-  ])('minutes %j (min %d) read as %j', (text, min, minutes) => {
+    ['', 1, null, null],
+    ['abc', 1, null, 'Введите число'],
+    ['0', 1, null, null],
+    ['0,4', 1, null, null],
+    ['0', 0, 0, null],
+    ['-1', 0, null, 'Введите число не меньше 0'],
+    ['29,6', 1, 30, null],
+    ['5256000', 1, 5256000, null],
+    ['5256001', 1, null, 'Введите число не больше 5 256 000'],
+    ['100000000000000000000', 0, null, 'Введите число не больше 5 256 000'],
+  ])('minutes %j (min %d) read as %j with the message %j', (text, min, minutes, message) => {
     const read = readMinutes(text, min);
     expect(read.ok ? read.minutes : null).toBe(minutes);
+    expect(read.ok ? null : read.message?.replace(/[\u00a0\u202f]/g, ' ') ?? null).toBe(message);
   });
 
   it.each([
