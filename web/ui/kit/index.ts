@@ -46,7 +46,7 @@ export {
   UiSelectValue,
 } from './select';
 export { NOTHING_FOUND_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
-export { pickerOptions, type RecordOption } from './record-options';
+export { namedOptions, pickerOptions, type RecordOption } from './record-options';
 export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { ConfirmDialog, type ConfirmDialogProps } from './confirm-dialog';

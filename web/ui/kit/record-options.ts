@@ -42,3 +42,8 @@ export function steppedIndex(key: string, current: number, count: number, page: 
       return null;
   }
 }
+
+/** Choices of rows shown by their name; `unnamed` stands for a row without one. */
+export function namedOptions(rows: readonly { id: string; name: string | null }[], unnamed: string): RecordOption[] {
+  return rows.map((row) => ({ value: row.id, label: row.name ?? unnamed }));
+}
