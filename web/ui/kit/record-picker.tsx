@@ -1,4 +1,4 @@
-import { useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type UIEvent } from 'react';
+import { useCallback, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type UIEvent } from 'react';
 import { Popover as PopoverPrimitive } from 'radix-ui';
 import { CheckIcon, ChevronDownIcon } from 'lucide-react';
 import { fixedRowParts } from './list/windowing';
@@ -29,7 +29,8 @@ const ROW_PX = 32;
 const OVERSCAN_ROWS = 10;
 // The scroll position is followed in steps, so scrolling re-renders the list only now and then.
 const SCROLL_STEP_PX = ROW_PX * 4;
-const DEFAULT_VIEW_PX = 320;
+// The list is never taller than the popup's 24rem.
+const VIEW_PX = 384;
 
 function isTypedCharacter(event: KeyboardEvent): boolean {
   return event.key.length === 1 && event.key !== ' ' && !event.ctrlKey && !event.metaKey && !event.altKey;
@@ -56,8 +57,13 @@ export function UiRecordPicker({
   // The value of the highlighted choice; null highlights the first one shown.
   const [highlight, setHighlight] = useState<string | null>(null);
   const [scrollTop, setScrollTop] = useState(0);
-  const [viewHeight, setViewHeight] = useState(DEFAULT_VIEW_PX);
   const scroller = useRef<HTMLDivElement | null>(null);
+  // The popup's list mounts a commit after `open`; its arrival runs the scroll to the highlight again.
+  const [listMounted, setListMounted] = useState(false);
+  const handleListRef = useCallback((element: HTMLDivElement | null) => {
+    scroller.current = element;
+    setListMounted(element !== null);
+  }, []);
   const input = useRef<HTMLInputElement | null>(null);
   // Set by a key press that moves the highlight, so only then is the list scrolled to it.
   const followHighlight = useRef(false);
@@ -113,7 +119,7 @@ export function UiRecordPicker({
   };
 
   const handleListKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    const page = Math.max(1, Math.floor(viewHeight / ROW_PX) - 1);
+    const page = Math.max(1, Math.floor(Math.min(scroller.current?.clientHeight || VIEW_PX, VIEW_PX) / ROW_PX) - 1);
     const step = steppedIndex(event.key, activeIndex, shown.length, page);
     if (step !== null) {
       event.preventDefault();
@@ -139,15 +145,13 @@ export function UiRecordPicker({
 
   useLayoutEffect(() => {
     const list = scroller.current;
-    if (!open || !list) return;
-    if (list.clientHeight > 0) setViewHeight(list.clientHeight);
-    if (!followHighlight.current || activeIndex < 0) return;
+    if (!open || !listMounted || !list || !followHighlight.current || activeIndex < 0) return;
     followHighlight.current = false;
     const top = activeIndex * ROW_PX;
-    const height = list.clientHeight || DEFAULT_VIEW_PX;
+    const height = Math.min(list.clientHeight || VIEW_PX, VIEW_PX);
     if (top < list.scrollTop) list.scrollTop = top;
     else if (top + ROW_PX > list.scrollTop + height) list.scrollTop = top + ROW_PX - height;
-  }, [open, activeIndex, shown]);
+  }, [open, listMounted, activeIndex, shown]);
 
   const drawn: ReactNode[] = [];
   if (open) {
@@ -155,7 +159,7 @@ export function UiRecordPicker({
       shown.length,
       ROW_PX,
       scrollTop - OVERSCAN_ROWS * ROW_PX,
-      scrollTop + SCROLL_STEP_PX + viewHeight + OVERSCAN_ROWS * ROW_PX,
+      scrollTop + SCROLL_STEP_PX + VIEW_PX + OVERSCAN_ROWS * ROW_PX,
       [activeIndex],
     );
     for (const part of parts) {
@@ -241,7 +245,7 @@ export function UiRecordPicker({
             className="shrink-0"
           />
           <div
-            ref={scroller}
+            ref={handleListRef}
             id={listId}
             role="listbox"
             aria-label={ariaLabel}
