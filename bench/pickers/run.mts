@@ -1,8 +1,10 @@
 // Record picker figures with a whole table of 50,000 companies on the device, in headless Chromium
 // and, under an X display (xvfb-run), in the desktop host's window, on the contacts tab:
 //  1. the new-contact dialog: from the click on "Новый контакт" to the painted dialog and its picker;
-//  2. the "Компания" picker: from the click on it to its painted list (goal: within 200 ms);
-//  3. a search for one company's name: from the typed text to the painted list holding only it.
+//  2. the "Компания" picker clicked at once: from the click to its list painted with companies, the
+//     dialog's query of all companies included (goal: within 200 ms);
+//  3. the picker opened again, the companies at hand: from the click to its painted list;
+//  4. a search for one company's name: from the typed text to the painted list holding only it.
 // Both engines run the same in-page steps (web/data/e2e-picker-bench.ts).
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
@@ -17,7 +19,8 @@ const RUNS = 7;
 const STEP_MS = 180_000;
 const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contacts"]';
 
-type Round = { companies: number; dialogMs: number; openMs: number; searchMs: number; drawnRows: number };
+type Round = { companies: number; dialogMs: number; firstOpenMs: number; openMs: number; searchMs: number; drawnRows: number };
+type Figure = 'dialogMs' | 'firstOpenMs' | 'openMs' | 'searchMs';
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
@@ -30,14 +33,15 @@ async function measure(round: () => Promise<Round>): Promise<Round[]> {
 }
 
 function report(engine: string, rounds: Round[], chromium?: Round[]): void {
-  const pick = (list: Round[], key: 'dialogMs' | 'openMs' | 'searchMs') => list.map((round) => round[key]);
+  const pick = (list: Round[], key: Figure) => list.map((round) => round[key]);
   console.log(`record picker (${engine}, ${rounds[0].companies} companies, ${RUNS} runs, medians)`);
   console.log(`  new-contact dialog, click to painted picker: ${spread(pick(rounds, 'dialogMs'))}`);
-  console.log(`  "Компания" picker, click to painted list: ${spread(pick(rounds, 'openMs'))} (goal at most 200 ms); rows drawn: ${rounds[0].drawnRows}`);
+  console.log(`  "Компания" picker clicked at once, click to list painted with companies: ${spread(pick(rounds, 'firstOpenMs'))} (goal at most 200 ms)`);
+  console.log(`  the picker opened again, click to painted list: ${spread(pick(rounds, 'openMs'))} (goal at most 200 ms); rows drawn: ${rounds[0].drawnRows}`);
   console.log(`  search for one company, typed to painted list: ${spread(pick(rounds, 'searchMs'))}`);
   if (!chromium) return;
-  const ratio = (key: 'dialogMs' | 'openMs' | 'searchMs') => (median(pick(rounds, key)) / median(pick(chromium, key))).toFixed(2);
-  console.log(`  host / Chromium, dialog: ${ratio('dialogMs')}; picker: ${ratio('openMs')}; search: ${ratio('searchMs')}`);
+  const ratio = (key: Figure) => (median(pick(rounds, key)) / median(pick(chromium, key))).toFixed(2);
+  console.log(`  host / Chromium, dialog: ${ratio('dialogMs')}; first open: ${ratio('firstOpenMs')}; open again: ${ratio('openMs')}; search: ${ratio('searchMs')}`);
 }
 
 const stack = await startStack({ seed: 'demo' });

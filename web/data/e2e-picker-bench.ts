@@ -14,7 +14,9 @@ export type PickerFigures = {
   companies: number;
   /** From the click on "Новый контакт" to the painted dialog with its picker. */
   dialogMs: number;
-  /** From the click on the picker to its painted list. */
+  /** From a click on the picker at once after that to its list painted with companies (their query included). */
+  firstOpenMs: number;
+  /** From a second click on the picker, the companies at hand, to its painted list. */
   openMs: number;
   /** From typing the name of the last company to the painted list holding only it. */
   searchMs: number;
@@ -23,6 +25,8 @@ export type PickerFigures = {
 };
 
 const pressEscape = (target: Element) => target.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+// The list holds a company once a row past the none choice is drawn.
+const filled = () => document.querySelectorAll(OPTION).length > 1;
 
 async function waitUntil(check: () => boolean): Promise<void> {
   const deadline = performance.now() + LIMIT_MS;
@@ -32,7 +36,22 @@ async function waitUntil(check: () => boolean): Promise<void> {
   }
 }
 
-/** One round on the contacts tab (open there): dialog, picker, search, then both closed again. */
+/** From a click on the picker to its list painted with companies. */
+async function openPicker(trigger: HTMLElement): Promise<number> {
+  const start = performance.now();
+  trigger.click();
+  await waitUntil(filled);
+  await nextFrame();
+  return performance.now() - start;
+}
+
+async function closePicker(): Promise<void> {
+  const field = document.querySelector(FIELD);
+  if (field) pressEscape(field);
+  await waitUntil(() => document.querySelector(OPTION) === null);
+}
+
+/** One round on the contacts tab (open there): dialog, picker twice, search, then both closed again. */
 export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFigures> {
   const { n: companies } = await database.get<{ n: number }>('SELECT COUNT(*) AS n FROM "Company"');
   const last = await database.get<{ name: string }>('SELECT name FROM "Company" ORDER BY name COLLATE NOCASE DESC LIMIT 1');
@@ -47,11 +66,9 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
 
   const trigger = document.querySelector<HTMLButtonElement>(TRIGGER);
   if (!trigger) throw new Error('no picker in the dialog');
-  start = performance.now();
-  trigger.click();
-  await waitForSelector(OPTION, LIMIT_MS);
-  await nextFrame();
-  const openMs = performance.now() - start;
+  const firstOpenMs = await openPicker(trigger);
+  await closePicker();
+  const openMs = await openPicker(trigger);
   const drawnRows = document.querySelectorAll(OPTION).length;
 
   const field = document.querySelector<HTMLInputElement>(FIELD);
@@ -66,10 +83,9 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
   await nextFrame();
   const searchMs = performance.now() - start;
 
-  pressEscape(field);
-  await waitUntil(() => document.querySelector(OPTION) === null);
+  await closePicker();
   const dialog = document.querySelector(DIALOG);
   if (dialog) pressEscape(dialog);
   await waitUntil(() => document.querySelector(DIALOG) === null);
-  return { companies, dialogMs, openMs, searchMs, drawnRows };
+  return { companies, dialogMs, firstOpenMs, openMs, searchMs, drawnRows };
 }

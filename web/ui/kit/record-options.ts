@@ -10,9 +10,12 @@ export function pickerOptions(fixed: readonly RecordOption[], records: readonly 
   return all;
 }
 
-/** The text a label is compared in: lower case with the Russian rules, so "ромашка" finds "РОМАШКА". */
+/**
+ * The text a label is compared in: lower case, Cyrillic included, so "ромашка" finds "РОМАШКА".
+ * Russian has no casing rules of its own, and the plain mapping is many times quicker over a table.
+ */
 export function searchFold(text: string): string {
-  return text.toLocaleLowerCase('ru');
+  return text.toLowerCase();
 }
 
 /**
