@@ -29,8 +29,9 @@ const ROW_PX = 32;
 const OVERSCAN_ROWS = 10;
 // The scroll position is followed in steps, so scrolling re-renders the list only now and then.
 const SCROLL_STEP_PX = ROW_PX * 4;
-// The list is never taller than the popup's 24rem.
-const VIEW_PX = 384;
+// The list is never taller than 20rem, also before the popup is placed, so the rows of a whole
+// table are never laid out at once.
+const VIEW_PX = 320;
 
 function isTypedCharacter(event: KeyboardEvent): boolean {
   return event.key.length === 1 && event.key !== ' ' && !event.ctrlKey && !event.metaKey && !event.altKey;
@@ -232,7 +233,7 @@ export function UiRecordPicker({
             field?.focus();
             field?.setSelectionRange(field.value.length, field.value.length);
           }}
-          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover/95 p-1 text-popover-foreground shadow-md backdrop-blur-xl"
+          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover/95 p-1 text-popover-foreground shadow-md backdrop-blur-xl"
         >
           <SearchInput
             ref={input}
@@ -250,7 +251,7 @@ export function UiRecordPicker({
             role="listbox"
             aria-label={ariaLabel}
             onScroll={handleScroll}
-            className="relative min-h-0 flex-1 overflow-y-auto"
+            className="relative max-h-80 min-h-0 flex-1 overflow-y-auto"
           >
             {drawn}
           </div>
