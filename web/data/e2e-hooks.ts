@@ -7,6 +7,7 @@ import { benchRoundTrips } from './e2e-round-trip-bench';
 import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
 import { probeDatabase } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
+import { benchPickerOpen } from './e2e-picker-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
 import { AppSchema } from './schema';
@@ -337,6 +338,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchDealDrop(command.key ?? '', command.value ?? '');
     case 'benchDealMoveAlone':
       return benchDealMoveAlone(sessionDatabase(), command.key ?? '', command.value ?? '', getUser());
+    case 'benchPickerOpen':
+      return benchPickerOpen(sessionDatabase());
     case 'taskTitle': {
       const row = await sessionDatabase().getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [command.key ?? '']);
       return row?.title ?? null;
@@ -434,6 +437,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchDealsQueryAlone: () => benchDealsQueryAlone(sessionDatabase()),
       benchDealDrop,
       benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
+      benchPickerOpen: () => benchPickerOpen(sessionDatabase()),
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;

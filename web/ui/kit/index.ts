@@ -46,6 +46,8 @@ export {
   UiSelectTrigger,
   UiSelectValue,
 } from './select';
+export { NOTHING_FOUND_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
+export { namedOptions, pickerOptions, type RecordOption } from './record-options';
 export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { ConfirmDialog, type ConfirmDialogProps } from './confirm-dialog';

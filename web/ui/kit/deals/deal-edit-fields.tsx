@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import type { CompanyOption, ContactOption } from '../../../data/deal-edit';
 import type { DealStageRow } from '../../../data/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
@@ -5,6 +6,8 @@ import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { UiDateField } from '../date-field';
 import { NONE_VALUE } from '../none-value';
+import type { RecordOption } from '../record-options';
+import { UiRecordPicker } from '../record-picker';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
 import type { DealEditForm } from './deal-edit-form';
@@ -23,7 +26,16 @@ export function contactOptionLabel(contact: ContactOption): string {
   return contact.companyName ? `${name} · ${contact.companyName}` : name;
 }
 
+const NO_COMPANY: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без компании —' }];
+const NO_CONTACT: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без контакта —' }];
+
 export function DealEditFields({ form, onChange, stages, companies, contacts }: DealEditFieldsProps) {
+  const stageOptions = useMemo(() => (stages ?? []).map((stage) => ({ value: stage.id, label: stage.name ?? 'Без названия' })), [stages]);
+  const companyOptions = useMemo(
+    () => companies.map((company) => ({ value: company.id, label: company.name ?? 'Без названия' })),
+    [companies],
+  );
+  const contactOptions = useMemo(() => contacts.map((contact) => ({ value: contact.id, label: contactOptionLabel(contact) })), [contacts]);
   const currencies: string[] = [...DEAL_CURRENCIES];
   if (!currencies.includes(form.currency)) currencies.push(form.currency);
   return (
@@ -58,49 +70,32 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
       </div>
       {stages && (
         <FormField label="Стадия">
-          <UiSelect value={form.stageId} onValueChange={(stageId) => onChange({ stageId })}>
-            <UiSelectTrigger aria-label="Стадия">
-              <UiSelectValue placeholder="Выберите стадию" />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {stages.map((stage) => (
-                <UiSelectItem key={stage.id} value={stage.id}>
-                  {stage.name ?? 'Без названия'}
-                </UiSelectItem>
-              ))}
-            </UiSelectContent>
-          </UiSelect>
+          <UiRecordPicker
+            aria-label="Стадия"
+            placeholder="Выберите стадию"
+            value={form.stageId}
+            options={stageOptions}
+            onValueChange={(stageId) => onChange({ stageId })}
+          />
         </FormField>
       )}
       <FormField label="Компания">
-        <UiSelect value={form.companyId} onValueChange={(companyId) => onChange({ companyId })}>
-          <UiSelectTrigger aria-label="Компания">
-            <UiSelectValue />
-          </UiSelectTrigger>
-          <UiSelectContent>
-            <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
-            {companies.map((company) => (
-              <UiSelectItem key={company.id} value={company.id}>
-                {company.name ?? 'Без названия'}
-              </UiSelectItem>
-            ))}
-          </UiSelectContent>
-        </UiSelect>
+        <UiRecordPicker
+          aria-label="Компания"
+          value={form.companyId}
+          fixedOptions={NO_COMPANY}
+          options={companyOptions}
+          onValueChange={(companyId) => onChange({ companyId })}
+        />
       </FormField>
       <FormField label="Контакт">
-        <UiSelect value={form.contactId} onValueChange={(contactId) => onChange({ contactId })}>
-          <UiSelectTrigger aria-label="Контакт">
-            <UiSelectValue />
-          </UiSelectTrigger>
-          <UiSelectContent>
-            <UiSelectItem value={NONE_VALUE}>— без контакта —</UiSelectItem>
-            {contacts.map((contact) => (
-              <UiSelectItem key={contact.id} value={contact.id}>
-                {contactOptionLabel(contact)}
-              </UiSelectItem>
-            ))}
-          </UiSelectContent>
-        </UiSelect>
+        <UiRecordPicker
+          aria-label="Контакт"
+          value={form.contactId}
+          fixedOptions={NO_CONTACT}
+          options={contactOptions}
+          onValueChange={(contactId) => onChange({ contactId })}
+        />
       </FormField>
       <FormField label="Описание" htmlFor="deal-desc">
         <UiTextarea id="deal-desc" rows={2} value={form.description} onChange={(event) => onChange({ description: event.target.value })} />

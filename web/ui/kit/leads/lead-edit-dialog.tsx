@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import {
   contactDisplayName,
   insertLead,
@@ -14,7 +15,9 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { NONE_VALUE } from '../none-value';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
+import type { RecordOption } from '../record-options';
+import { UiRecordPicker } from '../record-picker';
+import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../select';
 import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
@@ -36,6 +39,8 @@ export type LeadEditDialogProps = {
 export const ORGANIZATION_NOT_SYNCED = 'Организация ещё не синхронизирована — создание недоступно';
 export const LEAD_VANISHED_MESSAGE = 'Лид удалён — изменения не сохранены';
 
+const NO_CONTACT: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без контакта —' }];
+
 function contactOptionLabel(contact: ContactOptionRow): string {
   const name = contactDisplayName(contact);
   return contact.companyName ? `${name} · ${contact.companyName}` : name;
@@ -51,6 +56,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
   const editing = leadId !== null;
   const { lead, isLoading } = useLeadEditRow(leadId);
   const { contacts } = useContactOptions();
+  const contactOptions = useMemo(() => contacts.map((contact) => ({ value: contact.id, label: contactOptionLabel(contact) })), [contacts]);
   const { organizationId } = useUserOrganization(signedInUserId());
   const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: leadId,
@@ -87,8 +93,6 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
       });
       if (written !== null) onOpenChange(false);
     });
-
-  const knownContact = form.contact === NONE_VALUE || contacts.some((contact) => contact.id === form.contact);
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
@@ -138,20 +142,13 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
               </FormField>
             </div>
             <FormField label="Контакт">
-              <UiSelect value={form.contact} onValueChange={(contact) => set({ contact })}>
-                <UiSelectTrigger aria-label="Контакт">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  <UiSelectItem value={NONE_VALUE}>— без контакта —</UiSelectItem>
-                  {contacts.map((contact) => (
-                    <UiSelectItem key={contact.id} value={contact.id}>
-                      {contactOptionLabel(contact)}
-                    </UiSelectItem>
-                  ))}
-                  {!knownContact && <UiSelectItem value={form.contact}>{form.contact}</UiSelectItem>}
-                </UiSelectContent>
-              </UiSelect>
+              <UiRecordPicker
+                aria-label="Контакт"
+                value={form.contact}
+                fixedOptions={NO_CONTACT}
+                options={contactOptions}
+                onValueChange={(contact) => set({ contact })}
+              />
             </FormField>
             <FormField label="Сообщение" htmlFor="lead-message">
               <UiTextarea id="lead-message" rows={2} value={form.message} onChange={(event) => set({ message: event.target.value })} />

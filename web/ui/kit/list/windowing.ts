@@ -52,3 +52,30 @@ export function estimatedHeight(measured: ReadonlyMap<string, number>, fallback:
   for (const height of measured.values()) sum += height;
   return sum / measured.size;
 }
+
+/**
+ * The parts of a list of `count` rows of one fixed height: the rows that overlap `from`..`to`
+ * are drawn, and so is every index in `pinned`. Unlike `windowParts` it needs no height per row,
+ * so a list of a whole table costs nothing for the rows out of view.
+ */
+export function fixedRowParts(count: number, rowHeight: number, from: number, to: number, pinned: readonly number[] = []): WindowPart[] {
+  const first = Math.max(0, Math.floor(from / rowHeight));
+  const end = Math.min(count, Math.max(first, Math.ceil(to / rowHeight)));
+  const runs: [number, number][] = first < end ? [[first, end]] : [];
+  for (const index of pinned) {
+    if (index < 0 || index >= count || (index >= first && index < end)) continue;
+    runs.push([index, index + 1]);
+  }
+  runs.sort((a, b) => a[0] - b[0]);
+
+  const parts: WindowPart[] = [];
+  let next = 0;
+  for (const [start, stop] of runs) {
+    if (start < next) continue;
+    if (start > next) parts.push({ kind: 'gap', start: next, end: start, height: (start - next) * rowHeight });
+    parts.push({ kind: 'items', start, end: stop });
+    next = stop;
+  }
+  if (next < count) parts.push({ kind: 'gap', start: next, end: count, height: (count - next) * rowHeight });
+  return parts;
+}

@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import { insertContact, updateContact, useCompanyOptions, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/contacts';
 import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
 import { UiButton } from '../../kit/button';
@@ -5,7 +6,8 @@ import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialo
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { namedOptions, type RecordOption } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { useEditForm } from '../../kit/use-edit-form';
 import { EditFormLoading } from '../../kit/edit-form-loading';
@@ -41,11 +43,14 @@ function contactValues(form: ContactForm): ContactFields {
   };
 }
 
+const NO_COMPANY: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без компании —' }];
+
 export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEditDialogProps) {
   const db = useRecordDatabase();
   const editing = contactId !== null;
   const { contact, isLoading } = useContactEditRow(contactId);
   const { companies } = useCompanyOptions();
+  const companyOptions = useMemo(() => namedOptions(companies, ''), [companies]);
   const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: contactId,
     open,
@@ -75,8 +80,6 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
       });
       if (written !== null) onOpenChange(false);
     });
-
-  const knownCompany = form.company === NONE_VALUE || companies.some((company) => company.id === form.company);
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
@@ -111,20 +114,13 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
               <UiInput id="ct-position" value={form.position} onChange={(event) => set({ position: event.target.value })} />
             </FormField>
             <FormField label="Компания">
-              <UiSelect value={form.company} onValueChange={(company) => set({ company })}>
-                <UiSelectTrigger aria-label="Компания">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
-                  {companies.map((company) => (
-                    <UiSelectItem key={company.id} value={company.id}>
-                      {company.name ?? ''}
-                    </UiSelectItem>
-                  ))}
-                  {!knownCompany && <UiSelectItem value={form.company}>{form.company}</UiSelectItem>}
-                </UiSelectContent>
-              </UiSelect>
+              <UiRecordPicker
+                aria-label="Компания"
+                value={form.company}
+                fixedOptions={NO_COMPANY}
+                options={companyOptions}
+                onValueChange={(company) => set({ company })}
+              />
             </FormField>
           </div>
         )}

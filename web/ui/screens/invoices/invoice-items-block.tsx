@@ -1,9 +1,10 @@
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { Package, Plus, Trash2 } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { UiInput } from '../../kit/input';
 import { formatMoney } from '../../kit/money';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { namedOptions } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { toastError } from '../../kit/toast';
 import { invoiceLineSum } from '../../../shared/invoice-values';
 import type { CatalogOption, InvoiceItemPatch, InvoiceItemRow } from '../../../data/invoices';
@@ -22,8 +23,8 @@ export type InvoiceItemsBlockProps = {
 export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDelete }: InvoiceItemsBlockProps) {
   const [name, setName] = useState('');
   const [price, setPrice] = useState('');
-  // The select shows its placeholder again after every choice.
-  const [catalogKey, setCatalogKey] = useState(0);
+  // The picker's value stays empty: a choice adds a line, and the placeholder shows again.
+  const catalogOptions = useMemo(() => namedOptions(catalog, ''), [catalog]);
   const [busy, setBusy] = useState(false);
   // Set at once, so a second click before the next render adds nothing.
   const running = useRef(false);
@@ -56,7 +57,6 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
 
   const handleCatalog = (id: string) => {
     const entry = catalog.find((option) => option.id === id);
-    setCatalogKey((key) => key + 1);
     if (entry) void add(entry.name ?? '', entry.price ?? 0);
   };
 
@@ -85,18 +85,7 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
           <Plus />
         </UiButton>
         {catalog.length > 0 && (
-          <UiSelect key={catalogKey} onValueChange={handleCatalog}>
-            <UiSelectTrigger className="w-48" aria-label="Из каталога">
-              <UiSelectValue placeholder="Из каталога" />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {catalog.map((option) => (
-                <UiSelectItem key={option.id} value={option.id}>
-                  {option.name}
-                </UiSelectItem>
-              ))}
-            </UiSelectContent>
-          </UiSelect>
+          <UiRecordPicker className="w-48" aria-label="Из каталога" placeholder="Из каталога" value="" options={catalogOptions} onValueChange={handleCatalog} />
         )}
       </div>
     </div>

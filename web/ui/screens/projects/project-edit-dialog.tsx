@@ -1,9 +1,12 @@
+import { useMemo } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
 import { NONE_VALUE } from '../../kit/none-value';
+import { namedOptions, type RecordOption } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
@@ -24,10 +27,13 @@ export type ProjectEditDialogProps = {
 
 export const PROJECT_VANISHED_MESSAGE = 'Проект удалён — изменения не сохранены';
 
+const NO_COMPANY: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без компании —' }];
+
 export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEditDialogProps) {
   const db = useTaskDatabase();
   const { project, isLoading } = useProjectEditRow(projectId);
   const { companies } = useCompanyOptions();
+  const companyOptions = useMemo(() => namedOptions(companies, 'Без названия'), [companies]);
   const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: projectId,
     open,
@@ -54,7 +60,6 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
       if (written !== null) onOpenChange(false);
     });
 
-  const unknownCompany = form.company !== NONE_VALUE && !companies.some((company) => company.id === form.company);
 
   return (
     <UiDialog open={open} onOpenChange={onOpenChange}>
@@ -99,20 +104,13 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
             </div>
             <div className="grid grid-cols-2 gap-3">
               <FormField label="Компания">
-                <UiSelect value={form.company} onValueChange={(company) => set({ company })}>
-                  <UiSelectTrigger aria-label="Компания">
-                    <UiSelectValue />
-                  </UiSelectTrigger>
-                  <UiSelectContent>
-                    <UiSelectItem value={NONE_VALUE}>— без компании —</UiSelectItem>
-                    {companies.map((company) => (
-                      <UiSelectItem key={company.id} value={company.id}>
-                        {company.name ?? 'Без названия'}
-                      </UiSelectItem>
-                    ))}
-                    {unknownCompany && <UiSelectItem value={form.company}>{form.company}</UiSelectItem>}
-                  </UiSelectContent>
-                </UiSelect>
+                <UiRecordPicker
+                  aria-label="Компания"
+                  value={form.company}
+                  fixedOptions={NO_COMPANY}
+                  options={companyOptions}
+                  onValueChange={(company) => set({ company })}
+                />
               </FormField>
               <FormField label="Бюджет, ₽" htmlFor="pr-budget">
                 <UiInput id="pr-budget" inputMode="decimal" value={form.budget} onChange={(event) => set({ budget: event.target.value })} />

@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import { UiButton } from '../../kit/button';
 import {
   UiDialog,
@@ -11,6 +12,8 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
 import { NONE_VALUE } from '../../kit/none-value';
+import { namedOptions, type RecordOption } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
@@ -38,10 +41,13 @@ export type TaskEditDialogProps = {
 export const TASK_VANISHED_MESSAGE = 'Задача удалена — изменения не сохранены';
 export const TASK_SAVED_MESSAGE = 'Задача обновлена';
 
+const NO_PROJECT: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без проекта —' }];
+
 export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogProps) {
   const db = useTaskDatabase();
   const { task, isLoading } = useTaskEditRow(taskId);
   const { projects } = useProjectOptions();
+  const projectOptions = useMemo(() => namedOptions(projects, 'Без названия'), [projects]);
   const { users } = useActiveUsers();
   const { form, set, filled, filledRow, loading, vanished, saving, runSave, changes } = useEditForm({
     recordId: taskId,
@@ -140,22 +146,13 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
               <AssigneeChips users={users} selected={form.assignees} onToggle={(id) => set({ assignees: toggleAssigneeInList(form.assignees, id) })} />
             </FormField>
             <FormField label="Проект">
-              <UiSelect value={form.project} onValueChange={(project) => set({ project })}>
-                <UiSelectTrigger aria-label="Проект">
-                  <UiSelectValue />
-                </UiSelectTrigger>
-                <UiSelectContent>
-                  <UiSelectItem value={NONE_VALUE}>— без проекта —</UiSelectItem>
-                  {projects.map((project) => (
-                    <UiSelectItem key={project.id} value={project.id}>
-                      {project.name ?? 'Без названия'}
-                    </UiSelectItem>
-                  ))}
-                  {form.project !== NONE_VALUE && !projects.some((project) => project.id === form.project) && (
-                    <UiSelectItem value={form.project}>{form.project}</UiSelectItem>
-                  )}
-                </UiSelectContent>
-              </UiSelect>
+              <UiRecordPicker
+                aria-label="Проект"
+                value={form.project}
+                fixedOptions={NO_PROJECT}
+                options={projectOptions}
+                onValueChange={(project) => set({ project })}
+              />
             </FormField>
           </div>
         )}

@@ -1,5 +1,8 @@
+import { useMemo } from 'react';
 import { CalendarClock, Columns3, LayoutGrid, List, UserCheck } from 'lucide-react';
 import { UiButton, UiButtonLabel } from '../../kit/button';
+import { namedOptions, type RecordOption } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { SearchInput } from '../../kit/search-input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import type { ListLayout } from '../../kit/list/device-storage';
@@ -17,7 +20,13 @@ export type TaskFilterBarProps = {
   onOpenColumns: () => void;
 };
 
+const PROJECT_FILTERS: readonly RecordOption[] = [
+  { value: 'ALL', label: 'Все проекты' },
+  { value: 'NONE', label: 'Без проекта' },
+];
+
 export function TaskFilterBar({ filters, onChange, columns, projects, layout, onLayoutChange, onOpenColumns }: TaskFilterBarProps) {
+  const projectOptions = useMemo(() => namedOptions(projects, 'Без названия'), [projects]);
   return (
     <div data-slot="task-filters" className="flex flex-wrap items-center gap-2">
       <SearchInput value={filters.search} onChange={(search) => onChange({ search })} placeholder="Поиск задач…" className="min-w-48 flex-1" />
@@ -35,20 +44,14 @@ export function TaskFilterBar({ filters, onChange, columns, projects, layout, on
         </UiSelectContent>
       </UiSelect>
       {projects.length > 0 && (
-        <UiSelect value={filters.project} onValueChange={(project) => onChange({ project })}>
-          <UiSelectTrigger aria-label="Проект" className="w-44">
-            <UiSelectValue />
-          </UiSelectTrigger>
-          <UiSelectContent>
-            <UiSelectItem value="ALL">Все проекты</UiSelectItem>
-            <UiSelectItem value="NONE">Без проекта</UiSelectItem>
-            {projects.map((project) => (
-              <UiSelectItem key={project.id} value={project.id}>
-                {project.name ?? 'Без названия'}
-              </UiSelectItem>
-            ))}
-          </UiSelectContent>
-        </UiSelect>
+        <UiRecordPicker
+          aria-label="Проект"
+          className="w-44"
+          value={filters.project}
+          fixedOptions={PROJECT_FILTERS}
+          options={projectOptions}
+          onValueChange={(project) => onChange({ project })}
+        />
       )}
       <UiButton
         variant={filters.mine ? 'default' : 'outline'}

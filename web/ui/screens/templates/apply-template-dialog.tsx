@@ -1,8 +1,9 @@
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { namedOptions } from '../../kit/record-options';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { useDatabase } from '../../../data/org-database';
 import { useApplyProjects, useTemplateItems, type TemplateRow } from '../../../data/templates';
 import { applyTemplateToProject } from './template-actions';
@@ -17,6 +18,7 @@ export type ApplyTemplateDialogProps = {
 export function ApplyTemplateDialog({ template, open, onOpenChange }: ApplyTemplateDialogProps) {
   const db = useDatabase();
   const { projects } = useApplyProjects();
+  const projectOptions = useMemo(() => namedOptions(projects, 'Без названия'), [projects]);
   const { items } = useTemplateItems(template?.id ?? '');
   const [projectId, setProjectId] = useState('');
   const [applying, setApplying] = useState(false);
@@ -42,18 +44,7 @@ export function ApplyTemplateDialog({ template, open, onOpenChange }: ApplyTempl
           </UiDialogDescription>
         </UiDialogHeader>
         <FormField label="Проект">
-          <UiSelect value={projectId} onValueChange={setProjectId}>
-            <UiSelectTrigger aria-label="Проект">
-              <UiSelectValue placeholder="Выберите проект" />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {projects.map((project) => (
-                <UiSelectItem key={project.id} value={project.id}>
-                  {project.name ?? 'Без названия'}
-                </UiSelectItem>
-              ))}
-            </UiSelectContent>
-          </UiSelect>
+          <UiRecordPicker aria-label="Проект" placeholder="Выберите проект" value={projectId} options={projectOptions} onValueChange={setProjectId} />
         </FormField>
         <UiDialogFooter>
           <UiButton variant="outline" onClick={() => onOpenChange(false)}>

@@ -1,11 +1,11 @@
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
+import { UiRecordPicker } from '../../kit/record-picker';
 import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { localDateText } from '../../kit/dates';
@@ -20,6 +20,7 @@ export type TimeEntryDialogProps = { onClose: () => void };
 export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
   const db = useTaskDatabase();
   const { tasks } = useEntryTaskOptions();
+  const taskOptions = useMemo(() => tasks.map((task) => ({ value: task.id, label: task.title ?? 'Без названия' })), [tasks]);
   const [taskId, setTaskId] = useState('');
   const [minutes, setMinutes] = useState('');
   // The date starts at today's local date, also west of UTC in the evening.
@@ -65,18 +66,7 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
         </UiDialogHeader>
         <div className="grid gap-3">
           <FormField label="Задача">
-            <UiSelect value={taskId} onValueChange={setTaskId}>
-              <UiSelectTrigger aria-label="Задача">
-                <UiSelectValue placeholder="Выберите задачу" />
-              </UiSelectTrigger>
-              <UiSelectContent>
-                {tasks.map((task) => (
-                  <UiSelectItem key={task.id} value={task.id}>
-                    {task.title ?? 'Без названия'}
-                  </UiSelectItem>
-                ))}
-              </UiSelectContent>
-            </UiSelect>
+            <UiRecordPicker aria-label="Задача" placeholder="Выберите задачу" value={taskId} options={taskOptions} onValueChange={setTaskId} />
           </FormField>
           <div className="grid grid-cols-2 gap-3">
             <FormField label="Минуты" htmlFor="al-min">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { estimatedHeight, windowParts, type WindowPart } from '../windowing';
+import { estimatedHeight, fixedRowParts, windowParts, type WindowPart } from '../windowing';
 
 // Ten items of 100 px, 10 px apart: item i spans i*110 .. i*110+100.
 const TEN = Array.from({ length: 10 }, () => 100);
@@ -73,5 +73,28 @@ describe('estimatedHeight', () => {
     expect(estimatedHeight(new Map(), 120)).toBe(120);
     expect(estimatedHeight(new Map([['a', 100], ['b', 140]]), 120)).toBe(120);
     expect(estimatedHeight(new Map([['a', 90]]), 120)).toBe(90);
+  });
+});
+
+describe('fixedRowParts', () => {
+  it.each<[string, number, number, number, number[], WindowPart[]]>([
+    ['rows in view between two spacers', 100, 100, 199, [], [
+      { kind: 'gap', start: 0, end: 10, height: 100 },
+      { kind: 'items', start: 10, end: 20 },
+      { kind: 'gap', start: 20, end: 100, height: 800 },
+    ]],
+    ['a view before the list starts draws from the top', 5, -50, 25, [], [
+      { kind: 'items', start: 0, end: 3 },
+      { kind: 'gap', start: 3, end: 5, height: 20 },
+    ]],
+    ['a pinned row far below is drawn alone, in order', 100, 0, 19, [90, 1, -1, 100], [
+      { kind: 'items', start: 0, end: 2 },
+      { kind: 'gap', start: 2, end: 90, height: 880 },
+      { kind: 'items', start: 90, end: 91 },
+      { kind: 'gap', start: 91, end: 100, height: 90 },
+    ]],
+    ['an empty list has no parts', 0, 0, 100, [0], []],
+  ])('%s', (_, count, from, to, pinned, expected) => {
+    expect(fixedRowParts(count, 10, from, to, pinned)).toEqual(expected);
   });
 });

@@ -1,0 +1,127 @@
+// @vitest-environment jsdom
+import { act, useState } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { click, render, typeInto, type Rendered } from './render';
+import { NONE_VALUE, fromSelectValue } from '../none-value';
+import { NOTHING_FOUND_TEXT, UiRecordPicker } from '../record-picker';
+import type { RecordOption } from '../record-options';
+
+const COMPANIES: RecordOption[] = [
+  { value: 'c1', label: 'ООО Ромашка' },
+  { value: 'c2', label: 'Берёзка' },
+  { value: 'c3', label: 'РОМАШКА-2' },
+  { value: 'c4', label: 'Alpha Trade' },
+];
+const NO_COMPANY: RecordOption[] = [{ value: NONE_VALUE, label: '— без компании —' }];
+
+let view: Rendered | null = null;
+afterEach(() => {
+  view?.unmount();
+  view = null;
+  document.body.innerHTML = '';
+});
+
+function Harness({ initial, options, onChange }: { initial: string; options: readonly RecordOption[]; onChange: (value: string) => void }) {
+  const [value, setValue] = useState(initial);
+  return (
+    <UiRecordPicker
+      aria-label="Компания"
+      value={value}
+      options={options}
+      fixedOptions={NO_COMPANY}
+      onValueChange={(next) => {
+        setValue(next);
+        onChange(next);
+      }}
+    />
+  );
+}
+
+function show(initial: string, options: readonly RecordOption[] = COMPANIES) {
+  const onChange = vi.fn();
+  view = render(<Harness initial={initial} options={options} onChange={onChange} />);
+  return onChange;
+}
+
+const trigger = () => document.querySelector<HTMLButtonElement>('[role="combobox"]')!;
+const field = () => document.querySelector<HTMLInputElement>('[data-slot="record-picker-content"] input')!;
+const optionTexts = () => [...document.querySelectorAll('[role="option"]')].map((option) => option.textContent);
+const isOpen = () => document.querySelector('[role="listbox"]') !== null;
+
+function press(target: Element, key: string) {
+  act(() => {
+    target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  });
+}
+
+describe('UiRecordPicker', () => {
+  it.each([
+    ['ромашка', ['ООО Ромашка', 'РОМАШКА-2']],
+    ['БЕРЁЗ', ['Берёзка']],
+    ['  alpha ', ['Alpha Trade']],
+    ['без', ['— без компании —']],
+    ['', ['— без компании —', 'ООО Ромашка', 'Берёзка', 'РОМАШКА-2', 'Alpha Trade']],
+    ['нет такой', []],
+  ])('search %j offers %j', (typed, expected) => {
+    show(NONE_VALUE);
+    click(trigger());
+    typeInto(field(), typed);
+    expect(optionTexts()).toEqual(expected);
+    expect(document.body.textContent?.includes(NOTHING_FOUND_TEXT)).toBe(expected.length === 0);
+  });
+
+  it('shows the none choice for a stored NULL and gives "__none__" back, which is stored as NULL', () => {
+    const onChange = show('c2');
+    expect(trigger().textContent).toBe('Берёзка');
+    click(trigger());
+    const none = [...document.querySelectorAll('[role="option"]')].find((option) => option.textContent === '— без компании —');
+    click(none!);
+    expect(onChange).toHaveBeenCalledWith(NONE_VALUE);
+    expect(fromSelectValue(onChange.mock.calls[0][0] as string)).toBeNull();
+    expect(trigger().textContent).toBe('— без компании —');
+    expect(isOpen()).toBe(false);
+  });
+
+  it('keeps a stored id that names no record: shown on the trigger, offered last and chosen', () => {
+    const onChange = show('gone-id');
+    expect(trigger().textContent).toBe('gone-id');
+    click(trigger());
+    expect(optionTexts().at(-1)).toBe('gone-id');
+    const selected = document.querySelectorAll('[role="option"][aria-selected="true"]');
+    expect([...selected].map((option) => option.textContent)).toEqual(['gone-id']);
+    press(field(), 'Escape');
+    expect(isOpen()).toBe(false);
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['typed letter searches, arrows move, Enter chooses', ['р', 'ArrowDown', 'ArrowDown', 'Enter'], 'c3'],
+    ['arrow down opens on the chosen entry, arrow up, Enter', ['ArrowDown', 'ArrowUp', 'Enter'], 'c1'],
+    ['arrow past the end stays on the last entry', ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'], 'c4'],
+    ['Escape leaves the value', ['ArrowDown', 'ArrowDown', 'Escape'], null],
+  ])('keyboard: %s', (_, keys, expected) => {
+    const onChange = show('c2');
+    trigger().focus();
+    const [first, ...rest] = keys;
+    if (first.length === 1) {
+      press(trigger(), first);
+      expect(field().value).toBe(first);
+    } else press(trigger(), first);
+    expect(document.activeElement).toBe(field());
+    for (const key of rest) press(field(), key);
+    expect(onChange.mock.calls.map((call) => call[0] as string)).toEqual(expected === null ? [] : [expected]);
+    expect(isOpen()).toBe(false);
+  });
+
+  it('draws only the rows in view of a large table, and the highlighted one wherever it lies', () => {
+    const many = Array.from({ length: 50_000 }, (_, index) => ({ value: `id-${index}`, label: `Компания ${index}` }));
+    show('id-30000', many);
+    click(trigger());
+    const drawn = document.querySelectorAll('[role="option"]');
+    expect(drawn.length).toBeLessThan(200);
+    const active = field().getAttribute('aria-activedescendant');
+    expect(document.getElementById(active!)?.textContent).toBe('Компания 30000');
+    typeInto(field(), 'компания 4999');
+    expect(optionTexts()).toEqual(['Компания 4999', ...Array.from({ length: 10 }, (_, digit) => `Компания 4999${digit}`)]);
+  });
+});
