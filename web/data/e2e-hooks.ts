@@ -5,6 +5,7 @@ import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
 import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
+import { allRows, benchImportContacts, databaseSize } from './e2e-import-bench';
 import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, startCrashWrites } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
@@ -329,6 +330,12 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return crashWritesCommitted();
     case 'checkCrashWrites':
       return checkCrashWrites();
+    case 'benchImportContacts':
+      return benchImportContacts(command.count ?? 0, command.key ?? '');
+    case 'benchAllRows':
+      return allRows(sessionDatabase());
+    case 'databaseSize':
+      return databaseSize(sessionDatabase());
     case 'sessionDatabaseState':
       return databaseState(sessionDatabase());
     case 'benchRoundTrips':
@@ -393,6 +400,9 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       crashWritesCommitted,
       checkCrashWrites,
       sessionDatabaseState: () => databaseState(sessionDatabase()),
+      benchImportContacts,
+      benchAllRows: () => allRows(sessionDatabase()),
+      databaseSize: () => databaseSize(sessionDatabase()),
       startDrainProbe: () => startDrainProbe(sessionDatabase()),
       stopDrainProbe,
       benchEditCost: (n: number) => benchEditCost(sessionDatabase(), n),
