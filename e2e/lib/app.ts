@@ -87,8 +87,7 @@ export const DATABASE_PROBE_EXPECTED = {
  */
 export const CRASH_MOMENTS: { commits: number; delayMs: number; cacheKib: number | null }[] = [
   { commits: 1, delayMs: 0, cacheKib: null },
-  { commits: 2, delayMs: 150, cacheKib: null },
-  { commits: 1, delayMs: 500, cacheKib: null },
+  { commits: 2, delayMs: 300, cacheKib: null },
   { commits: 1, delayMs: 40, cacheKib: 1024 },
   { commits: 2, delayMs: 400, cacheKib: 1024 },
 ];

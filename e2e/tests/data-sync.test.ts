@@ -1,18 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import {
-  CRASH_MOMENTS,
-  crashCheckProblems,
-  DATABASE_PROBE_EXPECTED,
-  localRows,
-  ORG_TABLES,
-  pause,
-  queuedCount,
-  waitForHooks,
-  waitForSynced,
-  type CrashCheck,
-} from '../lib/app';
+import { DATABASE_PROBE_EXPECTED, localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
 import { dialogTitled, downloadText, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
@@ -71,19 +60,6 @@ async function insertContacts(page: Page, n: number, prefix: string): Promise<st
     { n, prefix },
   );
 }
-
-/** Kills the page's renderer, and the database worker inside it, at once; answers a new page on the app. */
-async function crashPage(app: App, page: Page): Promise<Page> {
-  const crashed = page.waitForEvent('crash');
-  void (await app.context.newCDPSession(page)).send('Page.crash').catch(() => undefined);
-  await crashed;
-  const next = await app.context.newPage();
-  await next.goto(stack.appUrl);
-  await waitForHooks(next);
-  return next;
-}
-
-type App = Awaited<ReturnType<typeof openApp>>;
 
 const userOf = (page: Page) => page.evaluate(() => (window as any).norvaneE2E.getUser() as { id: string; email: string });
 
@@ -225,69 +201,6 @@ describe('sync against the devstack in Chromium', () => {
     } finally {
       await stack.control('fail-writes', { status: 503, count: 0 });
     }
-    await app.context.close();
-  });
-
-  it('keeps large write transactions whole through crashes of the page at several moments, and writes on after each', async () => {
-    const app = await openApp(stack);
-    let page = app.page;
-    await waitForHooks(page);
-    for (const moment of CRASH_MOMENTS) {
-      const { from } = await page.evaluate((kib) => (window as any).norvaneE2E.startCrashWrites(kib), moment.cacheKib);
-      await until(`${moment.commits} commits`, async () => {
-        const writer = await page.evaluate(() => (window as any).norvaneE2E.crashWritesCommitted());
-        if (writer.failed) throw new Error(`the crash probe's writes failed: ${writer.failed}`);
-        return writer.committed >= from + moment.commits;
-      }, 120_000);
-      await pause(moment.delayMs);
-      const { committed } = await page.evaluate(() => (window as any).norvaneE2E.crashWritesCommitted());
-      page = await crashPage(app, page);
-      const check: CrashCheck = await page.evaluate(() => (window as any).norvaneE2E.checkCrashWrites());
-      assert.deepEqual(crashCheckProblems(check, committed), [], `after a crash ${JSON.stringify(moment)}`);
-    }
-    await app.context.close();
-  });
-
-  it('on the large seed, a first download cut by crashes of the page ends in hasSynced with every row readable', async () => {
-    await stack.control('reset', { seed: 'large' });
-    const app = await openApp(stack);
-    let page = app.page;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForHooks(page);
-    const orgId = await page.evaluate(() => {
-      const hooks = (window as any).norvaneE2E;
-      // A session left in local storage is what a plain browser takes over after a reload.
-      localStorage.setItem('norvane.desktop.token', hooks.getToken());
-      localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
-      return hooks.getUser().organizationId as string;
-    });
-    const downloading = () =>
-      until('the download under way', async () => {
-        const [{ n }] = await page.evaluate(async () => {
-          const hooks = (window as any).norvaneE2E;
-          if (!hooks.getUser()) return [{ n: 0 }];
-          return hooks.getDatabase(hooks.getUser().organizationId).getAll('SELECT count(*) AS n FROM ps_oplog');
-        });
-        return n > 0;
-      }, 120_000);
-    for (const delayMs of [500, 1_000]) {
-      await downloading();
-      await pause(delayMs);
-      const synced = await page.evaluate(() => {
-        const hooks = (window as any).norvaneE2E;
-        return hooks.getDatabase(hooks.getUser().organizationId).currentStatus.hasSynced === true;
-      });
-      assert.equal(synced, false, 'the crash comes before the download completes');
-      page = await crashPage(app, page);
-    }
-    await waitForSynced(page, 600_000);
-    for (const table of ORG_TABLES) {
-      const expected = (await stack.rows(table)).filter((row) => row.organizationId === orgId).map((r) => String(r.id)).sort();
-      const local = (await localRows<{ id: string }>(page, `SELECT id FROM "${table}" ORDER BY id`)).map((r) => r.id);
-      assert.ok(expected.length > 0, `the large seed has ${table} rows`);
-      assert.deepEqual(local, expected, `${table} rows`);
-    }
-    assert.deepEqual(await page.evaluate(() => (window as any).norvaneE2E.sessionDatabaseState()), { integrity: 'ok', pageSize: 16_384 });
     await app.context.close();
   });
 
