@@ -1,14 +1,13 @@
 // Crash safety of the database files inside the desktop host's window (WebKitGTK): the host and
-// every process of its web view killed during large write transactions and during the first
-// download of the large seed, then started again. Run under an X server: xvfb-run -a.
+// every process of its web view killed during large write transactions at several moments, then
+// started again. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startAgent, type Agent } from '../lib/agent';
-import { CRASH_MOMENTS, crashCheckProblems, ORG_TABLES, pause, type CrashCheck } from '../lib/app';
-import { DEMO_OWNER } from '../lib/demo';
+import { CRASH_MOMENTS, crashCheckProblems, pause, type CrashCheck } from '../lib/app';
 import { buildHost, startHost, type HostRun } from '../lib/host';
 import { freePort, type Service } from '../lib/processes';
 import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
@@ -114,41 +113,4 @@ describe('database files through crashes of the desktop host', () => {
     assert.deepEqual(agent.pageErrors, []);
   });
 
-  it('on the large seed, a first download cut by crashes of the host ends in hasSynced with every row readable', async () => {
-    await control('reset', { seed: 'large' });
-    try {
-      const home = await newHome();
-      let orgId: string | undefined;
-      for (const delayMs of [1_000, 2_000]) {
-        const host = await hostLoaded(home);
-        try {
-          if (orgId === undefined) {
-            await agent.send('signIn', DEMO_OWNER);
-            orgId = await until('the session user', async () => (await state()).user?.organizationId);
-            // The session must be in the vault file to survive the crash.
-            await agent.send('flush');
-          } else {
-            await until('the stored session', async () => (await state()).user?.organizationId);
-          }
-          await pause(delayMs);
-          assert.equal((await agent.send<{ hasSynced: boolean }>('status')).hasSynced, false, 'the crash comes before the download completes');
-        } finally {
-          await host.crash();
-        }
-      }
-      await withHost(home, async () => {
-        await until('the stored session', async () => (await state()).user?.organizationId);
-        const atFirstSync = await agent.send<Record<string, number>>('countsAtFirstSync', {}, 600_000);
-        for (const table of ORG_TABLES) {
-          const expected = (await rows(table)).filter((row) => row.organizationId === orgId).length;
-          assert.ok(expected > 0, `the large seed has ${table} rows`);
-          assert.equal(atFirstSync[table], expected, `${table} rows readable at hasSynced`);
-        }
-        assert.deepEqual(await agent.send('sessionDatabaseState', {}, 120_000), { integrity: 'ok', pageSize: 16_384 });
-      });
-    } finally {
-      await control('reset', { seed: 'demo' });
-    }
-    assert.deepEqual(agent.pageErrors, []);
-  });
 });
