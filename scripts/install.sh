@@ -38,9 +38,11 @@ for dir in web devstack e2e; do
   fi
 done
 
-# The sync library is patched so that the page's calls to its database worker travel over the
-# worker's own channel (web/patches/). The patch is written for one exact version: any other fails
-# the install here instead of running unpatched. Runs every time, since npm ci restores the original.
+# The sync library and its SQLite build are patched (web/patches/, each file says why): the page's
+# calls to its database worker travel over the worker's own channel, new files get larger pages, and
+# the IndexedDB file system writes a commit's pages together. Each patch is written for one exact
+# version: any other fails the install here instead of running unpatched. Runs every time, since
+# npm ci restores the originals.
 patch_library() {
   local dir=$1 version=$2 file=$3 found
   found=$(node -p "require('$dir/package.json').version")
@@ -59,3 +61,4 @@ patch_library() {
   echo "install: applied $file"
 }
 patch_library "$root/web/node_modules/@powersync/web" 2.4.0 "$root/web/patches/powersync-web-2.4.0.patch"
+patch_library "$root/web/node_modules/@journeyapps/wa-sqlite" 2.0.5 "$root/web/patches/wa-sqlite-2.0.5.patch"

@@ -2,8 +2,15 @@
 //  1. reading a 50,000-row file: from the file input's change to the painted line
 //     "Файл: … · строк: 50000" (decode, parse and automatic mapping), with the longest task meanwhile;
 //  2. importing 100,000 contacts locally: from the click on "Импортировать" to the success toast
-//     (records built, mapped and written in one transaction; the upload comes after).
+//     (records built, mapped and written in one transaction; the upload comes after);
+//  3. 20,000 and 100,000 contacts written with the import's own insert and page cache, each on a
+//     fresh file, in Chromium and in the desktop host's window (under xvfb-run), beside the native
+//     floor: the same statements through the same views in native SQLite (bench/native-floor).
+import { readFileSync } from 'node:fs';
+import { cpus } from 'node:os';
 import type { Page } from 'playwright-core';
+import { withBenchHost } from '../../e2e/lib/bench-host';
+import { NativeFloor } from '../native-floor/floor.mts';
 import { dialogTitled, goToTab } from '../../e2e/lib/records';
 import { openSignedIn, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
@@ -12,6 +19,10 @@ import { localRows } from '../../e2e/lib/app';
 const RUNS = 5;
 const PARSE_ROWS = 50_000;
 const IMPORT_ROWS = 100_000;
+const IMPORT_SIZES = [20_000, 100_000];
+
+const perRow = (ms: number, rows: number) => `${((ms * 1000) / rows).toFixed(0)} µs a row (${(ms / 1000).toFixed(1)} s)`;
+const load = () => readFileSync('/proc/loadavg', 'utf8').trim();
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
@@ -54,6 +65,7 @@ async function timeUntilText(page: Page, text: string, on: 'change' | 'click', a
 }
 
 const stack = await startStack({ seed: 'empty' });
+console.log(`load at the start: ${load()} (${cpus().length} cores)`);
 try {
   const app = await openSignedIn(stack);
   const { page } = app;
@@ -89,7 +101,51 @@ try {
   console.log(`  read a ${PARSE_ROWS}-row file (${(parseFile.length / 1024 ** 2).toFixed(1)} MiB) to its painted row count: ${spread(reading)}`);
   console.log(`    longest task meanwhile: ${spread(longest)}`);
   console.log(`  import ${IMPORT_ROWS} contacts locally, click to the success toast: ${ms(imported.ms)} (longest task ${ms(imported.longest)})`);
+
+  const chromium: number[] = [];
+  for (const size of IMPORT_SIZES) {
+    console.error(`Chromium: writing ${size} imported contacts…`);
+    const { created, ms: took } = await page.evaluate(({ size }) => (window as any).norvaneE2E.benchImportContacts(size, `c${size}`), { size });
+    if (created !== size) throw new Error(`Chromium: ${created} of ${size} contacts written`);
+    chromium.push(took);
+  }
   await app.context.close();
+
+  let host: number[] | null = null;
+  if (process.env.DISPLAY) {
+    host = await withBenchHost(stack.backendUrl, 'bench-csv-host', async (agent) => {
+      const figures: number[] = [];
+      for (const size of IMPORT_SIZES) {
+        console.error(`desktop host: writing ${size} imported contacts…`);
+        const { created, ms: took } = await agent.send<{ created: number; ms: number }>('benchImportContacts', { count: size, key: `h${size}` }, 900_000);
+        if (created !== size) throw new Error(`desktop host: ${created} of ${size} contacts written`);
+        figures.push(took);
+      }
+      return figures;
+    });
+  } else {
+    console.log('no display: the desktop host part is skipped (run under xvfb-run)');
+  }
+
+  const native = new NativeFloor();
+  const floor: number[] = [];
+  try {
+    for (const size of IMPORT_SIZES) floor.push(await native.importContacts(size, `n${size}`));
+    console.log(`\nnative floor: sync core ${native.coreVersion}`);
+  } finally {
+    native.close();
+  }
+  const goals: Record<number, [number, number]> = { 100_000: [15, 20] };
+  console.log(`\n| contacts imported locally | Chromium | host | native floor | goal |`);
+  console.log('|---|---|---|---|---|');
+  IMPORT_SIZES.forEach((size, i) => {
+    const [chromiumGoal, hostGoal] = goals[size] ?? [0, 0];
+    const met = (took: number, limit: number) => (limit ? (took / 1000 <= limit ? ', met' : ', missed') : '');
+    const goalText = chromiumGoal ? `≤ ${chromiumGoal} s in Chromium${met(chromium[i]!, chromiumGoal)}, ≤ ${hostGoal} s in the window${host ? met(host[i]!, hostGoal) : ''}` : '';
+    const ratioText = host ? `; host / Chromium ${(host[i]! / chromium[i]!).toFixed(2)} (goal ≤ 1.5)` : '';
+    console.log(`| ${size} | ${perRow(chromium[i]!, size)} | ${host ? perRow(host[i]!, size) : 'not measured'} | ${perRow(floor[i]!, size)} | ${goalText}${ratioText} |`);
+  });
+  console.log(`load at the end: ${load()}`);
 } finally {
   await stack.stop();
 }

@@ -13,11 +13,15 @@
 //     the drain did per edit (writes, reads, requests, main-thread stalls).
 // Chromium runs on a profile on disk, as the host's web view does: an in-memory profile's
 // IndexedDB commits cost half as much and would flatter every write.
-// Ends with one table of both engines and the goal beside each figure.
+// Beside them, the native floor: the same rows through the same views in native SQLite with the same
+// sync core (bench/native-floor). Ends with one table of both engines and the goal beside each figure.
+import { cpus } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
+import { NativeFloor, type TableRows } from '../native-floor/floor.mts';
 
 const EDITS = 1_000;
 const ROUNDS = 50;
@@ -32,7 +36,10 @@ type Page = {
   editCost: (count: number) => Promise<EditCost>;
   startDrainProbe: () => Promise<unknown>;
   stopDrainProbe: () => Promise<DrainUse>;
+  databaseSize: () => Promise<DatabaseSize>;
 };
+
+type DatabaseSize = { pageSize: number; bytes: number; coreVersion: string };
 
 type RoundTrips = { statementMs: number; portMs: number; workerMs: number; workerLockMs: number; commitMs: number; sqlLoopMs: number };
 type LockUse = { reads: number; readMs: number; writes: number; writeMs: number };
@@ -51,7 +58,10 @@ type Figures = {
   trips: RoundTrips;
   cost: EditCost;
   drain: DrainUse;
+  size: DatabaseSize;
 };
+
+type Floor = { coreVersion: string; insertMs: number; editMs: number };
 
 const each = (use: LockUse, count: number) =>
   `${(use.reads / count).toFixed(2)} reads of ${(use.readMs / Math.max(use.reads, 1)).toFixed(1)} ms, ` +
@@ -59,6 +69,8 @@ const each = (use: LockUse, count: number) =>
 
 async function measure(name: string, stack: Stack, page: Page): Promise<Figures> {
   const syncMs = await page.signInAndSync();
+  const size = await page.databaseSize();
+  console.log(`${name}: database file after the first download ${(size.bytes / 1024 ** 2).toFixed(1)} MiB in ${size.pageSize}-byte pages; sync core ${size.coreVersion}`);
   const trips = await page.roundTrips(ECHO_ROUNDS);
   console.log(`${name}: round trips (${ECHO_ROUNDS} each): SELECT 1 ${trips.statementMs.toFixed(3)} ms; port echo ${trips.portMs.toFixed(3)} ms; worker echo ${trips.workerMs.toFixed(3)} ms; worker echo with a Web Lock ${trips.workerLockMs.toFixed(3)} ms; with an IndexedDB commit ${trips.commitMs.toFixed(2)} ms`);
   const local = await page.localCopy();
@@ -99,6 +111,7 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
     trips,
     cost,
     drain,
+    size,
   };
   console.log(`sign-in to hasSynced ${syncMs} ms; local insert ${Math.round(local.insertMs)} ms; edit ${figures.editMs.toFixed(1)} ms; drain ${figures.drainMs.toFixed(1)} ms each`);
   return figures;
@@ -107,9 +120,32 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
 const perSecond = (msEach: number) => `${(1000 / msEach).toFixed(1)} /s`;
 const ratio = (value: number, goal: number) => `${value.toFixed(2)} (goal ≤ ${goal}${value <= goal ? ', met' : ', missed'})`;
 
-function printTable(chromium: Figures, host: Figures | null): void {
+const goal = (value: number, limit: number, unit: string) => `${value.toFixed(1)} ${unit} (goal ≤ ${limit} ${unit}${value <= limit ? ', met' : ', missed'})`;
+
+function printTable(chromium: Figures, host: Figures | null, floor: Floor): void {
   const column = (figures: Figures | null, cell: (f: Figures) => string) => (figures ? cell(figures) : 'not measured');
+  const matched = floor.coreVersion === chromium.size.coreVersion && (!host || floor.coreVersion === host.size.coreVersion);
+  console.log(`\nnative floor: sync core ${floor.coreVersion}${matched ? ', the same as the browser\'s' : ' — NOT the browser\'s: the floor is not comparable'}`);
+  console.log(`native floor: the downloaded rows inserted through the views in one transaction ${(floor.insertMs / 1000).toFixed(2)} s; one edit ${floor.editMs.toFixed(2)} ms`);
   const rows: [string, string, string, string][] = [
+    [
+      'sign-in → hasSynced (goal ≤ 6 s in Chromium, ≤ 8 s in the window)',
+      column(chromium, (f) => goal(f.syncMs / 1000, 6, 's')),
+      column(host, (f) => goal(f.syncMs / 1000, 8, 's')),
+      `native floor (the same rows through the views) ${(floor.insertMs / 1000).toFixed(2)} s; Chromium ${(chromium.syncMs / floor.insertMs).toFixed(1)}×${host ? `, host ${(host.syncMs / floor.insertMs).toFixed(1)}×` : ''}`,
+    ],
+    [
+      `one edit under the screens / the engine's strict IndexedDB commit round trip (goal ≤ 3)`,
+      column(chromium, (f) => ratio(f.cost.screens.msEach / f.trips.commitMs, 3)),
+      column(host, (f) => ratio(f.cost.screens.msEach / f.trips.commitMs, 3)),
+      `native floor one edit ${floor.editMs.toFixed(2)} ms`,
+    ],
+    [
+      'database file after the first download',
+      column(chromium, (f) => `${(f.size.bytes / 1024 ** 2).toFixed(1)} MiB, ${f.size.pageSize}-byte pages`),
+      column(host, (f) => `${(f.size.bytes / 1024 ** 2).toFixed(1)} MiB, ${f.size.pageSize}-byte pages`),
+      '',
+    ],
     [
       `one offline single-row edit, written and committed (${EDITS} in a row)`,
       column(chromium, (f) => `${f.editMs.toFixed(1)} ms (${perSecond(f.editMs)})`),
@@ -123,10 +159,10 @@ function printTable(chromium: Figures, host: Figures | null): void {
       host ? `host / Chromium ${ratio(host.drainMs / chromium.drainMs, 1.5)}` : '',
     ],
     [
-      'sign-in → hasSynced',
+      'sign-in → hasSynced, host against Chromium',
       column(chromium, (f) => `${(f.syncMs / 1000).toFixed(1)} s`),
       column(host, (f) => `${(f.syncMs / 1000).toFixed(1)} s`),
-      host ? `host / Chromium ${ratio(host.syncMs / chromium.syncMs, 1.3)}` : '',
+      host ? `host / Chromium ${ratio(host.syncMs / chromium.syncMs, 1.5)}` : '',
     ],
     [
       'download / the same rows inserted locally in one transaction',
@@ -199,6 +235,7 @@ const until = async (probe: () => Promise<boolean>) => {
 };
 
 const stack = await startStack({ seed: 'large' });
+console.log(`load at the start: ${readFileSync('/proc/loadavg', 'utf8').trim()} (${cpus().length} cores)`);
 try {
   const app = await openPersistentApp(stack);
   await waitForHooks(app.page);
@@ -216,7 +253,9 @@ try {
     editCost: (count) => app.page.evaluate((n) => (window as any).norvaneE2E.benchEditCost(n), count),
     startDrainProbe: () => app.page.evaluate(() => (window as any).norvaneE2E.startDrainProbe()),
     stopDrainProbe: () => app.page.evaluate(() => (window as any).norvaneE2E.stopDrainProbe()),
+    databaseSize: () => app.page.evaluate(() => (window as any).norvaneE2E.databaseSize()),
   });
+  const copied: TableRows[] = await app.page.evaluate(() => (window as any).norvaneE2E.benchAllRows());
   app.assertNoPageErrors();
   await app.dispose();
 
@@ -238,12 +277,21 @@ try {
         editCost: (count) => agent.send<EditCost>('benchEditCost', { count }, 900_000),
         startDrainProbe: () => agent.send('startDrainProbe', {}),
         stopDrainProbe: () => agent.send<DrainUse>('stopDrainProbe', {}),
+        databaseSize: () => agent.send<DatabaseSize>('databaseSize', {}, 120_000),
       }),
     );
   } else {
     console.log('no display: the desktop host part is skipped (run under xvfb-run)');
   }
-  printTable(chromium, host);
+  const native = new NativeFloor();
+  let floor: Floor;
+  try {
+    floor = { coreVersion: native.coreVersion, insertMs: native.insertRows(copied), editMs: native.edits(COST_EDITS) };
+  } finally {
+    native.close();
+  }
+  printTable(chromium, host, floor);
+  console.log(`load at the end: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 } finally {
   await stack.stop();
 }

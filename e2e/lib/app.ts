@@ -66,4 +66,57 @@ export const DATABASE_PROBE_EXPECTED = {
   live: ['0', '1', '2', '3', '4'],
   large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
   close: { reopened: 'kept', blobsRows: 40, writtenAgain: 'written again' },
+  // A file made with the 4 KiB pages of older versions keeps them and works; a new file gets 16 KiB.
+  pageSizes: {
+    old: {
+      madeWith: 4096,
+      reopened: { pageSize: 4096, title: 'made before' },
+      large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
+      titleAfter: 'written after',
+      integrity: 'ok',
+    },
+    fresh: { pageSize: 16_384, title: 'new' },
+  },
 };
+
+/**
+ * Moments at which the crash tests kill the page (or the host) while the crash probe writes large
+ * transactions: how many commits to let complete first, how long to wait after seeing the last of
+ * them, and the page cache (null: the usual one, each commit one batch of pages; 1,024 KiB: every
+ * transaction spills into the rollback journal).
+ */
+export const CRASH_MOMENTS: { commits: number; delayMs: number; cacheKib: number | null }[] = [
+  { commits: 1, delayMs: 0, cacheKib: null },
+  { commits: 2, delayMs: 300, cacheKib: null },
+  { commits: 1, delayMs: 40, cacheKib: 1024 },
+  { commits: 2, delayMs: 400, cacheKib: 1024 },
+];
+
+// The crash probe's rows per transaction (web/data/e2e-database-probe.ts).
+const CRASH_ROWS = 200;
+
+export type CrashCheck = { integrity: string; gens: { gen: number; rows: number; low: number; high: number }[]; ledger: number; later: number };
+
+/**
+ * What the crash probe's file must hold after a crash: a sound file with whole transactions only
+ * (every generation complete, each rewritten by the one after it, the ledger at the last), every
+ * commit that had completed before the crash, and a later transaction written in full.
+ */
+export function crashCheckProblems(check: CrashCheck, committedBefore: number): string[] {
+  const problems: string[] = [];
+  if (check.integrity !== 'ok') problems.push(`integrity: ${check.integrity}`);
+  const top = check.gens.at(-1)?.gen ?? 0;
+  if (top < committedBefore) problems.push(`only ${top} of ${committedBefore} committed transactions kept`);
+  check.gens.forEach((g, i) => {
+    const touched = g.gen === top ? g.gen : g.gen + 1;
+    if (g.gen !== i + 1 || g.rows !== CRASH_ROWS || g.low !== touched || g.high !== touched) problems.push(`transaction ${g.gen}: ${JSON.stringify(g)}`);
+  });
+  if (check.ledger !== top) problems.push(`ledger at ${check.ledger}, rows up to ${top}`);
+  if (check.later !== CRASH_ROWS) problems.push(`a later transaction wrote ${check.later} rows`);
+  return problems;
+}
+
+export const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Tables whose rows carry the organisation, compared row by row after a first download. */
+export const ORG_TABLES = ['Task', 'Project', 'Deal', 'DealItem', 'Company', 'Contact', 'Pipeline', 'Stage', 'User'];

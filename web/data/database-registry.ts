@@ -2,6 +2,7 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
+import { raisePageCache } from './page-cache';
 import { claimUploadQueue, discardHeldChanges, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
 import { AppSchema } from './schema';
@@ -15,8 +16,18 @@ const databases = new Map<string, LocalDatabase>();
 const connected = new Set<LocalDatabase>();
 const fileOf = new WeakMap<LocalDatabase, string>();
 
-/** A new database of the file, outside the cache; the end-to-end probe closes and reopens one. */
-export function openLocalDatabase(file: string): LocalDatabase {
+/**
+ * Page size of a new database file. The IndexedDB file system stores one record per page and a
+ * commit writes each changed page, so larger pages mean far fewer records per commit; 64 KiB made
+ * single edits slower. A file that already has pages keeps its size (4 KiB for older files).
+ */
+export const NEW_FILE_PAGE_SIZE = 16_384;
+
+/**
+ * A new database of the file, outside the cache; the end-to-end probe closes and reopens one, and
+ * makes a file as older versions did with the page size null (SQLite's own).
+ */
+export function openLocalDatabase(file: string, pageSize: number | null = NEW_FILE_PAGE_SIZE): LocalDatabase {
   const database = new PowerSyncDatabase({
     schema: AppSchema,
     database: {
@@ -25,6 +36,8 @@ export function openLocalDatabase(file: string): LocalDatabase {
       enableMultiTabs: false,
       useWebWorker: true,
       vfs: WASQLiteVFS.IDBBatchAtomicVFS,
+      // Set by the database worker (web/patches/) before anything writes the new file's first page.
+      pageSize: pageSize ?? undefined,
     },
   });
   // The page's one worker is the file's only connection. Holding the file lock spares every read and
@@ -128,11 +141,36 @@ export async function discardHeld(database: LocalDatabase, userId: string): Prom
   return ops;
 }
 
+// The first download of each connected database that has never synchronised, with its page cache raised.
+const firstDownloads = new Map<LocalDatabase, AbortController>();
+
+/** Keeps the page cache raised until the database's first complete download, or a disconnect. */
+function raiseCacheForFirstDownload(database: LocalDatabase): void {
+  if (firstDownloads.has(database) || database.currentStatus.hasSynced) return;
+  const stop = new AbortController();
+  firstDownloads.set(database, stop);
+  void (async () => {
+    const release = await raisePageCache(database);
+    try {
+      await database.waitForFirstSync(stop.signal);
+    } finally {
+      if (firstDownloads.get(database) === stop) firstDownloads.delete(database);
+      await release();
+    }
+  })();
+}
+
+function endFirstDownload(database: LocalDatabase): void {
+  firstDownloads.get(database)?.abort();
+  firstDownloads.delete(database);
+}
+
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
   await claimDatabase(database, getUser()).catch(() => []);
   if (!connected.has(database)) return;
+  raiseCacheForFirstDownload(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   const file = fileOf.get(database);
   const ownsSession = () => {
@@ -147,11 +185,13 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
 export async function disconnectDatabase(database: LocalDatabase): Promise<void> {
   if (!connected.has(database)) return;
   connected.delete(database);
+  endFirstDownload(database);
   await database.disconnect();
 }
 
 /** Deletes every row, the upload queue and the sync state; the next connect downloads anew. */
 export async function clearDatabase(database: LocalDatabase): Promise<void> {
+  endFirstDownload(database);
   await database.disconnectAndClear();
   connected.delete(database);
 }

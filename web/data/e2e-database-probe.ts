@@ -126,5 +126,123 @@ export async function probeDatabase() {
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
   const writtenAgain = await title(database);
   await database.close();
-  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain } };
+  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
+}
+
+const pageSizeOf = async (database: LocalDatabase) => (await database.get<{ page_size: number }>('PRAGMA page_size')).page_size;
+const integrityOf = async (database: LocalDatabase) => (await database.get<{ integrity_check: string }>('PRAGMA integrity_check')).integrity_check;
+
+function deleteFile(name: string): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.deleteDatabase(name);
+    request.onsuccess = () => resolve();
+    request.onerror = () => reject(request.error ?? new Error(`cannot delete ${name}`));
+  });
+}
+
+const OLD_PAGES_FILE = 'norvane-probe-old-pages.db';
+const NEW_PAGES_FILE = 'norvane-probe-new-pages.db';
+
+/**
+ * A file made with the page size that older versions used keeps it, and reads and writes (also
+ * past the page cache) after it is opened with today's settings; a new file gets today's size.
+ */
+async function pageSizes() {
+  await deleteFile(OLD_PAGES_FILE);
+  await deleteFile(NEW_PAGES_FILE);
+  let database = openLocalDatabase(OLD_PAGES_FILE, null);
+  await database.execute('INSERT INTO "Task" (id, title) VALUES (?, ?)', [ROW, 'made before']);
+  const madeWith = await pageSizeOf(database);
+  await database.close();
+
+  database = openLocalDatabase(OLD_PAGES_FILE);
+  const reopened = { pageSize: await pageSizeOf(database), title: await title(database) };
+  const large = await largeTransactions(database);
+  await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written after', ROW]);
+  await database.close();
+  database = openLocalDatabase(OLD_PAGES_FILE);
+  const old = { madeWith, reopened, large, titleAfter: await title(database), integrity: await integrityOf(database) };
+  await database.close();
+
+  database = openLocalDatabase(NEW_PAGES_FILE);
+  await database.execute('INSERT INTO "Task" (id, title) VALUES (?, ?)', [ROW, 'new']);
+  await database.close();
+  database = openLocalDatabase(NEW_PAGES_FILE);
+  const fresh = { pageSize: await pageSizeOf(database), title: await title(database) };
+  await database.close();
+  await deleteFile(OLD_PAGES_FILE);
+  await deleteFile(NEW_PAGES_FILE);
+  return { old, fresh };
+}
+
+// ---- Crash safety ----------------------------------------------------------
+// Large write transactions, one after another, on a file of their own, until the page is killed;
+// then the file is opened again and checked. Transaction g inserts the ROWS rows of generation g,
+// rewrites every row of generation g - 1 (so it changes pages that earlier commits wrote) and sets
+// the ledger to g: after a crash, the rows and the ledger must show whole transactions only.
+
+const CRASH_FILE = 'norvane-probe-crash.db';
+const CRASH_ROWS = 200;
+const CRASH_BYTES = 12_000;
+const CRASH_SERIES = `WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ${CRASH_ROWS})`;
+
+type CrashWriter = { committed: number; failed: string | null };
+let crashWriter: CrashWriter | null = null;
+
+async function crashTransaction(database: LocalDatabase, gen: number): Promise<void> {
+  await database.writeTransaction(async (tx) => {
+    await tx.execute(`${CRASH_SERIES} INSERT INTO probe_crash (gen, n, touched, b) SELECT ?, n, ?, randomblob(?) FROM c`, [gen, gen, CRASH_BYTES]);
+    await tx.execute('UPDATE probe_crash SET touched = ?, b = randomblob(?) WHERE gen = ?', [gen, CRASH_BYTES, gen - 1]);
+    await tx.execute('INSERT OR REPLACE INTO probe_crash_ledger (id, gen) VALUES (1, ?)', [gen]);
+  });
+}
+
+/**
+ * Starts the writes in the background; `cacheKib` null keeps the usual page cache (each commit
+ * one batch of pages), a small one makes every transaction spill into the rollback journal.
+ */
+export async function startCrashWrites(cacheKib: number | null): Promise<{ from: number }> {
+  const database = openLocalDatabase(CRASH_FILE);
+  if (cacheKib !== null) await database.execute(`PRAGMA cache_size = -${cacheKib}`);
+  await database.execute('CREATE TABLE IF NOT EXISTS probe_crash (gen INTEGER NOT NULL, n INTEGER NOT NULL, touched INTEGER NOT NULL, b BLOB, PRIMARY KEY (gen, n))');
+  await database.execute('CREATE TABLE IF NOT EXISTS probe_crash_ledger (id INTEGER PRIMARY KEY, gen INTEGER NOT NULL)');
+  const { top } = await database.get<{ top: number }>('SELECT coalesce(max(gen), 0) AS top FROM probe_crash');
+  const writer: CrashWriter = { committed: top, failed: null };
+  crashWriter = writer;
+  void (async () => {
+    for (let gen = top + 1; ; gen += 1) {
+      await crashTransaction(database, gen);
+      writer.committed = gen;
+    }
+  })().catch((error: unknown) => {
+    writer.failed = String(error);
+  });
+  return { from: top };
+}
+
+/** The last generation whose commit has completed, as far as this page knows. */
+export function crashWritesCommitted(): CrashWriter {
+  return crashWriter ?? { committed: 0, failed: null };
+}
+
+export type CrashCheck = Awaited<ReturnType<typeof checkCrashWrites>>;
+
+/** Opens the crash probe's file after a crash: its state, then one more transaction written and read back. */
+export async function checkCrashWrites() {
+  const database = openLocalDatabase(CRASH_FILE);
+  const integrity = await integrityOf(database);
+  const gens = await database.getAll<{ gen: number; rows: number; low: number; high: number }>(
+    'SELECT gen, count(*) AS rows, min(touched) AS low, max(touched) AS high FROM probe_crash GROUP BY gen ORDER BY gen',
+  );
+  const ledger = (await database.getOptional<{ gen: number }>('SELECT gen FROM probe_crash_ledger WHERE id = 1'))?.gen ?? 0;
+  const top = gens.at(-1)?.gen ?? 0;
+  await crashTransaction(database, top + 1);
+  const later = (await database.get<{ rows: number }>('SELECT count(*) AS rows FROM probe_crash WHERE gen = ? AND touched = ?', [top + 1, top + 1])).rows;
+  await database.close();
+  return { integrity, gens, ledger, later };
+}
+
+/** The session database's state for the crash tests of the first download. */
+export async function databaseState(database: LocalDatabase) {
+  return { integrity: await integrityOf(database), pageSize: await pageSizeOf(database) };
 }

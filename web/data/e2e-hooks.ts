@@ -5,7 +5,8 @@ import { BackendApi } from './backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
 import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
-import { probeDatabase } from './e2e-database-probe';
+import { allRows, benchImportContacts, databaseSize } from './e2e-import-bench';
+import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, startCrashWrites } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { benchPickerOpen } from './e2e-picker-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
@@ -370,6 +371,20 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchEditCost(sessionDatabase(), command.count ?? 0);
     case 'probeDatabase':
       return probeDatabase();
+    case 'startCrashWrites':
+      return startCrashWrites(command.count ?? null);
+    case 'crashWritesCommitted':
+      return crashWritesCommitted();
+    case 'checkCrashWrites':
+      return checkCrashWrites();
+    case 'benchImportContacts':
+      return benchImportContacts(command.count ?? 0, command.key ?? '');
+    case 'benchAllRows':
+      return allRows(sessionDatabase());
+    case 'databaseSize':
+      return databaseSize(sessionDatabase());
+    case 'sessionDatabaseState':
+      return databaseState(sessionDatabase());
     case 'benchRoundTrips':
       return benchRoundTrips(sessionDatabase(), command.count ?? 0);
     case 'flush':
@@ -428,6 +443,13 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchEdits,
       benchRequestAndCommit,
       probeDatabase,
+      startCrashWrites,
+      crashWritesCommitted,
+      checkCrashWrites,
+      sessionDatabaseState: () => databaseState(sessionDatabase()),
+      benchImportContacts,
+      benchAllRows: () => allRows(sessionDatabase()),
+      databaseSize: () => databaseSize(sessionDatabase()),
       startDrainProbe: () => startDrainProbe(sessionDatabase()),
       stopDrainProbe,
       benchEditCost: (n: number) => benchEditCost(sessionDatabase(), n),

@@ -7,6 +7,7 @@ import { trimmedOrNull, type RecordDatabase } from '../../../data/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 import { mapImportedCompanies } from './company-csv';
+import { withLargePageCache } from '../../../data/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
@@ -36,7 +37,8 @@ export async function bulkDeleteSelectedCompanies(db: RecordDatabase, ids: reado
 
 /** Rejects on failure: the import dialog reports it. */
 export function importCompanies(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
-  return insertImportedCompanies(db, mapImportedCompanies(records), nowIso(), { onProgress });
+  const rows = mapImportedCompanies(records);
+  return withLargePageCache(db, () => insertImportedCompanies(db, rows, nowIso(), { onProgress }));
 }
 
 export type CompanyTarget = { companyId: string; organizationId: string | null };
@@ -72,5 +74,6 @@ export function importCompanyContacts(
   records: readonly CsvRecord[],
   onProgress?: CsvImportProgress,
 ): Promise<number> {
-  return insertImportedContacts(db, mapImportedContacts(records), target, nowIso(), { onProgress });
+  const rows = mapImportedContacts(records);
+  return withLargePageCache(db, () => insertImportedContacts(db, rows, target, nowIso(), { onProgress }));
 }

@@ -2,6 +2,7 @@
 import { withToast } from '../../kit/with-toast';
 import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/contacts';
 import type { RecordDatabase } from '../../../data/leads';
+import { withLargePageCache } from '../../../data/page-cache';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 
@@ -15,7 +16,8 @@ export async function bulkDeleteSelectedContacts(db: RecordDatabase, ids: readon
 
 /** Without company or organisation; rejects on failure, which the import dialog reports. */
 export function importContacts(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
-  return insertImportedContacts(db, mapImportedContacts(records), { companyId: null, organizationId: null }, new Date().toISOString(), {
-    onProgress,
-  });
+  const rows = mapImportedContacts(records);
+  return withLargePageCache(db, () =>
+    insertImportedContacts(db, rows, { companyId: null, organizationId: null }, new Date().toISOString(), { onProgress }),
+  );
 }

@@ -20,6 +20,7 @@ import {
 import type { DefaultPipeline } from '../../../data/pipelines';
 import type { StageType } from '../../../shared/stage-types';
 import { mapImportedDeals } from './deal-csv';
+import { withLargePageCache } from '../../../data/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
@@ -120,5 +121,5 @@ export async function importDeals(
     ownerId: userId,
     now: nowIso(),
   };
-  return insertImportedDeals(db, rows, target, onProgress);
+  return withLargePageCache(db, () => insertImportedDeals(db, rows, target, onProgress));
 }

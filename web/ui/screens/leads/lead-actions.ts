@@ -10,6 +10,7 @@ import {
 } from '../../../data/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedLeads } from './lead-csv';
+import { withLargePageCache } from '../../../data/page-cache';
 
 const nowIso = () => new Date().toISOString();
 
@@ -32,5 +33,6 @@ export async function deleteOneLead(db: RecordDatabase, id: string): Promise<voi
 
 /** Rejects on failure: the import dialog reports it. */
 export function importLeads(db: RecordDatabase, records: readonly CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
-  return insertImportedLeads(db, mapImportedLeads(records), nowIso(), { onProgress });
+  const rows = mapImportedLeads(records);
+  return withLargePageCache(db, () => insertImportedLeads(db, rows, nowIso(), { onProgress }));
 }

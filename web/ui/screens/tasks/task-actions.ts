@@ -16,6 +16,7 @@ import type { BoardColumn } from './board-columns';
 import { shiftSuccessText, shiftedDueDate, type DueDateShift } from './due-date-shifts';
 import { mapImportedTasks } from './task-csv';
 import { statusLabel } from './task-filters';
+import { withLargePageCache } from '../../../data/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();
@@ -71,5 +72,5 @@ export async function bulkDelete(db: TaskDatabase, ids: readonly string[]): Prom
 /** The import dialog's handler: resolves to the number of tasks created; failures reach the dialog. */
 export function importTasks(db: TaskDatabase, records: CsvRecord[], onProgress?: CsvImportProgress): Promise<number> {
   const rows = mapImportedTasks(records).map((row) => ({ id: newId(), ...row }));
-  return insertImportedTasks(db, rows, nowIso(), onProgress);
+  return withLargePageCache(db, () => insertImportedTasks(db, rows, nowIso(), onProgress));
 }
