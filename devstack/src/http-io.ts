@@ -21,7 +21,7 @@ const tooLarge = (limit: number) => new HttpError(413, { ok: false, error: 'Body
  * How long a peer may take to send a request: its headers (the server's own timer), a pause within its body,
  * and its whole body. A body that stalls would otherwise hold its bytes, up to the body limit, for ever.
  */
-export const DEADLINES = { headersMs: 10_000, bodyIdleMs: 10_000, bodyMs: 60_000 };
+export const DEADLINES = { headersMs: 10_000, bodyIdleMs: 20_000, bodyMs: 60_000 };
 
 /**
  * Reads the body up to limit bytes; beyond it the rest is discarded unread and the answer is 413. A body

@@ -25,7 +25,7 @@ const { values } = parseArgs({
     'token-ttl': { type: 'string', default: '300' },
     'keepalive-ms': { type: 'string', default: '10000' },
     'header-timeout-ms': { type: 'string', default: '10000' },
-    'body-timeout-ms': { type: 'string', default: '10000' },
+    'body-timeout-ms': { type: 'string', default: '20000' },
   },
   strict: true,
 });
