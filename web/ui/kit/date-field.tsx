@@ -167,7 +167,6 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
               locale={ru}
               weekStartsOn={1}
               showOutsideDays
-              fixedWeeks
               selected={selected}
               defaultMonth={selected ?? new Date()}
               onSelect={choose}
