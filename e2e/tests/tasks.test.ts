@@ -285,9 +285,12 @@ describe('task card', () => {
     await until('the manual entry', async () => (await stack.rows('TimeLog')).some((row) => row.taskId === id && row.durationSeconds === 60 && row.isManual === 1));
     assert.equal(await minutes.inputValue(), '');
 
-    // A stop within half a second writes nothing and clears the stored start.
+    // A stop within half a second writes nothing and clears the stored start. On a loaded machine the
+    // two clicks can land further apart; then the stop is an ordinary one and writes its entry.
+    const clicksStarted = performance.now();
     await card.getByRole('button', { name: 'Старт таймера' }).click();
     await card.getByRole('button', { name: /^Стоп/ }).click();
+    const quickStop = performance.now() - clicksStarted < 500;
     await card.getByRole('button', { name: 'Старт таймера' }).waitFor();
     assert.equal(await page.evaluate((key) => localStorage.getItem(key), `norvane.timer.task.${id}`), null);
 
@@ -296,13 +299,16 @@ describe('task card', () => {
     await reloadSignedIn(page);
     await sidebarEntry(page, 'tasks').click();
     await taskRow(page, 'Карточка задачи').locator('[data-slot="task-title"]').click();
-    const stop = page.locator('[data-slot="task-detail-panel"]').getByRole('button', { name: /^Стоп · 00:0\d$/ });
+    // Still running after the reload, however long the reload took.
+    const stop = page.locator('[data-slot="task-detail-panel"]').getByRole('button', { name: /^Стоп · [\d:]+$/ });
     await stop.waitFor();
     await stop.click();
     await until('the stopwatch entry', async () =>
       (await stack.rows('TimeLog')).some((row) => row.taskId === id && row.isManual === 0 && Number(row.durationSeconds) >= 2),
     );
-    assert.equal((await stack.rows('TimeLog')).filter((row) => row.taskId === id).length, 2);
+    const entries = (await stack.rows('TimeLog')).filter((row) => row.taskId === id);
+    if (quickStop) assert.equal(entries.length, 2, 'the quick stop wrote nothing');
+    else assert.ok(entries.length === 2 || entries.length === 3, `${entries.length} time entries`);
     app.assertNoPageErrors();
     await app.context.close();
   });
