@@ -3,10 +3,9 @@ import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
 import { raisePageCache } from './page-cache';
-import { claimUploadQueue, discardHeldChanges, type HeldChanges } from './queue-owner';
+import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
 import { AppSchema } from './schema';
-import type { UploadOperation } from './backend-api';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
 export type LocalDatabase = CommonPowerSyncDatabase;
@@ -132,13 +131,6 @@ export function heldChangesOf(database: LocalDatabase): HeldChanges[] {
 export function subscribeHeldChanges(listener: () => void): () => void {
   heldListeners.add(listener);
   return () => heldListeners.delete(listener);
-}
-
-/** Takes another account's held changes off the device and answers them for the file. */
-export async function discardHeld(database: LocalDatabase, userId: string): Promise<UploadOperation[]> {
-  const ops = await discardHeldChanges(database, userId);
-  setHeld(database, heldChangesOf(database).filter((changes) => changes.userId !== userId));
-  return ops;
 }
 
 // The first download of each connected database that has never synchronised, with its page cache raised.

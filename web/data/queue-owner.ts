@@ -4,7 +4,6 @@
 // order, into a holding table under their author; the author's next sign-in puts them back into the
 // queue before anything is uploaded. So the queue only ever holds the signed-in person's changes, and
 // theirs are never stuck behind another's.
-import type { UploadOperation } from './backend-api';
 import { withUploadLock } from './upload-lock';
 
 export type QueueOwner = { userId: string; email: string | null };
@@ -64,20 +63,5 @@ function claimInTransaction(database: OwnerDatabase, owner: QueueOwner): Promise
     }
     await tx.execute('INSERT OR REPLACE INTO norvane_queue_owner (id, user_id, email) VALUES (1, ?, ?)', [owner.userId, owner.email]);
     return heldOf(tx, owner.userId);
-  });
-}
-
-/** A queue entry's stored text as the operation that the write endpoint would have received. */
-export function operationOfEntry(data: string): UploadOperation {
-  const entry = JSON.parse(data) as { op: UploadOperation['op']; type: string; id: string; data?: Record<string, unknown> };
-  return { op: entry.op, table: entry.type, id: entry.id, data: entry.data ?? null };
-}
-
-/** Takes another account's held changes off the device; answers them, in order, for the file. */
-export async function discardHeldChanges(database: OwnerDatabase, userId: string): Promise<UploadOperation[]> {
-  return database.writeTransaction(async (tx) => {
-    const rows = await tx.getAll<{ data: string }>('SELECT data FROM norvane_held_crud WHERE owner_id = ? ORDER BY id', [userId]);
-    await tx.execute('DELETE FROM norvane_held_crud WHERE owner_id = ?', [userId]);
-    return rows.map((row) => operationOfEntry(row.data));
   });
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { claimUploadQueue, discardHeldChanges } from '../queue-owner';
+import { claimUploadQueue } from '../queue-owner';
 import { countUploadQueue } from '../upload-queue-count';
 import { openMemoryDatabase } from './sqlite-memory';
 
@@ -48,18 +48,5 @@ describe('claimUploadQueue', () => {
     expect(await claimUploadQueue(db, ANNA)).toEqual([]);
     expect(await claimUploadQueue(db, ANNA)).toEqual([]);
     expect(await queue()).toEqual([['x1', 1]]);
-  });
-
-  it('discarding answers the held operations in order and keeps the other accounts', async () => {
-    const { db, write, queue } = await setup();
-    await claimUploadQueue(db, ANNA);
-    await write('a1', 'a2');
-    await claimUploadQueue(db, OLGA);
-    expect(await discardHeldChanges(db, ANNA.userId)).toEqual([
-      { op: 'PATCH', table: 'Task', id: 'a1', data: { title: 'a1' } },
-      { op: 'PATCH', table: 'Task', id: 'a2', data: { title: 'a2' } },
-    ]);
-    expect(await claimUploadQueue(db, ANNA)).toEqual([]);
-    expect(await queue()).toEqual([]);
   });
 });
