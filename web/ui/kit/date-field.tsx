@@ -36,6 +36,12 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
   const [shownValue, setShownValue] = useState(value);
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState(false);
+  const [side, setSide] = useState<'bottom' | 'top'>('bottom');
+
+  const openCalendar = (next: boolean) => {
+    if (next) setSide(sideClearOfFooter(input.current));
+    setOpen(next);
+  };
 
   // A value set from outside (a loaded record, a reset form) replaces the text, unless the text
   // already means that value ("1.2.2026" typed for 2026-02-01 stays as typed until the field is left).
@@ -76,7 +82,7 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
     if (event.key === 'Enter') settle();
     if (event.key === 'ArrowDown' && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
       event.preventDefault();
-      setOpen(true);
+      openCalendar(true);
     }
   };
 
@@ -93,7 +99,7 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
 
   return (
     <div data-slot="date-field" className={mergeClasses('grid gap-1', className)}>
-      <PopoverPrimitive.Root open={open} onOpenChange={setOpen}>
+      <PopoverPrimitive.Root open={open} onOpenChange={openCalendar}>
         <PopoverPrimitive.Anchor asChild>
           <div className="relative">
             <input
@@ -134,7 +140,7 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
         <PopoverPrimitive.Portal>
           <PopoverPrimitive.Content
             data-slot="date-calendar"
-            side="bottom"
+            side={side}
             align="start"
             sideOffset={4}
             collisionPadding={8}
@@ -181,4 +187,18 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
       )}
     </div>
   );
+}
+
+// About the calendar's height with six weeks shown.
+const CALENDAR_HEIGHT = 330;
+
+/**
+ * The calendar opens below the field unless it would lie over its dialog's footer there: a click
+ * meant for "Сохранить" must never pick a day.
+ */
+function sideClearOfFooter(field: HTMLElement | null): 'bottom' | 'top' {
+  const footer = field?.closest('[role="dialog"]')?.querySelector('[data-slot="dialog-footer"]');
+  if (!field || !footer) return 'bottom';
+  const calendarBottom = field.getBoundingClientRect().bottom + 4 + CALENDAR_HEIGHT;
+  return calendarBottom > footer.getBoundingClientRect().top ? 'top' : 'bottom';
 }
