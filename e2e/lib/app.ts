@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { until } from './wait';
 
 // Handles that the e2e build puts on the window (web/data/e2e-hooks.ts).
@@ -120,3 +120,14 @@ export const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve
 
 /** Tables whose rows carry the organisation, compared row by row after a first download. */
 export const ORG_TABLES = ['Task', 'Project', 'Deal', 'DealItem', 'Company', 'Contact', 'Pipeline', 'Stage', 'User'];
+
+/** Kills the page's renderer, and the database worker inside it, at once; answers a new page on the app. */
+export async function crashPage(context: BrowserContext, page: Page, appUrl: string): Promise<Page> {
+  const crashed = page.waitForEvent('crash');
+  void (await context.newCDPSession(page)).send('Page.crash').catch(() => undefined);
+  await crashed;
+  const next = await context.newPage();
+  await next.goto(appUrl);
+  await waitForHooks(next);
+  return next;
+}

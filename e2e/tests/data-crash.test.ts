@@ -3,8 +3,7 @@
 // of its own, since it takes minutes.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import type { Page } from 'playwright-core';
-import { CRASH_MOMENTS, crashCheckProblems, pause, waitForHooks, type CrashCheck } from '../lib/app';
+import { CRASH_MOMENTS, crashCheckProblems, crashPage, pause, type CrashCheck, waitForHooks } from '../lib/app';
 import { openApp, startStack, type Stack } from '../lib/stack';
 import { until } from '../lib/wait';
 
@@ -17,19 +16,6 @@ before(async () => {
 after(async () => {
   await stack?.stop();
 });
-
-/** Kills the page's renderer, and the database worker inside it, at once; answers a new page on the app. */
-async function crashPage(app: App, page: Page): Promise<Page> {
-  const crashed = page.waitForEvent('crash');
-  void (await app.context.newCDPSession(page)).send('Page.crash').catch(() => undefined);
-  await crashed;
-  const next = await app.context.newPage();
-  await next.goto(stack.appUrl);
-  await waitForHooks(next);
-  return next;
-}
-
-type App = Awaited<ReturnType<typeof openApp>>;
 
 describe('database files through crashes in Chromium', () => {
   it('keeps large write transactions whole through crashes of the page at several moments, and writes on after each', async () => {
@@ -45,7 +31,7 @@ describe('database files through crashes in Chromium', () => {
       }, 120_000);
       await pause(moment.delayMs);
       const { committed } = await page.evaluate(() => (window as any).norvaneE2E.crashWritesCommitted());
-      page = await crashPage(app, page);
+      page = await crashPage(app.context, page, stack.appUrl);
       const check: CrashCheck = await page.evaluate(() => (window as any).norvaneE2E.checkCrashWrites());
       assert.deepEqual(crashCheckProblems(check, committed), [], `after a crash ${JSON.stringify(moment)}`);
     }

@@ -3,8 +3,7 @@
 // of its own, since it takes minutes.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import type { Page } from 'playwright-core';
-import { localRows, ORG_TABLES, pause, waitForHooks, waitForSynced } from '../lib/app';
+import { crashPage, localRows, ORG_TABLES, pause, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
 import { openApp, signIn, startStack, type Stack } from '../lib/stack';
 import { until } from '../lib/wait';
@@ -18,19 +17,6 @@ before(async () => {
 after(async () => {
   await stack?.stop();
 });
-
-/** Kills the page's renderer, and the database worker inside it, at once; answers a new page on the app. */
-async function crashPage(app: App, page: Page): Promise<Page> {
-  const crashed = page.waitForEvent('crash');
-  void (await app.context.newCDPSession(page)).send('Page.crash').catch(() => undefined);
-  await crashed;
-  const next = await app.context.newPage();
-  await next.goto(stack.appUrl);
-  await waitForHooks(next);
-  return next;
-}
-
-type App = Awaited<ReturnType<typeof openApp>>;
 
 describe('the first download through crashes in Chromium', () => {
   it('on the large seed, a first download cut by crashes of the page ends in hasSynced with every row readable', async () => {
@@ -63,7 +49,7 @@ describe('the first download through crashes in Chromium', () => {
         return hooks.getDatabase(hooks.getUser().organizationId).currentStatus.hasSynced === true;
       });
       assert.equal(synced, false, 'the crash comes before the download completes');
-      page = await crashPage(app, page);
+      page = await crashPage(app.context, page, stack.appUrl);
     }
     await waitForSynced(page, 600_000);
     for (const table of ORG_TABLES) {
