@@ -25,6 +25,8 @@ describe('the first download through crashes in Chromium', () => {
     let page = app.page;
     await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
     await waitForHooks(page);
+    // Sign-in resolves before the session store has told the page of the user.
+    await until('the session user', () => page.evaluate(() => Boolean((window as any).norvaneE2E.getUser())));
     const orgId = await page.evaluate(() => {
       const hooks = (window as any).norvaneE2E;
       // A session left in local storage is what a plain browser takes over after a reload.
