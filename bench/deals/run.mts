@@ -4,7 +4,7 @@
 //     against the board's deals query run alone in the same page (from the watch to its first result);
 //  2. a drop: from the drop on another column to the frame that shows the card there, against the
 //     same move written with only a watch of the deals query in the page (write to new result).
-// The ratios' goal is at most 1.5. Both engines run the same in-page steps (web/data/e2e-deals-bench.ts).
+// The ratios' goal is at most 1.5. Both engines run the same in-page steps (web/testing/e2e-deals-bench.ts).
 import type { Page } from 'playwright-core';
 import { queuedCount } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';

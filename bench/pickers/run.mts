@@ -5,7 +5,7 @@
 //     dialog's query of all companies included (goal: within 200 ms);
 //  3. the picker opened again, the companies at hand: from the click to its painted list;
 //  4. a search for one company's name: from the typed text to the painted list holding only it.
-// Both engines run the same in-page steps (web/data/e2e-picker-bench.ts).
+// Both engines run the same in-page steps (web/testing/e2e-picker-bench.ts).
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { goToTab } from '../../e2e/lib/records';

@@ -4,7 +4,7 @@ type Result = { id: number; ok: boolean; value?: unknown; error?: string };
 type Event = { name: string; [field: string]: unknown };
 
 /**
- * The loopback server that a test build of the page polls for commands (web/data/e2e-hooks.ts):
+ * The loopback server that a test build of the page polls for commands (web/testing/e2e-hooks.ts):
  * the way to script a page inside the desktop host's window.
  */
 export async function startAgent(port: number) {

@@ -1,7 +1,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { until } from './wait';
 
-// Handles that the e2e build puts on the window (web/data/e2e-hooks.ts).
+// Handles that the e2e build puts on the window (web/testing/e2e-hooks.ts).
 export type Hooks = Record<string, (...args: never[]) => unknown>;
 
 /** Waits until the signed-in organisation's database is connected and has completed a download. */
@@ -55,7 +55,7 @@ export async function waitForLocalIds(page: Page, table: string, ids: readonly s
 }
 
 /**
- * What the page's database probe (web/data/e2e-database-probe.ts) must find in every engine: the
+ * What the page's database probe (web/testing/e2e-database-probe.ts) must find in every engine: the
  * two writers one after the other and the unawaited statements in the order sent, the failed
  * transaction undone, each commit seen by the live query and no state inside a transaction, the
  * committed row found again after closing and reopening.
@@ -92,7 +92,7 @@ export const CRASH_MOMENTS: { commits: number; delayMs: number; cacheKib: number
   { commits: 2, delayMs: 400, cacheKib: 1024 },
 ];
 
-// The crash probe's rows per transaction (web/data/e2e-database-probe.ts).
+// The crash probe's rows per transaction (web/testing/e2e-database-probe.ts).
 const CRASH_ROWS = 200;
 
 export type CrashCheck = { integrity: string; gens: { gen: number; rows: number; low: number; high: number }[]; ledger: number; later: number };

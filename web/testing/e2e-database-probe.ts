@@ -2,7 +2,7 @@
 // page so that it checks the web view's own engine: writers take turns, a failed statement rolls its
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
-import { openLocalDatabase, type LocalDatabase } from './database-registry';
+import { openLocalDatabase, type LocalDatabase } from '../data/database-registry';
 
 const PROBE_FILE = 'norvane-probe.db';
 const ROW = 'probe-task';

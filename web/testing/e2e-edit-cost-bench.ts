@@ -2,7 +2,7 @@
 // calls are counted and timed from inside (a read or write holds its lock while its statements run
 // and their answers come back), write requests are timed at the page's fetch, and main-thread
 // stalls are read from a 5 ms timer that comes late.
-import { getDatabase, type LocalDatabase } from './database-registry';
+import { getDatabase, type LocalDatabase } from '../data/database-registry';
 
 export type LockUse = { reads: number; readMs: number; writes: number; writeMs: number };
 type Lock = (fn: (context: unknown) => Promise<unknown>, options?: unknown) => Promise<unknown>;

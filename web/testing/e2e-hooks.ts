@@ -1,7 +1,7 @@
 // Handles for the end-to-end tests, present only in builds made with VITE_E2E_HOOKS=1. A page that
 // no test tool can script (the desktop host's window) takes its orders from a test agent instead:
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
-import { BackendApi } from './backend-api';
+import { BackendApi } from '../data/backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
 import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
@@ -9,10 +9,10 @@ import { allRows, benchImportContacts, databaseSize } from './e2e-import-bench';
 import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, startCrashWrites } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { benchPickerOpen } from './e2e-picker-bench';
-import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from './database-registry';
-import { readDatabaseFileMap, resolveDatabaseFile } from './database-files';
-import { AppSchema } from './schema';
-import { writeBody } from './upload-parts';
+import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
+import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files';
+import { AppSchema } from '../data/schema';
+import { writeBody } from '../data/upload-parts';
 import {
   clearSession,
   flushSessionPersistence,
@@ -22,7 +22,7 @@ import {
   isDesktopHost,
   setSession,
   subscribeSession,
-} from './session-store';
+} from '../data/session-store';
 
 type AgentCommand = {
   id: number;

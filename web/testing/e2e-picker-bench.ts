@@ -1,7 +1,7 @@
 // Benchmark steps for a record picker over a whole table, run inside the page, so the Chromium
 // benchmark and the desktop host's test agent time the same code: the contacts tab's new-contact
 // dialog and its "Компания" picker.
-import type { LocalDatabase } from './database-registry';
+import type { LocalDatabase } from '../data/database-registry';
 import { nextFrame, waitForSelector } from './e2e-board-bench';
 
 const LIMIT_MS = 120_000;

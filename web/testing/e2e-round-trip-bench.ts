@@ -3,7 +3,7 @@
 // MessageChannel port and over a worker's own postMessage (WebKit sends port messages through
 // another process), and that postMessage with a Web Lock taken and given back in the worker, or
 // with one strict IndexedDB commit (what every local write waits for).
-import type { LocalDatabase } from './database-registry';
+import type { LocalDatabase } from '../data/database-registry';
 
 const SQL_LOOP = 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) SELECT sum(x) AS s FROM c';
 

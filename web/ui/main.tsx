@@ -26,7 +26,7 @@ if (import.meta.env.VITE_E2E_HOOKS === '1') {
   const install = () => {
     if (requested) return;
     requested = true;
-    void import('../data/e2e-hooks').then((hooks) => {
+    void import('../testing/e2e-hooks').then((hooks) => {
       collecting = false;
       hooks.installE2eHooks(earlyErrors);
     });
