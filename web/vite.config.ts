@@ -1,7 +1,9 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import type { Plugin } from 'vite';
+import { realpathSync } from 'node:fs';
+import path from 'node:path';
+import { normalizePath, type Plugin } from 'vite';
 
 // The local database runs the asynchronous SQLite build on IndexedDB, without encryption; the
 // library's other three builds (about 5 MB of wasm) can never load, so they are left out.
@@ -24,8 +26,39 @@ function onlyTheUsedSqliteBuild(): Plugin {
   };
 }
 
+/**
+ * Fails a production build whose output holds a module of web/testing, naming it. The test
+ * instruments reach the page only through the dynamic import that e2e builds (VITE_E2E_HOOKS=1) keep
+ * and production builds drop; a static import anywhere would ship them to every user.
+ */
+export function keepTestInstrumentsOut(): Plugin {
+  let root = '';
+  let e2eBuild = false;
+  return {
+    name: 'keep-test-instruments-out',
+    apply: 'build',
+    configResolved(config) {
+      // Module ids are real paths; a checkout reached through a symlink must still match.
+      root = normalizePath(realpathSync(config.root));
+      e2eBuild = config.env.VITE_E2E_HOOKS === '1';
+    },
+    generateBundle(_options, bundle) {
+      if (e2eBuild) return;
+      const testing = `${root}/testing/`;
+      const found = Object.values(bundle)
+        .flatMap((output) => (output.type === 'chunk' ? output.moduleIds : []))
+        .map((id) => normalizePath(id.split('?')[0]))
+        .filter((id) => id.startsWith(testing));
+      if (found.length > 0) {
+        const names = [...new Set(found)].map((id) => path.posix.relative(root, id));
+        this.error(`test instruments in the production bundle: ${names.join(', ')}`);
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [onlyTheUsedSqliteBuild(), react(), tailwindcss()],
+  plugins: [onlyTheUsedSqliteBuild(), keepTestInstrumentsOut(), react(), tailwindcss()],
   // The host serves the build from its own scheme at the origin root.
   base: '/',
   build: {
@@ -35,7 +68,7 @@ export default defineConfig({
   },
   worker: {
     format: 'es',
-    plugins: () => [onlyTheUsedSqliteBuild()],
+    plugins: () => [onlyTheUsedSqliteBuild(), keepTestInstrumentsOut()],
   },
   optimizeDeps: {
     // The sync library ships its own workers and wasm; pre-bundling breaks their URLs.
