@@ -46,7 +46,7 @@ describe('keepTestInstrumentsOut', () => {
     { name: 'a worker', entry: WORKER, e2e: '', refused: 'testing/echo.js' },
     { name: 'a static import in an e2e build', entry: STATIC, e2e: '1', refused: null },
     { name: 'the e2e-only import in an e2e build', entry: E2E_ONLY, e2e: '1', refused: null },
-  ])('$name (VITE_E2E_HOOKS=$e2e)', { timeout: 60_000 }, async ({ entry, e2e, refused }) => {
+  ])('$name', { timeout: 60_000 }, async ({ entry, e2e, refused }) => {
     vi.stubEnv('VITE_E2E_HOOKS', e2e);
     if (refused === null) await expect(buildPage(entry)).resolves.toBeUndefined();
     else await expect(buildPage(entry)).rejects.toThrow(`test instruments in the production bundle: ${refused}`);
