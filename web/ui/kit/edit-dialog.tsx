@@ -5,6 +5,10 @@ import { EditFormLoading } from './edit-form-loading';
 import { mergeClasses } from './merge-classes';
 import { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 import type { EditForm } from './use-edit-form';
+import { withToast, type WithToastOptions } from './with-toast';
+
+/** A save a dialog asks for: its write, and the texts that report it. */
+export type EditSave = WithToastOptions & { write: () => Promise<unknown> };
 
 export type EditDialogProps = {
   open: boolean;
@@ -25,8 +29,11 @@ export type EditDialogProps = {
   loadingRows: number;
   /** The dialog's own condition for saving, such as a required field filled. */
   canSave?: boolean;
-  /** The write; it runs only when the save button could be pressed, one at a time. */
-  onSave: () => Promise<void>;
+  /**
+   * Asked only when the save button could be pressed, one save at a time: the write, or null when
+   * there is nothing to write (the dialog has said why). The dialog closes once the write succeeds.
+   */
+  onSave: () => EditSave | null;
   saveLabel?: string;
   /** Whether Ctrl+Enter (Command+Enter) in the dialog saves, under the button's condition. */
   ctrlEnterSaves?: boolean;
@@ -37,7 +44,8 @@ export type EditDialogProps = {
 
 /**
  * The frame of an edit dialog: the title, the description or the notice that the record is gone,
- * the loading placeholders, the fields, and "Отмена" / the save button.
+ * the loading placeholders, the fields, and "Отмена" / the save button, whose write is reported
+ * through withToast and closes the dialog when it succeeds.
  */
 export function EditDialog({
   open,
@@ -63,7 +71,11 @@ export function EditDialog({
   const handleSave = () =>
     runSave(async () => {
       if (!saveAllowed) return;
-      await onSave();
+      const save = onSave();
+      if (save === null) return;
+      const { write, ...texts } = save;
+      const written = await withToast(write, texts);
+      if (written !== null) onOpenChange(false);
     });
 
   return (

@@ -2,18 +2,23 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buttonByText, click, render, settle, typeInto, type Rendered } from './render';
-import { EditDialog } from '../edit-dialog';
-import { UiInput } from '../input';
-import { useEditForm } from '../use-edit-form';
+
+const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
+vi.mock('../toast', () => toasts);
+
+const { EditDialog } = await import('../edit-dialog');
+const { UiInput } = await import('../input');
+const { useEditForm } = await import('../use-edit-form');
+const { ROW_GONE } = await import('../../../shared/row-gone');
 
 type Row = { id: string; name: string };
 type Form = { name: string };
 
 const VANISHED = 'Запись удалена на другом устройстве: сохранить изменения нельзя.';
 
-type HarnessProps = { row: Row | null; isLoading: boolean; onSave: () => Promise<void>; ctrlEnterSaves?: boolean };
+type HarnessProps = { row: Row | null; isLoading: boolean; write: () => Promise<unknown>; ctrlEnterSaves?: boolean };
 
-function Harness({ row, isLoading, onSave, ctrlEnterSaves }: HarnessProps) {
+function Harness({ row, isLoading, write, ctrlEnterSaves }: HarnessProps) {
   const edit = useEditForm<Row, Form>({
     recordId: 'r1',
     open: true,
@@ -33,7 +38,7 @@ function Harness({ row, isLoading, onSave, ctrlEnterSaves }: HarnessProps) {
       edit={edit}
       loadingRows={2}
       canSave={edit.form.name.trim() !== ''}
-      onSave={onSave}
+      onSave={() => ({ write, success: 'Запись обновлена', vanished: 'Запись удалена — изменения не сохранены' })}
       ctrlEnterSaves={ctrlEnterSaves}
     >
       <UiInput id="record-name" value={edit.form.name} onChange={(event) => edit.set({ name: event.target.value })} />
@@ -52,6 +57,7 @@ afterEach(() => {
   view?.unmount();
   view = null;
   vi.resetAllMocks();
+  vi.restoreAllMocks();
 });
 
 const saveButton = () => buttonByText('Сохранить');
@@ -65,16 +71,16 @@ function ctrlEnter() {
   });
 }
 
-/** A save that runs until the test lets it finish. */
-function pendingSave() {
+/** A write that runs until the test lets it finish. */
+function pendingWrite() {
   let finish: () => void = () => {};
-  const save = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
-  return { save, finish: () => finish() };
+  const write = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+  return { write, finish: () => finish() };
 }
 
 describe('EditDialog', () => {
   it('shows the fields under a description read by screen readers only, and cancels through onOpenChange', () => {
-    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, onSave: vi.fn() });
+    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, write: vi.fn() });
     expect(document.querySelector('[data-slot="record-dialog"] h2')?.textContent).toBe('Запись');
     expect(description()?.textContent).toBe('Поля записи');
     expect(description()?.classList.contains('sr-only')).toBe(true);
@@ -88,13 +94,13 @@ describe('EditDialog', () => {
     ['once the row is gone', null, false, VANISHED],
     ['while the required name is blank', { id: 'r1', name: ' ' }, false, null],
   ])('saves nothing %s: the button is disabled and Ctrl+Enter does nothing', async (_case, row, isLoading, notice) => {
-    const onSave = vi.fn(() => Promise.resolve());
-    show({ row, isLoading, onSave });
+    const write = vi.fn(() => Promise.resolve());
+    show({ row, isLoading, write });
     expect(saveButton()?.disabled).toBe(true);
     ctrlEnter();
     click(saveButton());
     await settle();
-    expect(onSave).not.toHaveBeenCalled();
+    expect(write).not.toHaveBeenCalled();
     expect(document.querySelector('[data-slot="edit-form-loading"]') !== null).toBe(isLoading);
     expect(nameField() === null).toBe(isLoading);
     if (notice !== null) {
@@ -103,30 +109,50 @@ describe('EditDialog', () => {
     }
   });
 
-  it('runs one save for repeated Ctrl+Enter and clicks, and allows the next once it is done', async () => {
-    const { save, finish } = pendingSave();
-    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, onSave: save });
+  it('runs one write for repeated Ctrl+Enter and clicks, then reports it and closes', async () => {
+    const { write, finish } = pendingWrite();
+    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, write });
+    typeInto(nameField()!, 'Ромашка и К');
     ctrlEnter();
     ctrlEnter();
     click(saveButton());
-    expect(save).toHaveBeenCalledTimes(1);
+    expect(write).toHaveBeenCalledTimes(1);
     expect(saveButton()?.disabled).toBe(true);
+    expect(onOpenChange).not.toHaveBeenCalled();
     finish();
     await settle();
-    expect(saveButton()?.disabled).toBe(false);
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Запись обновлена');
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it.each<[string, () => Promise<unknown>, string]>([
+    ['fails', () => Promise.reject(new Error('disk full')), 'Не удалось сохранить изменения'],
+    ['finds its row gone', () => Promise.resolve(ROW_GONE), 'Запись удалена — изменения не сохранены'],
+  ])('stays open, with what was typed, when the write %s, and saves again', async (_case, write, message) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failing = vi.fn(write);
+    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, write: failing });
     typeInto(nameField()!, 'Ромашка и К');
     ctrlEnter();
-    expect(save).toHaveBeenCalledTimes(2);
+    await settle();
+    expect(toasts.toastError).toHaveBeenCalledWith(message);
+    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(nameField()?.value).toBe('Ромашка и К');
+    expect(saveButton()?.disabled).toBe(false);
+    ctrlEnter();
+    await settle();
+    expect(failing).toHaveBeenCalledTimes(2);
   });
 
   it('leaves Ctrl+Enter alone in a dialog without the shortcut, while the button saves', async () => {
-    const onSave = vi.fn(() => Promise.resolve());
-    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, onSave, ctrlEnterSaves: false });
+    const write = vi.fn(() => Promise.resolve());
+    show({ row: { id: 'r1', name: 'Ромашка' }, isLoading: false, write, ctrlEnterSaves: false });
     ctrlEnter();
     await settle();
-    expect(onSave).not.toHaveBeenCalled();
+    expect(write).not.toHaveBeenCalled();
     click(saveButton());
     await settle();
-    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(write).toHaveBeenCalledTimes(1);
   });
 });

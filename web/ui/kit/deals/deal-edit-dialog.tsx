@@ -2,10 +2,9 @@ import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOpt
 import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
 import { useCustomFieldDefs } from '../../../data/deal-fields';
 import { getUser } from '../../../data/session-store';
-import { EditDialog } from '../edit-dialog';
+import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';
 import { changedFields, useEditForm } from '../use-edit-form';
-import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
 import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
@@ -47,11 +46,11 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   // Until the definitions are read, a save would drop every stored custom value.
   const canSave = !definitionsLoading && form.title.trim() !== '' && (editing || form.stageId !== '');
 
-  const handleSave = async () => {
+  const handleSave = (): EditSave | null => {
     const result = dealFormFields(form, definitions, edit.filled);
     if (!result.ok) {
       toastError(result.message);
-      return;
+      return null;
     }
     const now = new Date().toISOString();
     if (dealId) {
@@ -59,21 +58,20 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
       const filledFields = filledRead?.ok ? filledRead.fields : null;
       const { customFields, ...patch } = changedFields(filledFields, result.fields);
       const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
-      const written = await withToast(() => updateDealFields(db, dealId, patch, now, { definitions, values: custom }), {
+      return {
+        write: () => updateDealFields(db, dealId, patch, now, { definitions, values: custom }),
         success: 'Сделка обновлена',
         vanished: DEAL_VANISHED_MESSAGE,
-      });
-      if (written !== null) onOpenChange(false);
-      return;
+      };
     }
     const user = getUser();
     const ownerId = user?.id;
     if (!pipeline || !form.stageId || !ownerId) {
       toastError(DEAL_CREATE_UNAVAILABLE_MESSAGE);
-      return;
+      return null;
     }
-    const written = await withToast(
-      () =>
+    return {
+      write: () =>
         createDealWithEntry(db, {
           id: crypto.randomUUID(),
           entryId: crypto.randomUUID(),
@@ -84,9 +82,8 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
           authorName: dealAuthorName(user, '—') ?? '—',
           now,
         }),
-      { success: 'Сделка создана' },
-    );
-    if (written !== null) onOpenChange(false);
+      success: 'Сделка создана',
+    };
   };
 
   return (

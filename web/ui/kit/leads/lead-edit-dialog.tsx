@@ -9,15 +9,14 @@ import {
   type ContactOptionRow,
 } from '../../../data/leads';
 import { getUser } from '../../../data/session-store';
-import { EditDialog } from '../edit-dialog';
+import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { RecordSelect } from '../record-select';
 import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
-import { okValues, useEditForm } from '../use-edit-form';
-import { withToast } from '../with-toast';
+import { useEditForm } from '../use-edit-form';
 import { DuplicateBox } from './duplicate-box';
 import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
 import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues } from './lead-form';
@@ -57,30 +56,19 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
     fromRow: leadFormFromRow,
     empty: () => EMPTY_LEAD_FORM,
   });
-  const { form, set, changes } = edit;
+  const { form, set, checked } = edit;
   const hints = useDuplicateHints(form.email, form.phone, open && !editing);
 
-  const handleSave = async () => {
-    const result = leadFormValues(form);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
+  const handleSave = (): EditSave | null => {
+    const read = checked(leadFormValues);
+    if (read === null) return null;
     const now = new Date().toISOString();
-    if (editing) {
-      const patch = changes(okValues(leadFormValues), result.values);
-      const written = await withToast(() => updateLead(db, leadId, patch, now), { success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE });
-      if (written !== null) onOpenChange(false);
-      return;
-    }
+    if (editing) return { write: () => updateLead(db, leadId, read.changed, now), success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE };
     if (organizationId === null) {
       toastError(ORGANIZATION_NOT_SYNCED);
-      return;
+      return null;
     }
-    const written = await withToast(() => insertLead(db, { ...result.values, id: crypto.randomUUID(), organizationId, now }), {
-      success: 'Лид создан',
-    });
-    if (written !== null) onOpenChange(false);
+    return { write: () => insertLead(db, { ...read.values, id: crypto.randomUUID(), organizationId, now }), success: 'Лид создан' };
   };
 
   return (

@@ -1,10 +1,8 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
 import { RuleConditionFields } from './rule-condition-fields';
 import { CodeSelect } from './code-select';
@@ -32,7 +30,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
     fromRow: ruleFormFromRow,
     empty: () => EMPTY_RULE_FORM,
   });
-  const { form, set, filled, changes } = edit;
+  const { form, set, checked } = edit;
 
   const valueOptions: [string, string][] =
     form.trigger === 'DEAL_STAGE_CHANGED'
@@ -43,21 +41,12 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
     ...users.map((user): [string, string] => [user.id, user.name || user.email || user.id]),
   ];
 
-  const handleSave = async () => {
-    const check = checkRuleForm(form, filled);
-    if (!check.ok) {
-      toastError(check.message);
-      return;
-    }
+  const handleSave = (): EditSave | null => {
+    const read = checked(checkRuleForm);
+    if (read === null) return null;
     const now = new Date().toISOString();
-    if (ruleId === null) {
-      const written = await withToast(() => insertRule(db, crypto.randomUUID(), check.values, now), { success: 'Правило создано' });
-      if (written !== null) onOpenChange(false);
-      return;
-    }
-    const patch = changes(okValues(checkRuleForm), check.values);
-    const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: 'Правило обновлено' });
-    if (written !== null) onOpenChange(false);
+    if (ruleId === null) return { write: () => insertRule(db, crypto.randomUUID(), read.values, now), success: 'Правило создано' };
+    return { write: () => updateRule(db, ruleId, read.changed, now), success: 'Правило обновлено' };
   };
 
   return (

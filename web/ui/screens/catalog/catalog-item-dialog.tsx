@@ -1,9 +1,7 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/catalog';
 import { EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
 
@@ -24,24 +22,15 @@ export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDia
     fromRow: catalogFormFromRow,
     empty: () => EMPTY_CATALOG_FORM,
   });
-  const { form, set, filled, changes } = edit;
+  const { form, set, checked } = edit;
 
-  const handleSave = async () => {
-    const result = catalogFormValues(form, filled);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
+  const handleSave = (): EditSave | null => {
+    const read = checked(catalogFormValues);
+    if (read === null) return null;
     if (itemId === null) {
-      const written = await withToast(() => insertCatalogItem(db, crypto.randomUUID(), result.values, new Date().toISOString()), {
-        success: 'Позиция добавлена',
-      });
-      if (written !== null) onOpenChange(false);
-      return;
+      return { write: () => insertCatalogItem(db, crypto.randomUUID(), read.values, new Date().toISOString()), success: 'Позиция добавлена' };
     }
-    const patch = changes(okValues(catalogFormValues), result.values);
-    const written = await withToast(() => updateCatalogItem(db, itemId, patch), { success: 'Сохранено' });
-    if (written !== null) onOpenChange(false);
+    return { write: () => updateCatalogItem(db, itemId, read.changed), success: 'Сохранено' };
   };
 
   return (

@@ -1,10 +1,9 @@
 import { updateCompany, useCompanyEditRow, type CompanyEditRow, type CompanyFields } from '../../../data/companies';
 import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
 
 export type CompanyEditDialogProps = { companyId: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -41,14 +40,14 @@ export function CompanyEditDialog({ companyId, open, onOpenChange }: CompanyEdit
   });
   const { form, set, changes } = edit;
 
-  const handleSave = async () => {
-    if (!companyId) return;
+  const handleSave = (): EditSave | null => {
+    if (!companyId) return null;
     const patch = changes(companyValues, companyValues(form));
-    const written = await withToast(() => updateCompany(db, companyId, patch, new Date().toISOString()), {
+    return {
+      write: () => updateCompany(db, companyId, patch, new Date().toISOString()),
       success: 'Компания обновлена',
       vanished: COMPANY_VANISHED_MESSAGE,
-    });
-    if (written !== null) onOpenChange(false);
+    };
   };
 
   return (

@@ -1,13 +1,12 @@
 import { insertContact, updateContact, useCompanyOptions, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/contacts';
 import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { nameOrEmpty } from '../../kit/record-options';
 import { RecordSelect } from '../../kit/record-select';
 import { useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
 
 export type ContactEditDialogProps = { contactId: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -54,22 +53,14 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
   });
   const { form, set, changes } = edit;
 
-  const handleSave = async () => {
+  const handleSave = (): EditSave => {
     const now = new Date().toISOString();
     const fields = contactValues(form);
     if (editing) {
       const patch = changes(contactValues, fields);
-      const written = await withToast(() => updateContact(db, contactId, patch, now), {
-        success: 'Контакт обновлён',
-        vanished: CONTACT_VANISHED_MESSAGE,
-      });
-      if (written !== null) onOpenChange(false);
-      return;
+      return { write: () => updateContact(db, contactId, patch, now), success: 'Контакт обновлён', vanished: CONTACT_VANISHED_MESSAGE };
     }
-    const written = await withToast(() => insertContact(db, { ...fields, id: crypto.randomUUID(), organizationId: null, now }), {
-      success: 'Контакт создан',
-    });
-    if (written !== null) onOpenChange(false);
+    return { write: () => insertContact(db, { ...fields, id: crypto.randomUUID(), organizationId: null, now }), success: 'Контакт создан' };
   };
 
   return (

@@ -1,4 +1,4 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
@@ -6,9 +6,7 @@ import { nameOrUntitled } from '../../kit/record-options';
 import { RecordSelect } from '../../kit/record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/projects';
 import { useTaskDatabase } from '../../../data/tasks';
 import { PROJECT_STATUSES } from '../../../shared/project-statuses';
@@ -34,21 +32,17 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
     fromRow: projectFormFromRow,
     empty: () => EMPTY_PROJECT_FORM,
   });
-  const { form, set, filled, changes } = edit;
+  const { form, set, checked } = edit;
 
-  const handleSave = async () => {
-    if (!projectId) return;
-    const result = projectFormValues(form, filled);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    const patch = changes(okValues(projectFormValues), result.values);
-    const written = await withToast(() => updateProjectFields(db, projectId, patch, new Date().toISOString()), {
+  const handleSave = (): EditSave | null => {
+    if (!projectId) return null;
+    const read = checked(projectFormValues);
+    if (read === null) return null;
+    return {
+      write: () => updateProjectFields(db, projectId, read.changed, new Date().toISOString()),
       success: 'Проект обновлён',
       vanished: PROJECT_VANISHED_MESSAGE,
-    });
-    if (written !== null) onOpenChange(false);
+    };
   };
 
   return (

@@ -1,4 +1,4 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
@@ -7,9 +7,7 @@ import { RecordSelect } from '../../kit/record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { updateTaskFields, useActiveUsers, useProjectOptions, useTaskDatabase, useTaskEditRow } from '../../../data/tasks';
 import { AssigneeChips } from './assignee-chips';
 import { EMPTY_TASK_FORM, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
@@ -36,23 +34,19 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
     fromRow: taskFormFromRow,
     empty: () => EMPTY_TASK_FORM,
   });
-  const { form, set, filled, filledRow, changes } = edit;
+  const { form, set, filledRow, checked } = edit;
 
-  const handleSave = async () => {
-    if (!taskId) return;
+  const handleSave = (): EditSave | null => {
+    if (!taskId) return null;
     // The row the form was filled from: its stored deadline is written back unchanged.
     const storedDueDate = filledRow?.dueDate;
-    const result = taskFormValues(form, storedDueDate, filled);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    const patch = changes(okValues((read: TaskEditForm, against: TaskEditForm | null) => taskFormValues(read, storedDueDate, against)), result.values);
-    const written = await withToast(() => updateTaskFields(db, taskId, patch, new Date().toISOString()), {
+    const read = checked((current: TaskEditForm, against: TaskEditForm | null) => taskFormValues(current, storedDueDate, against));
+    if (read === null) return null;
+    return {
+      write: () => updateTaskFields(db, taskId, read.changed, new Date().toISOString()),
       success: TASK_SAVED_MESSAGE,
       vanished: TASK_VANISHED_MESSAGE,
-    });
-    if (written !== null) onOpenChange(false);
+    };
   };
 
   return (

@@ -1,9 +1,7 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/team';
 import { memberFormFromRow, memberFormValues } from './team-figures';
 
@@ -19,18 +17,13 @@ export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberD
     fromRow: memberFormFromRow,
     empty: () => memberFormFromRow(null),
   });
-  const { form, set, filled, changes } = edit;
+  const { form, set, checked } = edit;
 
-  const handleSave = async () => {
-    if (!userId) return;
-    const result = memberFormValues(form, filled);
-    if (!result.ok) {
-      toastError(result.message);
-      return;
-    }
-    const patch = changes(okValues(memberFormValues), result.values);
-    const written = await withToast(() => updateTeamMember(db, userId, patch), { success: 'Сохранено' });
-    if (written !== null) onOpenChange(false);
+  const handleSave = (): EditSave | null => {
+    if (!userId) return null;
+    const read = checked(memberFormValues);
+    if (read === null) return null;
+    return { write: () => updateTeamMember(db, userId, read.changed), success: 'Сохранено' };
   };
 
   return (

@@ -1,10 +1,9 @@
-import { EditDialog } from '../../kit/edit-dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
 import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
 import { editedSeconds, minutesText, readMinutes } from './timesheet-model';
@@ -45,11 +44,10 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
   const readMinutesField = readMinutes(form.minutes, 0);
   const minutesError = readMinutesField.ok ? null : readMinutesField.message;
 
-  const handleSave = async () => {
-    if (values === null) return;
+  const handleSave = (): EditSave | null => {
+    if (values === null) return null;
     const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values);
-    const written = await withToast(() => updateTimeEntry(db, log.id, patch, new Date().toISOString()), { success: 'Запись обновлена' });
-    if (written !== null) onClose();
+    return { write: () => updateTimeEntry(db, log.id, patch, new Date().toISOString()), success: 'Запись обновлена' };
   };
 
   return (
