@@ -2,6 +2,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buttonByText, click, render, settle, typeInto, type Rendered } from './render';
+import type { EditForm } from '../use-edit-form';
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
 vi.mock('../toast', () => toasts);
@@ -154,5 +155,34 @@ describe('EditDialog', () => {
     click(saveButton());
     await settle();
     expect(write).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('useEditForm checked', () => {
+  type Values = { name: string; phone: string };
+  const check = (form: Values) => (form.name.trim() === '' ? { ok: false as const, message: 'Введите название' } : { ok: true as const, values: form });
+
+  function Probe({ onEdit }: { onEdit: (edit: EditForm<Row & Values, Values>) => void }) {
+    const edit = useEditForm<Row & Values, Values>({
+      recordId: 'r1',
+      open: true,
+      row: { id: 'r1', name: 'Ромашка', phone: '1' },
+      isLoading: false,
+      fromRow: (stored) => ({ name: stored.name, phone: stored.phone }),
+      empty: () => ({ name: '', phone: '' }),
+    });
+    onEdit(edit);
+    return null;
+  }
+
+  it('gives the values and only the changed ones, or shows why the form does not read', () => {
+    let edit: EditForm<Row & Values, Values> | null = null;
+    view = render(<Probe onEdit={(current) => (edit = current)} />);
+    act(() => edit!.set({ phone: '2' }));
+    expect(edit!.checked(check)).toEqual({ values: { name: 'Ромашка', phone: '2' }, changed: { phone: '2' } });
+    expect(toasts.toastError).not.toHaveBeenCalled();
+    act(() => edit!.set({ name: ' ' }));
+    expect(edit!.checked(check)).toBeNull();
+    expect(toasts.toastError).toHaveBeenCalledWith('Введите название');
   });
 });
