@@ -47,7 +47,9 @@ export {
   UiSelectValue,
 } from './select';
 export { NOTHING_FOUND_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
-export { namedOptions, pickerOptions, type RecordOption } from './record-options';
+export { nameOrEmpty, nameOrUntitled, namedOptions, pickerOptions, type RecordOption } from './record-options';
+export { RecordSelect, type RecordSelectProps } from './record-select';
+export { EditDialog, type EditDialogProps } from './edit-dialog';
 export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { ConfirmDialog, type ConfirmDialogProps } from './confirm-dialog';

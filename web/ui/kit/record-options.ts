@@ -50,3 +50,13 @@ export function steppedIndex(key: string, current: number, count: number, page: 
 export function namedOptions(rows: readonly { id: string; name: string | null }[], unnamed: string): RecordOption[] {
   return rows.map((row) => ({ value: row.id, label: row.name ?? unnamed }));
 }
+
+/** A row's name as its choice's text, "Без названия" for a row without one. */
+export function nameOrUntitled(row: { name: string | null }): string {
+  return row.name ?? 'Без названия';
+}
+
+/** A row's name as its choice's text, empty for a row without one. */
+export function nameOrEmpty(row: { name: string | null }): string {
+  return row.name ?? '';
+}

@@ -38,6 +38,12 @@ export function okValues<Form, Values>(
   };
 }
 
+/** A form check: the values of a form read against the form as it was filled, or the message that says why not. */
+export type FormCheck<Form, Values> = (form: Form, filled: Form | null) => { ok: true; values: Values } | { ok: false; message: string };
+
+/** The values of the form, and those of them the user changed. */
+export type CheckedForm<Values> = { values: Values; changed: Partial<Values> };
+
 export type UseEditFormOptions<Row extends { id: string }, Form> = {
   /** The record edited; null creates a new one. */
   recordId: string | null;
@@ -68,6 +74,8 @@ export type EditForm<Row, Form> = {
   runSave: (save: () => Promise<void>) => Promise<void>;
   /** The stored values the user changed: `read` gives the values of a form (null when they do not read). */
   changes: <Values extends object>(read: FormReader<Form, Values>, values: Values) => Partial<Values>;
+  /** The form read by `check`; null, once its message is shown, when it does not read. */
+  checked: <Values extends object>(check: FormCheck<Form, Values>) => CheckedForm<Values> | null;
 };
 
 type FillState<Row, Form> = { key: string; open: boolean; filled: Form | null; filledRow: Row | null; form: Form };
@@ -99,6 +107,9 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
   const vanished = editing && open && !rowLoading && row === null;
   const loading = editing && open && current.filled === null && !vanished;
 
+  const changes = <Values extends object>(read: FormReader<Form, Values>, values: Values): Partial<Values> =>
+    changedFields(current.filled === null ? null : read(current.filled, current.filled), values);
+
   const setForm: Dispatch<SetStateAction<Form>> = (change) =>
     setState((previous) => ({ ...previous, form: typeof change === 'function' ? (change as (form: Form) => Form)(previous.form) : change }));
 
@@ -126,6 +137,14 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
         setSaving(false);
       }
     },
-    changes: (read, values) => changedFields(current.filled === null ? null : read(current.filled, current.filled), values),
+    changes,
+    checked: (check) => {
+      const result = check(current.form, current.filled);
+      if (!result.ok) {
+        toastError(result.message);
+        return null;
+      }
+      return { values: result.values, changed: changes(okValues(check), result.values) };
+    },
   };
 }

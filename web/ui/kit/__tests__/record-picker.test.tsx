@@ -4,7 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { click, render, typeInto, type Rendered } from './render';
 import { NONE_VALUE, fromSelectValue } from '../none-value';
 import { NOTHING_FOUND_TEXT, UiRecordPicker } from '../record-picker';
-import type { RecordOption } from '../record-options';
+import { nameOrUntitled, type RecordOption } from '../record-options';
+import { RecordSelect } from '../record-select';
 
 const COMPANIES: RecordOption[] = [
   { value: 'c1', label: 'ООО Ромашка' },
@@ -123,5 +124,24 @@ describe('UiRecordPicker', () => {
     expect(document.getElementById(active!)?.textContent).toBe('Компания 30000');
     typeInto(field(), 'компания 4999');
     expect(optionTexts()).toEqual(['Компания 4999', ...Array.from({ length: 10 }, (_, digit) => `Компания 4999${digit}`)]);
+  });
+});
+
+describe('RecordSelect', () => {
+  const rows = [
+    { id: 'c1', name: 'Ромашка' },
+    { id: 'c2', name: null },
+  ];
+
+  it.each<[string, string | undefined, string, string, string[]]>([
+    ['the none choice, then the rows by their label', '— без компании —', NONE_VALUE, '— без компании —', ['— без компании —', 'Ромашка', 'Без названия']],
+    ['only the rows where one must be chosen', undefined, 'c1', 'Ромашка', ['Ромашка', 'Без названия']],
+  ])('labels its field and offers %s', (_case, noneLabel, value, shown, offered) => {
+    view = render(<RecordSelect label="Компания" noneLabel={noneLabel} rows={rows} rowLabel={nameOrUntitled} value={value} onValueChange={vi.fn()} />);
+    expect(document.querySelector('label')?.textContent).toBe('Компания');
+    expect(trigger().getAttribute('aria-label')).toBe('Компания');
+    expect(trigger().textContent).toBe(shown);
+    click(trigger());
+    expect(optionTexts()).toEqual(offered);
   });
 });

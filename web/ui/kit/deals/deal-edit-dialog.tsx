@@ -2,13 +2,9 @@ import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOpt
 import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
 import { useCustomFieldDefs } from '../../../data/deal-fields';
 import { getUser } from '../../../data/session-store';
-import { UiButton } from '../button';
-import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../dialog';
-import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
+import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';
-import { EditFormLoading } from '../edit-form-loading';
 import { changedFields, useEditForm } from '../use-edit-form';
-import { withToast } from '../with-toast';
 import { CustomFieldInputs } from './custom-field-inputs';
 import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
@@ -44,86 +40,75 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
     empty: () => newDealForm(null, initialCompanyId, initialContactId),
     key: JSON.stringify([initialCompanyId ?? null, initialContactId ?? null]),
   });
-  const { set, setForm, loading, vanished, saving, runSave } = edit;
+  const { set, setForm } = edit;
   // A new deal lands in the first stage until the user picks one, also when the stages arrive after opening.
   const form = editing || edit.form.stageId !== '' ? edit.form : { ...edit.form, stageId: stages[0]?.id ?? '' };
   // Until the definitions are read, a save would drop every stored custom value.
-  const canSave = !saving && !loading && !vanished && !definitionsLoading && form.title.trim() !== '' && (editing || form.stageId !== '');
+  const canSave = !definitionsLoading && form.title.trim() !== '' && (editing || form.stageId !== '');
 
-  const handleSave = () =>
-    runSave(async () => {
-      if (!canSave) return;
-      const result = dealFormFields(form, definitions, edit.filled);
-      if (!result.ok) {
-        toastError(result.message);
-        return;
-      }
-      const now = new Date().toISOString();
-      if (dealId) {
-        const filledRead = edit.filled === null ? null : dealFormFields(edit.filled, definitions, edit.filled);
-        const filledFields = filledRead?.ok ? filledRead.fields : null;
-        const { customFields, ...patch } = changedFields(filledFields, result.fields);
-        const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
-        const written = await withToast(() => updateDealFields(db, dealId, patch, now, { definitions, values: custom }), {
-          success: 'Сделка обновлена',
-          vanished: DEAL_VANISHED_MESSAGE,
-        });
-        if (written !== null) onOpenChange(false);
-        return;
-      }
-      const user = getUser();
-      const ownerId = user?.id;
-      if (!pipeline || !form.stageId || !ownerId) {
-        toastError(DEAL_CREATE_UNAVAILABLE_MESSAGE);
-        return;
-      }
-      const written = await withToast(
-        () =>
-          createDealWithEntry(db, {
-            id: crypto.randomUUID(),
-            entryId: crypto.randomUUID(),
-            fields: result.fields,
-            stageId: form.stageId,
-            pipeline,
-            ownerId,
-            authorName: dealAuthorName(user, '—') ?? '—',
-            now,
-          }),
-        { success: 'Сделка создана' },
-      );
-      if (written !== null) onOpenChange(false);
-    });
+  const handleSave = (): EditSave | null => {
+    const result = dealFormFields(form, definitions, edit.filled);
+    if (!result.ok) {
+      toastError(result.message);
+      return null;
+    }
+    const now = new Date().toISOString();
+    if (dealId) {
+      const filledRead = edit.filled === null ? null : dealFormFields(edit.filled, definitions, edit.filled);
+      const filledFields = filledRead?.ok ? filledRead.fields : null;
+      const { customFields, ...patch } = changedFields(filledFields, result.fields);
+      const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
+      return {
+        write: () => updateDealFields(db, dealId, patch, now, { definitions, values: custom }),
+        success: 'Сделка обновлена',
+        vanished: DEAL_VANISHED_MESSAGE,
+      };
+    }
+    const user = getUser();
+    const ownerId = user?.id;
+    if (!pipeline || !form.stageId || !ownerId) {
+      toastError(DEAL_CREATE_UNAVAILABLE_MESSAGE);
+      return null;
+    }
+    return {
+      write: () =>
+        createDealWithEntry(db, {
+          id: crypto.randomUUID(),
+          entryId: crypto.randomUUID(),
+          fields: result.fields,
+          stageId: form.stageId,
+          pipeline,
+          ownerId,
+          authorName: dealAuthorName(user, '—') ?? '—',
+          now,
+        }),
+      success: 'Сделка создана',
+    };
+  };
 
   return (
-    <UiDialog open={open} onOpenChange={onOpenChange}>
-      <UiDialogContent data-slot="deal-edit-dialog" className="max-w-lg" onKeyDown={(event) => submitOnCtrlEnter(handleSave, !canSave)(event)}>
-        <UiDialogHeader>
-          <UiDialogTitle>{editing ? 'Редактировать сделку' : 'Новая сделка'}</UiDialogTitle>
-          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
-            {vanished ? 'Сделка удалена на другом устройстве: сохранить изменения нельзя.' : 'Поля сделки'}
-          </UiDialogDescription>
-        </UiDialogHeader>
-        {loading ? (
-          <EditFormLoading rows={7} />
-        ) : (
-          <>
-            <DealEditFields form={form} onChange={set} stages={editing ? null : stages} companies={companies} contacts={contacts} />
-            <CustomFieldInputs
-              definitions={definitions}
-              values={form.custom}
-              onChange={(fieldKey, value) => setForm((current) => ({ ...current, custom: { ...current.custom, [fieldKey]: value } }))}
-            />
-          </>
-        )}
-        <UiDialogFooter>
-          <UiButton variant="outline" onClick={() => onOpenChange(false)}>
-            Отмена
-          </UiButton>
-          <UiButton onClick={handleSave} disabled={!canSave}>
-            {editing ? 'Сохранить' : 'Создать'}
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+    <EditDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      slot="deal-edit-dialog"
+      className="max-w-lg"
+      title={editing ? 'Редактировать сделку' : 'Новая сделка'}
+      description="Поля сделки"
+      vanishedNotice="Сделка удалена на другом устройстве: сохранить изменения нельзя."
+      edit={edit}
+      loadingRows={7}
+      canSave={canSave}
+      onSave={handleSave}
+      saveLabel={editing ? 'Сохранить' : 'Создать'}
+      // The deal's fields and its custom fields keep the panel's own gap between them.
+      fieldsClassName="gap-4"
+    >
+      <DealEditFields form={form} onChange={set} stages={editing ? null : stages} companies={companies} contacts={contacts} />
+      <CustomFieldInputs
+        definitions={definitions}
+        values={form.custom}
+        onChange={(fieldKey, value) => setForm((current) => ({ ...current, custom: { ...current.custom, [fieldKey]: value } }))}
+      />
+    </EditDialog>
   );
 }

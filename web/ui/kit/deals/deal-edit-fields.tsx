@@ -1,13 +1,11 @@
-import { useMemo } from 'react';
 import type { CompanyOption, ContactOption } from '../../../data/deal-edit';
 import type { DealStageRow } from '../../../data/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { UiDateField } from '../date-field';
-import { NONE_VALUE } from '../none-value';
-import type { RecordOption } from '../record-options';
-import { UiRecordPicker } from '../record-picker';
+import { nameOrUntitled } from '../record-options';
+import { RecordSelect } from '../record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
 import type { DealEditForm } from './deal-edit-form';
@@ -26,16 +24,7 @@ export function contactOptionLabel(contact: ContactOption): string {
   return contact.companyName ? `${name} · ${contact.companyName}` : name;
 }
 
-const NO_COMPANY: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без компании —' }];
-const NO_CONTACT: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без контакта —' }];
-
 export function DealEditFields({ form, onChange, stages, companies, contacts }: DealEditFieldsProps) {
-  const stageOptions = useMemo(() => (stages ?? []).map((stage) => ({ value: stage.id, label: stage.name ?? 'Без названия' })), [stages]);
-  const companyOptions = useMemo(
-    () => companies.map((company) => ({ value: company.id, label: company.name ?? 'Без названия' })),
-    [companies],
-  );
-  const contactOptions = useMemo(() => contacts.map((contact) => ({ value: contact.id, label: contactOptionLabel(contact) })), [contacts]);
   const currencies: string[] = [...DEAL_CURRENCIES];
   if (!currencies.includes(form.currency)) currencies.push(form.currency);
   return (
@@ -69,34 +58,31 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
         </FormField>
       </div>
       {stages && (
-        <FormField label="Стадия">
-          <UiRecordPicker
-            aria-label="Стадия"
-            placeholder="Выберите стадию"
-            value={form.stageId}
-            options={stageOptions}
-            onValueChange={(stageId) => onChange({ stageId })}
-          />
-        </FormField>
+        <RecordSelect
+          label="Стадия"
+          placeholder="Выберите стадию"
+          rows={stages}
+          rowLabel={nameOrUntitled}
+          value={form.stageId}
+          onValueChange={(stageId) => onChange({ stageId })}
+        />
       )}
-      <FormField label="Компания">
-        <UiRecordPicker
-          aria-label="Компания"
-          value={form.companyId}
-          fixedOptions={NO_COMPANY}
-          options={companyOptions}
-          onValueChange={(companyId) => onChange({ companyId })}
-        />
-      </FormField>
-      <FormField label="Контакт">
-        <UiRecordPicker
-          aria-label="Контакт"
-          value={form.contactId}
-          fixedOptions={NO_CONTACT}
-          options={contactOptions}
-          onValueChange={(contactId) => onChange({ contactId })}
-        />
-      </FormField>
+      <RecordSelect
+        label="Компания"
+        noneLabel="— без компании —"
+        rows={companies}
+        rowLabel={nameOrUntitled}
+        value={form.companyId}
+        onValueChange={(companyId) => onChange({ companyId })}
+      />
+      <RecordSelect
+        label="Контакт"
+        noneLabel="— без контакта —"
+        rows={contacts}
+        rowLabel={contactOptionLabel}
+        value={form.contactId}
+        onValueChange={(contactId) => onChange({ contactId })}
+      />
       <FormField label="Описание" htmlFor="deal-desc">
         <UiTextarea id="deal-desc" rows={2} value={form.description} onChange={(event) => onChange({ description: event.target.value })} />
       </FormField>

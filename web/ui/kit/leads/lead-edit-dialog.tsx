@@ -1,4 +1,3 @@
-import { useMemo } from 'react';
 import {
   contactDisplayName,
   insertLead,
@@ -10,20 +9,14 @@ import {
   type ContactOptionRow,
 } from '../../../data/leads';
 import { getUser } from '../../../data/session-store';
-import { UiButton } from '../button';
-import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../dialog';
+import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
-import { NONE_VALUE } from '../none-value';
-import type { RecordOption } from '../record-options';
-import { UiRecordPicker } from '../record-picker';
+import { RecordSelect } from '../record-select';
 import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../select';
-import { submitOnCtrlEnter } from '../submit-on-ctrl-enter';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
-import { okValues, useEditForm } from '../use-edit-form';
-import { EditFormLoading } from '../edit-form-loading';
-import { withToast } from '../with-toast';
+import { useEditForm } from '../use-edit-form';
 import { DuplicateBox } from './duplicate-box';
 import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
 import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues } from './lead-form';
@@ -38,8 +31,6 @@ export type LeadEditDialogProps = {
 
 export const ORGANIZATION_NOT_SYNCED = 'Организация ещё не синхронизирована — создание недоступно';
 export const LEAD_VANISHED_MESSAGE = 'Лид удалён — изменения не сохранены';
-
-const NO_CONTACT: readonly RecordOption[] = [{ value: NONE_VALUE, label: '— без контакта —' }];
 
 function contactOptionLabel(contact: ContactOptionRow): string {
   const name = contactDisplayName(contact);
@@ -56,9 +47,8 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
   const editing = leadId !== null;
   const { lead, isLoading } = useLeadEditRow(leadId);
   const { contacts } = useContactOptions();
-  const contactOptions = useMemo(() => contacts.map((contact) => ({ value: contact.id, label: contactOptionLabel(contact) })), [contacts]);
   const { organizationId } = useUserOrganization(signedInUserId());
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const edit = useEditForm({
     recordId: leadId,
     open,
     row: lead,
@@ -66,104 +56,80 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
     fromRow: leadFormFromRow,
     empty: () => EMPTY_LEAD_FORM,
   });
+  const { form, set, checked } = edit;
   const hints = useDuplicateHints(form.email, form.phone, open && !editing);
-  const blocked = saving || loading || vanished;
 
-  const handleSave = () =>
-    runSave(async () => {
-      if (blocked) return;
-      const result = leadFormValues(form);
-      if (!result.ok) {
-        toastError(result.message);
-        return;
-      }
-      const now = new Date().toISOString();
-      if (editing) {
-        const patch = changes(okValues(leadFormValues), result.values);
-        const written = await withToast(() => updateLead(db, leadId, patch, now), { success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE });
-        if (written !== null) onOpenChange(false);
-        return;
-      }
-      if (organizationId === null) {
-        toastError(ORGANIZATION_NOT_SYNCED);
-        return;
-      }
-      const written = await withToast(() => insertLead(db, { ...result.values, id: crypto.randomUUID(), organizationId, now }), {
-        success: 'Лид создан',
-      });
-      if (written !== null) onOpenChange(false);
-    });
+  const handleSave = (): EditSave | null => {
+    const read = checked(leadFormValues);
+    if (read === null) return null;
+    const now = new Date().toISOString();
+    if (editing) return { write: () => updateLead(db, leadId, read.changed, now), success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE };
+    if (organizationId === null) {
+      toastError(ORGANIZATION_NOT_SYNCED);
+      return null;
+    }
+    return { write: () => insertLead(db, { ...read.values, id: crypto.randomUUID(), organizationId, now }), success: 'Лид создан' };
+  };
 
   return (
-    <UiDialog open={open} onOpenChange={onOpenChange}>
-      <UiDialogContent data-slot="lead-edit-dialog" className="max-w-lg" onKeyDown={(event) => submitOnCtrlEnter(handleSave, blocked)(event)}>
-        <UiDialogHeader>
-          <UiDialogTitle>{editing ? 'Редактировать лид' : 'Новый лид'}</UiDialogTitle>
-          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
-            {vanished ? 'Лид удалён на другом устройстве: сохранить изменения нельзя.' : 'Поля лида'}
-          </UiDialogDescription>
-        </UiDialogHeader>
-        {loading ? (
-          <EditFormLoading rows={6} />
-        ) : (
-          <div className="grid gap-3">
-            <FormField label="Имя" htmlFor="lead-name">
-              <UiInput id="lead-name" autoFocus value={form.name} onChange={(event) => set({ name: event.target.value })} />
-            </FormField>
-            <div className="grid grid-cols-2 gap-3">
-              <FormField label="Email" htmlFor="lead-email">
-                <UiInput id="lead-email" type="email" value={form.email} onChange={(event) => set({ email: event.target.value })} />
-              </FormField>
-              <FormField label="Телефон" htmlFor="lead-phone">
-                <UiInput id="lead-phone" value={form.phone} onChange={(event) => set({ phone: event.target.value })} />
-              </FormField>
-            </div>
-            {!editing && <DuplicateBox hints={hints} />}
-            <div className="grid grid-cols-2 gap-3">
-              <FormField label="Источник">
-                <UiSelect value={form.source} onValueChange={(source) => set({ source })}>
-                  <UiSelectTrigger aria-label="Источник">
-                    <UiSelectValue />
-                  </UiSelectTrigger>
-                  <UiSelectContent>
-                    <LeadSourceItems current={form.source} />
-                  </UiSelectContent>
-                </UiSelect>
-              </FormField>
-              <FormField label="Статус">
-                <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-                  <UiSelectTrigger aria-label="Статус">
-                    <UiSelectValue />
-                  </UiSelectTrigger>
-                  <UiSelectContent>
-                    <LeadStatusItems current={form.status} />
-                  </UiSelectContent>
-                </UiSelect>
-              </FormField>
-            </div>
-            <FormField label="Контакт">
-              <UiRecordPicker
-                aria-label="Контакт"
-                value={form.contact}
-                fixedOptions={NO_CONTACT}
-                options={contactOptions}
-                onValueChange={(contact) => set({ contact })}
-              />
-            </FormField>
-            <FormField label="Сообщение" htmlFor="lead-message">
-              <UiTextarea id="lead-message" rows={2} value={form.message} onChange={(event) => set({ message: event.target.value })} />
-            </FormField>
-          </div>
-        )}
-        <UiDialogFooter>
-          <UiButton variant="outline" onClick={() => onOpenChange(false)}>
-            Отмена
-          </UiButton>
-          <UiButton onClick={() => void handleSave()} disabled={blocked}>
-            {editing ? 'Сохранить' : 'Создать'}
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+    <EditDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      slot="lead-edit-dialog"
+      className="max-w-lg"
+      title={editing ? 'Редактировать лид' : 'Новый лид'}
+      description="Поля лида"
+      vanishedNotice="Лид удалён на другом устройстве: сохранить изменения нельзя."
+      edit={edit}
+      loadingRows={6}
+      onSave={handleSave}
+      saveLabel={editing ? 'Сохранить' : 'Создать'}
+    >
+      <FormField label="Имя" htmlFor="lead-name">
+        <UiInput id="lead-name" autoFocus value={form.name} onChange={(event) => set({ name: event.target.value })} />
+      </FormField>
+      <div className="grid grid-cols-2 gap-3">
+        <FormField label="Email" htmlFor="lead-email">
+          <UiInput id="lead-email" type="email" value={form.email} onChange={(event) => set({ email: event.target.value })} />
+        </FormField>
+        <FormField label="Телефон" htmlFor="lead-phone">
+          <UiInput id="lead-phone" value={form.phone} onChange={(event) => set({ phone: event.target.value })} />
+        </FormField>
+      </div>
+      {!editing && <DuplicateBox hints={hints} />}
+      <div className="grid grid-cols-2 gap-3">
+        <FormField label="Источник">
+          <UiSelect value={form.source} onValueChange={(source) => set({ source })}>
+            <UiSelectTrigger aria-label="Источник">
+              <UiSelectValue />
+            </UiSelectTrigger>
+            <UiSelectContent>
+              <LeadSourceItems current={form.source} />
+            </UiSelectContent>
+          </UiSelect>
+        </FormField>
+        <FormField label="Статус">
+          <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
+            <UiSelectTrigger aria-label="Статус">
+              <UiSelectValue />
+            </UiSelectTrigger>
+            <UiSelectContent>
+              <LeadStatusItems current={form.status} />
+            </UiSelectContent>
+          </UiSelect>
+        </FormField>
+      </div>
+      <RecordSelect
+        label="Контакт"
+        noneLabel="— без контакта —"
+        rows={contacts}
+        rowLabel={contactOptionLabel}
+        value={form.contact}
+        onValueChange={(contact) => set({ contact })}
+      />
+      <FormField label="Сообщение" htmlFor="lead-message">
+        <UiTextarea id="lead-message" rows={2} value={form.message} onChange={(event) => set({ message: event.target.value })} />
+      </FormField>
+    </EditDialog>
   );
 }

@@ -1,12 +1,8 @@
-import { UiButton } from '../../kit/button';
-import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
-import { toastError } from '../../kit/toast';
-import { okValues, useEditForm } from '../../kit/use-edit-form';
-import { EditFormLoading } from '../../kit/edit-form-loading';
-import { withToast } from '../../kit/with-toast';
+import { useEditForm } from '../../kit/use-edit-form';
 import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
 import { RuleConditionFields } from './rule-condition-fields';
 import { CodeSelect } from './code-select';
@@ -26,7 +22,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
   const db = useRuleDatabase();
   const { rule, isLoading } = useRule(ruleId);
   const { stages, users } = useRuleOptions();
-  const { form, set, filled, loading, vanished, saving, runSave, changes } = useEditForm({
+  const edit = useEditForm({
     recordId: ruleId,
     open,
     row: rule,
@@ -34,6 +30,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
     fromRow: ruleFormFromRow,
     empty: () => EMPTY_RULE_FORM,
   });
+  const { form, set, checked } = edit;
 
   const valueOptions: [string, string][] =
     form.trigger === 'DEAL_STAGE_CHANGED'
@@ -44,86 +41,66 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
     ...users.map((user): [string, string] => [user.id, user.name || user.email || user.id]),
   ];
 
-  const handleSave = () =>
-    runSave(async () => {
-      if (loading || vanished) return;
-      const check = checkRuleForm(form, filled);
-      if (!check.ok) {
-        toastError(check.message);
-        return;
-      }
-      const now = new Date().toISOString();
-      if (ruleId === null) {
-        const written = await withToast(() => insertRule(db, crypto.randomUUID(), check.values, now), { success: 'Правило создано' });
-        if (written !== null) onOpenChange(false);
-        return;
-      }
-      const patch = changes(okValues(checkRuleForm), check.values);
-      const written = await withToast(() => updateRule(db, ruleId, patch, now), { success: 'Правило обновлено' });
-      if (written !== null) onOpenChange(false);
-    });
+  const handleSave = (): EditSave | null => {
+    const read = checked(checkRuleForm);
+    if (read === null) return null;
+    const now = new Date().toISOString();
+    if (ruleId === null) return { write: () => insertRule(db, crypto.randomUUID(), read.values, now), success: 'Правило создано' };
+    return { write: () => updateRule(db, ruleId, read.changed, now), success: 'Правило обновлено' };
+  };
 
   return (
-    <UiDialog open={open} onOpenChange={onOpenChange}>
-      <UiDialogContent data-slot="rule-dialog" className="max-h-[85vh] max-w-lg overflow-y-auto">
-        <UiDialogHeader>
-          <UiDialogTitle>{ruleId !== null ? 'Правило' : 'Новое правило'}</UiDialogTitle>
-          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
-            {vanished ? 'Правило удалено на другом устройстве: сохранить изменения нельзя.' : 'Триггер, действие и условия правила'}
-          </UiDialogDescription>
-        </UiDialogHeader>
-        {loading ? (
-          <EditFormLoading rows={6} />
-        ) : (
-          <div className="grid gap-3">
-            <FormField label="Название" htmlFor="au-name">
-              <UiInput id="au-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
-            </FormField>
-            <div className="grid grid-cols-2 gap-3">
-              <CodeSelect label="Триггер" value={form.trigger} options={Object.entries(AUTOMATION_TRIGGERS)} onChange={(trigger) => set({ trigger, triggerValue: '' })} />
-              <CodeSelect
-                label={form.trigger === 'DEAL_STAGE_CHANGED' ? 'Стадия' : 'Статус'}
-                value={form.triggerValue}
-                placeholder="Выберите…"
-                options={valueOptions}
-                onChange={(triggerValue) => set({ triggerValue })}
-              />
-            </div>
-            <div className="grid grid-cols-2 gap-3">
-              <CodeSelect label="Действие" value={form.action} options={Object.entries(AUTOMATION_ACTIONS)} onChange={(action) => set({ action })} />
-              <CodeSelect
-                label="Получатель"
-                value={form.recipientId === '' ? NONE_VALUE : form.recipientId}
-                options={userOptions}
-                onChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
-              />
-            </div>
-            {form.action === FOLLOW_UP && (
-              <div className="grid grid-cols-2 gap-3">
-                <FormField label="Через дней" htmlFor="au-days">
-                  <UiInput id="au-days" inputMode="numeric" value={form.days} onChange={(event) => set({ days: event.target.value })} />
-                </FormField>
-                <FormField label="Текст (необязательно)" htmlFor="au-text">
-                  <UiInput id="au-text" value={form.reminderText} onChange={(event) => set({ reminderText: event.target.value })} />
-                </FormField>
-              </div>
-            )}
-            <RuleConditionFields form={form} onChange={set} />
-            <label className="flex items-center gap-2 text-sm">
-              <input type="checkbox" checked={form.active} onChange={(event) => set({ active: event.target.checked })} />
-              Активно
-            </label>
-          </div>
-        )}
-        <UiDialogFooter>
-          <UiButton variant="outline" onClick={() => onOpenChange(false)}>
-            Отмена
-          </UiButton>
-          <UiButton disabled={saving || loading || vanished || form.name.trim() === ''} onClick={() => void handleSave()}>
-            Сохранить
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+    <EditDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      slot="rule-dialog"
+      className="max-h-[85vh] max-w-lg overflow-y-auto"
+      title={ruleId !== null ? 'Правило' : 'Новое правило'}
+      description="Триггер, действие и условия правила"
+      vanishedNotice="Правило удалено на другом устройстве: сохранить изменения нельзя."
+      edit={edit}
+      loadingRows={6}
+      canSave={form.name.trim() !== ''}
+      onSave={handleSave}
+      ctrlEnterSaves={false}
+    >
+      <FormField label="Название" htmlFor="au-name">
+        <UiInput id="au-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
+      </FormField>
+      <div className="grid grid-cols-2 gap-3">
+        <CodeSelect label="Триггер" value={form.trigger} options={Object.entries(AUTOMATION_TRIGGERS)} onChange={(trigger) => set({ trigger, triggerValue: '' })} />
+        <CodeSelect
+          label={form.trigger === 'DEAL_STAGE_CHANGED' ? 'Стадия' : 'Статус'}
+          value={form.triggerValue}
+          placeholder="Выберите…"
+          options={valueOptions}
+          onChange={(triggerValue) => set({ triggerValue })}
+        />
+      </div>
+      <div className="grid grid-cols-2 gap-3">
+        <CodeSelect label="Действие" value={form.action} options={Object.entries(AUTOMATION_ACTIONS)} onChange={(action) => set({ action })} />
+        <CodeSelect
+          label="Получатель"
+          value={form.recipientId === '' ? NONE_VALUE : form.recipientId}
+          options={userOptions}
+          onChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
+        />
+      </div>
+      {form.action === FOLLOW_UP && (
+        <div className="grid grid-cols-2 gap-3">
+          <FormField label="Через дней" htmlFor="au-days">
+            <UiInput id="au-days" inputMode="numeric" value={form.days} onChange={(event) => set({ days: event.target.value })} />
+          </FormField>
+          <FormField label="Текст (необязательно)" htmlFor="au-text">
+            <UiInput id="au-text" value={form.reminderText} onChange={(event) => set({ reminderText: event.target.value })} />
+          </FormField>
+        </div>
+      )}
+      <RuleConditionFields form={form} onChange={set} />
+      <label className="flex items-center gap-2 text-sm">
+        <input type="checkbox" checked={form.active} onChange={(event) => set({ active: event.target.checked })} />
+        Активно
+      </label>
+    </EditDialog>
   );
 }

@@ -1,13 +1,9 @@
 import { updateCompany, useCompanyEditRow, type CompanyEditRow, type CompanyFields } from '../../../data/companies';
 import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
-import { UiButton } from '../../kit/button';
-import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
-import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { useEditForm } from '../../kit/use-edit-form';
-import { EditFormLoading } from '../../kit/edit-form-loading';
-import { withToast } from '../../kit/with-toast';
 
 export type CompanyEditDialogProps = { companyId: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -34,7 +30,7 @@ function companyValues(form: CompanyForm): CompanyFields {
 export function CompanyEditDialog({ companyId, open, onOpenChange }: CompanyEditDialogProps) {
   const db = useRecordDatabase();
   const { company, isLoading } = useCompanyEditRow(companyId);
-  const { form, set, loading, vanished, saving, runSave, changes } = useEditForm({
+  const edit = useEditForm({
     recordId: companyId,
     open,
     row: company,
@@ -42,60 +38,49 @@ export function CompanyEditDialog({ companyId, open, onOpenChange }: CompanyEdit
     fromRow: formFromRow,
     empty: () => EMPTY_FORM,
   });
-  const canSave = !saving && !loading && !vanished && form.name.trim() !== '';
+  const { form, set, changes } = edit;
 
-  const handleSave = () =>
-    runSave(async () => {
-      if (!companyId || !canSave) return;
-      const patch = changes(companyValues, companyValues(form));
-      const written = await withToast(() => updateCompany(db, companyId, patch, new Date().toISOString()), {
-        success: 'Компания обновлена',
-        vanished: COMPANY_VANISHED_MESSAGE,
-      });
-      if (written !== null) onOpenChange(false);
-    });
+  const handleSave = (): EditSave | null => {
+    if (!companyId) return null;
+    const patch = changes(companyValues, companyValues(form));
+    return {
+      write: () => updateCompany(db, companyId, patch, new Date().toISOString()),
+      success: 'Компания обновлена',
+      vanished: COMPANY_VANISHED_MESSAGE,
+    };
+  };
 
   return (
-    <UiDialog open={open} onOpenChange={onOpenChange}>
-      <UiDialogContent data-slot="company-edit-dialog" className="max-w-lg" onKeyDown={(event) => submitOnCtrlEnter(handleSave, !canSave)(event)}>
-        <UiDialogHeader>
-          <UiDialogTitle>Редактировать компанию</UiDialogTitle>
-          <UiDialogDescription className={vanished ? 'text-destructive' : 'sr-only'}>
-            {vanished ? 'Компания удалена на другом устройстве: сохранить изменения нельзя.' : 'Поля компании'}
-          </UiDialogDescription>
-        </UiDialogHeader>
-        {loading ? (
-          <EditFormLoading rows={5} />
-        ) : (
-          <div className="grid gap-3">
-            <FormField label="Название" htmlFor="co-name">
-              <UiInput id="co-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
-            </FormField>
-            <div className="grid grid-cols-2 gap-3">
-              <FormField label="Отрасль" htmlFor="co-industry">
-                <UiInput id="co-industry" value={form.industry} onChange={(event) => set({ industry: event.target.value })} />
-              </FormField>
-              <FormField label="Телефон" htmlFor="co-phone">
-                <UiInput id="co-phone" value={form.phone} onChange={(event) => set({ phone: event.target.value })} />
-              </FormField>
-            </div>
-            <FormField label="Сайт" htmlFor="co-website">
-              <UiInput id="co-website" placeholder="https://" value={form.website} onChange={(event) => set({ website: event.target.value })} />
-            </FormField>
-            <FormField label="Адрес" htmlFor="co-address">
-              <UiInput id="co-address" value={form.address} onChange={(event) => set({ address: event.target.value })} />
-            </FormField>
-          </div>
-        )}
-        <UiDialogFooter>
-          <UiButton variant="outline" onClick={() => onOpenChange(false)}>
-            Отмена
-          </UiButton>
-          <UiButton onClick={() => void handleSave()} disabled={!canSave}>
-            Сохранить
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+    <EditDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      slot="company-edit-dialog"
+      className="max-w-lg"
+      title="Редактировать компанию"
+      description="Поля компании"
+      vanishedNotice="Компания удалена на другом устройстве: сохранить изменения нельзя."
+      edit={edit}
+      loadingRows={5}
+      canSave={form.name.trim() !== ''}
+      onSave={handleSave}
+    >
+      <FormField label="Название" htmlFor="co-name">
+        <UiInput id="co-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
+      </FormField>
+      <div className="grid grid-cols-2 gap-3">
+        <FormField label="Отрасль" htmlFor="co-industry">
+          <UiInput id="co-industry" value={form.industry} onChange={(event) => set({ industry: event.target.value })} />
+        </FormField>
+        <FormField label="Телефон" htmlFor="co-phone">
+          <UiInput id="co-phone" value={form.phone} onChange={(event) => set({ phone: event.target.value })} />
+        </FormField>
+      </div>
+      <FormField label="Сайт" htmlFor="co-website">
+        <UiInput id="co-website" placeholder="https://" value={form.website} onChange={(event) => set({ website: event.target.value })} />
+      </FormField>
+      <FormField label="Адрес" htmlFor="co-address">
+        <UiInput id="co-address" value={form.address} onChange={(event) => set({ address: event.target.value })} />
+      </FormField>
+    </EditDialog>
   );
 }

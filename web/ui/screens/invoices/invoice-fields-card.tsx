@@ -1,11 +1,11 @@
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
-import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
-import { namedOptions, type RecordOption } from '../../kit/record-options';
-import { UiRecordPicker } from '../../kit/record-picker';
+import { fromSelectValue, toSelectValue } from '../../kit/none-value';
+import { nameOrEmpty } from '../../kit/record-options';
+import { RecordSelect } from '../../kit/record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
 import { INVOICE_STATUSES, INVOICE_STATUS_LABELS } from '../../../shared/invoice-values';
@@ -31,10 +31,7 @@ const textsOf = (invoice: InvoiceRow): LocalTexts => ({
   notes: invoice.notes ?? '',
 });
 
-const NO_COMPANY: readonly RecordOption[] = [{ value: NONE_VALUE, label: 'Без компании' }];
-
 export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus }: InvoiceFieldsCardProps) {
-  const companyOptions = useMemo(() => namedOptions(companies, ''), [companies]);
   // Number, dates and notes are the user's texts, filled once per invoice; company and status follow the row.
   const [texts, setTexts] = useState<LocalTexts>(() => textsOf(invoice));
   // What each field was filled with or last saved: leaving a field compares with it, never with the
@@ -71,16 +68,15 @@ export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus
       <FormField label="Номер" htmlFor="inv-num">
         <UiInput id="inv-num" value={texts.number} onChange={(event) => set({ number: event.target.value })} onBlur={handleNumberBlur} />
       </FormField>
-      <FormField label="Компания">
-        <UiRecordPicker
-          aria-label="Компания"
-          placeholder="Без компании"
-          value={toSelectValue(invoice.companyId)}
-          fixedOptions={NO_COMPANY}
-          options={companyOptions}
-          onValueChange={(value) => onSave({ companyId: fromSelectValue(value) })}
-        />
-      </FormField>
+      <RecordSelect
+        label="Компания"
+        noneLabel="Без компании"
+        placeholder="Без компании"
+        rows={companies}
+        rowLabel={nameOrEmpty}
+        value={toSelectValue(invoice.companyId)}
+        onValueChange={(value) => onSave({ companyId: fromSelectValue(value) })}
+      />
       <FormField label="Дата выставления" htmlFor="inv-issue">
         <UiDateField id="inv-issue" value={texts.issue} onChange={(value) => handleDate('issueDate', value)} />
       </FormField>

@@ -1,13 +1,9 @@
-import { UiButton } from '../../kit/button';
-import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
-import { EditFormLoading } from '../../kit/edit-form-loading';
+import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
-import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
-import { withToast } from '../../kit/with-toast';
 import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
 import { editedSeconds, minutesText, readMinutes } from './timesheet-model';
@@ -34,7 +30,7 @@ function entryValues(form: TimeEntryForm, storedSeconds: number | null): TimeEnt
 export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) {
   const db = useTaskDatabase();
   const { entry, isLoading } = useTimeEntryEditRow(log.id);
-  const { form, set, filledRow, loading, vanished, saving, runSave, changes } = useEditForm({
+  const edit = useEditForm({
     recordId: log.id,
     open: true,
     row: entry,
@@ -42,60 +38,49 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
     fromRow: formFromRow,
     empty: () => EMPTY_FORM,
   });
+  const { form, set, filledRow, changes } = edit;
   const storedSeconds = filledRow?.durationSeconds ?? null;
   const values = entryValues(form, storedSeconds);
-  const canSave = values !== null && !saving && !loading && !vanished;
   const readMinutesField = readMinutes(form.minutes, 0);
   const minutesError = readMinutesField.ok ? null : readMinutesField.message;
 
-  const handleSave = () =>
-    runSave(async () => {
-      if (values === null || !canSave) return;
-      const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values);
-      const written = await withToast(() => updateTimeEntry(db, log.id, patch, new Date().toISOString()), { success: 'Запись обновлена' });
-      if (written !== null) onClose();
-    });
+  const handleSave = (): EditSave | null => {
+    if (values === null) return null;
+    const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values);
+    return { write: () => updateTimeEntry(db, log.id, patch, new Date().toISOString()), success: 'Запись обновлена' };
+  };
 
   return (
-    <UiDialog open onOpenChange={(open) => !open && onClose()}>
-      <UiDialogContent data-slot="time-entry-edit-dialog" className="max-w-md" onKeyDown={(event) => submitOnCtrlEnter(handleSave, !canSave)(event)}>
-        <UiDialogHeader>
-          <UiDialogTitle>Изменить запись времени</UiDialogTitle>
-          <UiDialogDescription className={vanished ? 'text-destructive' : log.taskTitle ? 'text-muted-foreground' : 'sr-only'}>
-            {vanished ? 'Запись удалена на другом устройстве: сохранить изменения нельзя.' : (log.taskTitle ?? 'Запись без задачи')}
-          </UiDialogDescription>
-        </UiDialogHeader>
-        {loading ? (
-          <EditFormLoading rows={2} />
-        ) : (
-          <div className="grid gap-3">
-            <FormField label="Минуты" htmlFor="tl-min">
-              <UiInput
-                id="tl-min"
-                type="number"
-                min={0}
-                autoFocus
-                aria-invalid={minutesError !== null || undefined}
-                aria-describedby={minutesError !== null ? 'tl-min-error' : undefined}
-                value={form.minutes}
-                onChange={(event) => set({ minutes: event.target.value })}
-              />
-              {minutesError !== null && <FieldError id="tl-min-error">{minutesError}</FieldError>}
-            </FormField>
-            <FormField label="Описание" htmlFor="tl-desc">
-              <UiTextarea id="tl-desc" rows={2} value={form.description} onChange={(event) => set({ description: event.target.value })} />
-            </FormField>
-          </div>
-        )}
-        <UiDialogFooter>
-          <UiButton variant="outline" onClick={onClose}>
-            Отмена
-          </UiButton>
-          <UiButton disabled={!canSave} onClick={() => void handleSave()}>
-            Сохранить
-          </UiButton>
-        </UiDialogFooter>
-      </UiDialogContent>
-    </UiDialog>
+    <EditDialog
+      open
+      onOpenChange={(open) => !open && onClose()}
+      slot="time-entry-edit-dialog"
+      className="max-w-md"
+      title="Изменить запись времени"
+      description={log.taskTitle ?? 'Запись без задачи'}
+      showDescription={!!log.taskTitle}
+      vanishedNotice="Запись удалена на другом устройстве: сохранить изменения нельзя."
+      edit={edit}
+      loadingRows={2}
+      canSave={values !== null}
+      onSave={handleSave}
+    >
+      <FormField label="Минуты" htmlFor="tl-min">
+        <UiInput
+          id="tl-min"
+          type="number"
+          min={0}
+          autoFocus
+          aria-invalid={minutesError !== null || undefined}
+          aria-describedby={minutesError !== null ? 'tl-min-error' : undefined}
+          value={form.minutes}
+          onChange={(event) => set({ minutes: event.target.value })}
+        />
+        {minutesError !== null && <FieldError id="tl-min-error">{minutesError}</FieldError>}
+      </FormField>
+      <FormField label="Описание" htmlFor="tl-desc">
+        <UiTextarea id="tl-desc" rows={2} value={form.description} onChange={(event) => set({ description: event.target.value })} />
+      </FormField>
+    </EditDialog>
   );
 }
