@@ -115,10 +115,11 @@ describe('ListScreen', () => {
     view = render(<Harness onExport={onExport} onDelete={onDelete} />);
     click(box('Выбрать все'));
     view.rerender(<Harness shown={ROWS.slice(0, 2)} onExport={onExport} onDelete={onDelete} />);
-    // The hidden row stays selected and counted, but is not exported.
-    expect(text('[data-slot="selection-bar"] span')).toBe('Выбрано: 3');
+    click(box('Выбрать Бета'));
+    // The hidden row stays selected and counted, but is not exported; the unselected shown one neither.
+    expect(text('[data-slot="selection-bar"] span')).toBe('Выбрано: 2');
     click(buttonByText('Экспорт'));
-    expect(onExport).toHaveBeenCalledWith(ROWS.slice(0, 2));
+    expect(onExport).toHaveBeenCalledWith([ROWS[0]]);
     click(buttonByText('Удалить'));
     expect(onDelete).toHaveBeenCalledTimes(1);
   });
