@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
 import { UiTable } from '../table';
 import { useWindowedList } from './use-windowed-list';
+import { drawWindow } from './windowing';
 
 export type WindowedTableProps<Item> = {
   items: readonly Item[];
@@ -18,20 +19,13 @@ export type WindowedTableProps<Item> = {
 /** A table of thousands of records that draws only the rows around the view. */
 export function WindowedTable<Item>({ items, keyOf, keyAttribute, estimate, columns, header, renderItem, pinned }: WindowedTableProps<Item>) {
   const { listRef, parts } = useWindowedList(items, { keyOf, keyAttribute, estimate, pinned });
-  const drawn: ReactNode[] = [];
-  for (const part of parts) {
-    if (part.kind === 'gap') {
-      drawn.push(
-        <tbody key={`gap-${part.start}`} aria-hidden="true">
-          <tr>
-            <td colSpan={columns} style={{ height: part.height, padding: 0 }} />
-          </tr>
-        </tbody>,
-      );
-      continue;
-    }
-    for (const item of items.slice(part.start, part.end)) drawn.push(renderItem(item));
-  }
+  const drawn = drawWindow(parts, items, renderItem, (gap) => (
+    <tbody key={`gap-${gap.start}`} aria-hidden="true">
+      <tr>
+        <td colSpan={columns} style={{ height: gap.height, padding: 0 }} />
+      </tr>
+    </tbody>
+  ));
   return (
     <UiTable ref={listRef}>
       {header}

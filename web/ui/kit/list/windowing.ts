@@ -79,3 +79,18 @@ export function fixedRowParts(count: number, rowHeight: number, from: number, to
   if (next < count) parts.push({ kind: 'gap', start: next, end: count, height: (count - next) * rowHeight });
   return parts;
 }
+
+/** What a window draws, in list order: each drawn item, and one spacer for each gap. */
+export function drawWindow<Item, Drawn>(
+  parts: readonly WindowPart[],
+  items: readonly Item[],
+  drawItem: (item: Item) => Drawn,
+  drawGap: (gap: WindowPart & { kind: 'gap' }) => Drawn,
+): Drawn[] {
+  const drawn: Drawn[] = [];
+  for (const part of parts) {
+    if (part.kind === 'gap') drawn.push(drawGap(part));
+    else for (const item of items.slice(part.start, part.end)) drawn.push(drawItem(item));
+  }
+  return drawn;
+}

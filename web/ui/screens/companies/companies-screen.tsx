@@ -8,19 +8,17 @@ import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
-import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
+import { ListScreen, type ListBulkActions, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
+import { ListTable } from '../../kit/list/list-table';
+import type { ListRowState } from '../../kit/list/row-state';
 import { useSelection } from '../../kit/list/use-selection';
-import { WindowedTable } from '../../kit/list/windowed-table';
 import { SearchInput } from '../../kit/search-input';
-import { UiSkeleton } from '../../kit/skeleton';
-import { UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
 import { addCompany, bulkDeleteSelectedCompanies, deleteOneCompany, importCompanies } from './company-actions';
 import { COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, COMPANY_IMPORT_FIELDS } from './company-csv';
 import { CompanyEditDialog } from './company-edit-dialog';
-import { COMPANY_COLUMNS, CompanyRow } from './company-row';
-import { SelectionBar } from '../../kit/list/selection-bar';
+import { COMPANY_TABLE, CompanyRow } from './company-row';
 import { filterCompanies } from './company-values';
 
 export type CompaniesScreenProps = {
@@ -28,8 +26,9 @@ export type CompaniesScreenProps = {
   openTarget?: OpenRequest | null;
 };
 
-const companyKey = (company: CompanyListRow) => company.id;
-const ROW_ESTIMATE_PX = 49;
+const exportCompanies = (rows: readonly CompanyListRow[]) => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, rows);
+const COMPANY_PLACEHOLDER: ListPlaceholder = { slot: 'company-skeleton', className: 'h-10' };
+const COMPANY_EMPTY: ListEmptyTexts = { icon: Building2, title: 'Компаний пока нет', hint: 'Добавьте первую компанию в поле выше.' };
 
 export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScreenProps) {
   const db = useRecordDatabase();
@@ -48,7 +47,6 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
   const visibleIds = useMemo(() => visible.map((company) => company.id), [visible]);
   const presentIds = useMemo(() => companies.map((company) => company.id), [companies]);
   const selection = useSelection(visibleIds, presentIds);
-  const pinned = useMemo(() => [expandedId], [expandedId]);
 
   useOpenRequest(openTarget, 'Company', 'Компания не найдена', setExpandedId);
 
@@ -75,19 +73,10 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
     await deleteOneCompany(db, deleteId);
   };
 
-  const renderRow = (company: CompanyListRow) => (
-    <CompanyRow
-      key={company.id}
-      row={company}
-      selected={selection.isSelected(company.id)}
-      expanded={company.id === expandedId}
-      onNavigate={onNavigate}
-      onToggleSelected={selection.toggle}
-      onExpand={setExpandedId}
-      onCreateDeal={setDealCompanyId}
-      onEdit={setEditId}
-      onDelete={setDeleteId}
-    />
+  const bulk: ListBulkActions<CompanyListRow> = { selection, keyOf: COMPANY_TABLE.keyOf, onExport: exportCompanies, onDelete: handleBulkDelete };
+
+  const renderRow = (company: CompanyListRow, state: ListRowState) => (
+    <CompanyRow key={company.id} row={company} {...state} onNavigate={onNavigate} onCreateDeal={setDealCompanyId} onEdit={setEditId} onDelete={setDeleteId} />
   );
 
   return (
@@ -111,58 +100,13 @@ export function CompaniesScreen({ onNavigate, openTarget = null }: CompaniesScre
         <CsvExchangeButtons
           onImport={() => setImportOpen(true)}
           canExport={visible.length > 0}
-          onExport={() => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, visible)}
+          onExport={() => exportCompanies(visible)}
         />
       </div>
       {!isLoading && companies.length > 0 && <SearchInput value={search} placeholder="Поиск компаний…" onChange={setSearch} />}
-      {isLoading ? (
-        <div data-slot="company-skeleton" className="grid gap-2">
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-        </div>
-      ) : companies.length === 0 ? (
-        <EmptyState icon={Building2} title="Компаний пока нет" hint="Добавьте первую компанию в поле выше." />
-      ) : visible.length === 0 ? (
-        <EmptyState icon={Building2} title="Ничего не найдено" />
-      ) : (
-        <>
-          {selection.size > 0 && (
-            <SelectionBar
-              size={selection.size}
-              onExport={() => exportCsv(COMPANIES_CSV_FILE, COMPANY_EXPORT_COLUMNS, visible.filter((company) => selection.isSelected(company.id)))}
-              onDelete={() => void handleBulkDelete()}
-              onClear={selection.clear}
-            />
-          )}
-          <div className="glass-card rounded-lg">
-            <WindowedTable
-              items={visible}
-              keyOf={companyKey}
-              keyAttribute="data-company-id"
-              estimate={ROW_ESTIMATE_PX}
-              columns={COMPANY_COLUMNS}
-              pinned={pinned}
-              renderItem={renderRow}
-              header={
-                <UiTableHeader>
-                  <UiTableRow>
-                    <UiTableHead className="w-8">
-                      <input type="checkbox" aria-label="Выбрать все" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
-                    </UiTableHead>
-                    <UiTableHead>Название</UiTableHead>
-                    <UiTableHead className="hidden sm:table-cell">Отрасль</UiTableHead>
-                    <UiTableHead className="hidden lg:table-cell">Телефон</UiTableHead>
-                    <UiTableHead className="hidden lg:table-cell">Сайт</UiTableHead>
-                    <UiTableHead className="hidden md:table-cell">Контакты</UiTableHead>
-                    <UiTableHead />
-                  </UiTableRow>
-                </UiTableHeader>
-              }
-            />
-          </div>
-        </>
-      )}
+      <ListScreen isLoading={isLoading} total={companies.length} rows={visible} placeholder={COMPANY_PLACEHOLDER} empty={COMPANY_EMPTY} bulk={bulk}>
+        <ListTable {...COMPANY_TABLE} items={visible} selection={selection} expandedId={expandedId} onExpand={setExpandedId} renderRow={renderRow} />
+      </ListScreen>
       {dealCompanyId !== null && (
         <DealEditDialog open initialCompanyId={dealCompanyId} onOpenChange={(open) => !open && setDealCompanyId(null)} />
       )}

@@ -3,25 +3,33 @@ import { ChevronDown, ChevronRight, Handshake, Pencil, Trash2 } from 'lucide-rea
 import type { CompanyListRow } from '../../../data/companies';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
+import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';
+import type { ListRowState } from '../../kit/list/row-state';
 import { samePropsWithRow } from '../../kit/list/row-equality';
 import { mergeClasses } from '../../kit/merge-classes';
 import { UiTableBody, UiTableCell, UiTableRow } from '../../kit/table';
 import { CompanyDetailPanel } from './company-detail-panel';
 import { websiteHref } from './company-values';
 
-export type CompanyRowProps = {
+export type CompanyRowProps = ListRowState & {
   row: CompanyListRow;
-  selected: boolean;
-  expanded: boolean;
   onNavigate?: (tab: string, id?: string | null) => void;
-  onToggleSelected: (id: string) => void;
-  onExpand: (id: string | null) => void;
   onCreateDeal: (id: string) => void;
   onEdit: (id: string) => void;
   onDelete: (id: string) => void;
 };
 
-export const COMPANY_COLUMNS = 7;
+const COMPANY_HEADS: readonly ListTableHead[] = [
+  { label: 'Название' },
+  { label: 'Отрасль', className: 'hidden sm:table-cell' },
+  { label: 'Телефон', className: 'hidden lg:table-cell' },
+  { label: 'Сайт', className: 'hidden lg:table-cell' },
+  { label: 'Контакты', className: 'hidden md:table-cell' },
+];
+export const COMPANY_COLUMNS = listTableColumns(COMPANY_HEADS);
+// A row is one line high until it is measured.
+const ROW_ESTIMATE_PX = 49;
+export const COMPANY_TABLE: ListTableLayout<CompanyListRow> = { keyOf: (company) => company.id, keyAttribute: 'data-company-id', estimate: ROW_ESTIMATE_PX, heads: COMPANY_HEADS };
 
 const dash = (text: string | null) => text || '—';
 

@@ -4,24 +4,32 @@ import type { ContactListRow } from '../../../data/contacts';
 import { contactDisplayName } from '../../../data/leads';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
+import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';
+import type { ListRowState } from '../../kit/list/row-state';
 import { samePropsWithRow } from '../../kit/list/row-equality';
 import { UiTableBody, UiTableCell, UiTableRow } from '../../kit/table';
 import { ContactDetailPanel } from './contact-detail-panel';
 import { mailtoHref } from './contact-values';
 
-export type ContactRowProps = {
+export type ContactRowProps = ListRowState & {
   row: ContactListRow;
-  selected: boolean;
-  expanded: boolean;
   onNavigate?: (tab: string, id?: string | null) => void;
-  onToggleSelected: (id: string) => void;
-  onExpand: (id: string | null) => void;
   onCreateDeal: (contact: ContactListRow) => void;
   onEdit: (id: string) => void;
   onDelete: (id: string) => void;
 };
 
-export const CONTACT_COLUMNS = 7;
+const CONTACT_HEADS: readonly ListTableHead[] = [
+  { label: 'Имя' },
+  { label: 'Должность', className: 'hidden @3xl:table-cell' },
+  { label: 'Email', className: 'hidden @xl:table-cell' },
+  { label: 'Телефон', className: 'hidden @4xl:table-cell' },
+  { label: 'Компания', className: 'hidden @lg:table-cell' },
+];
+export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
+// A row is one line high until it is measured.
+const ROW_ESTIMATE_PX = 49;
+export const CONTACT_TABLE: ListTableLayout<ContactListRow> = { keyOf: (contact) => contact.id, keyAttribute: 'data-contact-id', estimate: ROW_ESTIMATE_PX, heads: CONTACT_HEADS };
 
 function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavigate?: ContactRowProps['onNavigate'] }) {
   if (!contact.companyName) return <>—</>;

@@ -9,17 +9,15 @@ import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { CONTACTS_CSV_FILE, CONTACT_CSV_FIELDS } from '../../kit/contacts/contact-csv';
 import { DealEditDialog } from '../../kit/deals/deal-edit-dialog';
-import { EmptyState } from '../../kit/empty-state';
-import { SelectionBar } from '../../kit/list/selection-bar';
+import { ListScreen, type ListBulkActions, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
+import { ListTable } from '../../kit/list/list-table';
+import type { ListRowState } from '../../kit/list/row-state';
 import { useSelection } from '../../kit/list/use-selection';
-import { WindowedTable } from '../../kit/list/windowed-table';
 import { SearchInput } from '../../kit/search-input';
-import { UiSkeleton } from '../../kit/skeleton';
-import { UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
 import { bulkDeleteSelectedContacts, deleteOneContact, importContacts } from './contact-actions';
 import { ContactEditDialog } from './contact-edit-dialog';
-import { CONTACT_COLUMNS, ContactRow } from './contact-row';
+import { CONTACT_TABLE, ContactRow } from './contact-row';
 import { filterContacts } from './contact-values';
 
 export type ContactsScreenProps = {
@@ -29,8 +27,13 @@ export type ContactsScreenProps = {
 
 export const CONTACT_EXPORT_COLUMNS = [...CONTACT_CSV_FIELDS, { key: 'companyName', label: 'Компания' }];
 
-const contactKey = (contact: ContactListRow) => contact.id;
-const ROW_ESTIMATE_PX = 49;
+const exportContacts = (rows: readonly ContactListRow[]) => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, rows);
+const CONTACT_PLACEHOLDER: ListPlaceholder = { slot: 'contact-skeleton', className: 'h-12' };
+const CONTACT_EMPTY: ListEmptyTexts = {
+  icon: Contact,
+  title: 'Контактов пока нет',
+  hint: 'Создайте первый контакт кнопкой выше или добавьте его на карточке компании.',
+};
 
 export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreenProps) {
   const db = useRecordDatabase();
@@ -47,7 +50,6 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
   const visibleIds = useMemo(() => visible.map((contact) => contact.id), [visible]);
   const presentIds = useMemo(() => contacts.map((contact) => contact.id), [contacts]);
   const selection = useSelection(visibleIds, presentIds);
-  const pinned = useMemo(() => [expandedId], [expandedId]);
 
   useOpenRequest(openTarget, 'Contact', 'Контакт не найден', setExpandedId);
 
@@ -67,19 +69,10 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
 
   const handleCreateDeal = useCallback((contact: ContactListRow) => setDealFor({ contactId: contact.id, companyId: contact.companyId }), []);
 
-  const renderRow = (contact: ContactListRow) => (
-    <ContactRow
-      key={contact.id}
-      row={contact}
-      selected={selection.isSelected(contact.id)}
-      expanded={contact.id === expandedId}
-      onNavigate={onNavigate}
-      onToggleSelected={selection.toggle}
-      onExpand={setExpandedId}
-      onCreateDeal={handleCreateDeal}
-      onEdit={setEditId}
-      onDelete={setDeleteId}
-    />
+  const bulk: ListBulkActions<ContactListRow> = { selection, keyOf: CONTACT_TABLE.keyOf, onExport: exportContacts, onDelete: handleBulkDelete };
+
+  const renderRow = (contact: ContactListRow, state: ListRowState) => (
+    <ContactRow key={contact.id} row={contact} {...state} onNavigate={onNavigate} onCreateDeal={handleCreateDeal} onEdit={setEditId} onDelete={setDeleteId} />
   );
 
   return (
@@ -92,58 +85,13 @@ export function ContactsScreen({ onNavigate, openTarget = null }: ContactsScreen
         <CsvExchangeButtons
           onImport={() => setImportOpen(true)}
           canExport={visible.length > 0}
-          onExport={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible)}
+          onExport={() => exportContacts(visible)}
         />
       </div>
       {!isLoading && contacts.length > 0 && <SearchInput value={search} placeholder="Поиск по имени, email, компании…" onChange={setSearch} />}
-      {isLoading ? (
-        <div data-slot="contact-skeleton" className="grid gap-2">
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-          <UiSkeleton className="h-12" />
-        </div>
-      ) : contacts.length === 0 ? (
-        <EmptyState icon={Contact} title="Контактов пока нет" hint="Создайте первый контакт кнопкой выше или добавьте его на карточке компании." />
-      ) : visible.length === 0 ? (
-        <EmptyState icon={Contact} title="Ничего не найдено" />
-      ) : (
-        <>
-          {selection.size > 0 && (
-            <SelectionBar
-              size={selection.size}
-              onExport={() => exportCsv(CONTACTS_CSV_FILE, CONTACT_EXPORT_COLUMNS, visible.filter((contact) => selection.isSelected(contact.id)))}
-              onDelete={() => void handleBulkDelete()}
-              onClear={selection.clear}
-            />
-          )}
-          <div className="glass-card rounded-lg">
-            <WindowedTable
-              items={visible}
-              keyOf={contactKey}
-              keyAttribute="data-contact-id"
-              estimate={ROW_ESTIMATE_PX}
-              columns={CONTACT_COLUMNS}
-              pinned={pinned}
-              renderItem={renderRow}
-              header={
-                <UiTableHeader>
-                  <UiTableRow>
-                    <UiTableHead className="w-8">
-                      <input type="checkbox" aria-label="Выбрать все" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
-                    </UiTableHead>
-                    <UiTableHead>Имя</UiTableHead>
-                    <UiTableHead className="hidden @3xl:table-cell">Должность</UiTableHead>
-                    <UiTableHead className="hidden @xl:table-cell">Email</UiTableHead>
-                    <UiTableHead className="hidden @4xl:table-cell">Телефон</UiTableHead>
-                    <UiTableHead className="hidden @lg:table-cell">Компания</UiTableHead>
-                    <UiTableHead />
-                  </UiTableRow>
-                </UiTableHeader>
-              }
-            />
-          </div>
-        </>
-      )}
+      <ListScreen isLoading={isLoading} total={contacts.length} rows={visible} placeholder={CONTACT_PLACEHOLDER} empty={CONTACT_EMPTY} bulk={bulk}>
+        <ListTable {...CONTACT_TABLE} items={visible} selection={selection} expandedId={expandedId} onExpand={setExpandedId} renderRow={renderRow} />
+      </ListScreen>
       {dealFor !== null && (
         <DealEditDialog
           open

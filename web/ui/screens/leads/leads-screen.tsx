@@ -4,24 +4,29 @@ import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
-import { EmptyState } from '../../kit/empty-state';
 import { LeadEditDialog } from '../../kit/leads/lead-edit-dialog';
+import { BulkSelect } from '../../kit/list/bulk-select';
+import { ListScreen, type ListBulkActions, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
-import { UiSkeleton } from '../../kit/skeleton';
 import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
 import { useLeadsList, useRecordDatabase, type LeadListRow } from '../../../data/leads';
+import { LEAD_STATUSES, LEAD_STATUS_LABELS } from '../../../shared/lead-codes';
 import { bulkChangeLeadStatus, bulkDeleteSelectedLeads, changeLeadStatus, deleteOneLead, importLeads } from './lead-actions';
 import { LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, LEAD_IMPORT_FIELDS } from './lead-csv';
 import { LeadFilterBar } from './lead-filter-bar';
 import { INITIAL_LEAD_FILTERS, campaignOptions, endUnofferedCampaign, filterLeads, type LeadFilters } from './lead-filters';
-import { LeadList } from './lead-list';
-import { LeadSelectionBar } from './lead-selection-bar';
+import { LeadList, leadKey } from './lead-list';
 import { useLeadConversion } from './use-lead-conversion';
 
 export type LeadsScreenProps = {
   onNavigate?: (tab: string, id?: string | null) => void;
   openTarget?: OpenRequest | null;
 };
+
+const exportLeads = (rows: readonly LeadListRow[]) => exportCsv(LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, rows);
+const LEAD_PLACEHOLDER: ListPlaceholder = { slot: 'lead-skeleton', className: 'h-16' };
+const LEAD_STATUS_OPTIONS = LEAD_STATUSES.map((code) => ({ value: code, label: LEAD_STATUS_LABELS[code] }));
+const LEAD_EMPTY: ListEmptyTexts = { icon: Inbox, title: 'Лидов пока нет', hint: 'Добавьте лид вручную или дождитесь поступления из источников.' };
 
 export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps) {
   const db = useRecordDatabase();
@@ -46,8 +51,6 @@ export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps)
     setEditId(id);
   });
 
-  const selectedVisible = (): LeadListRow[] => visible.filter((lead) => selection.isSelected(lead.id));
-
   const handleBulkStatus = async (status: string) => {
     const ids = selection.ids();
     if (ids.length === 0) return;
@@ -66,75 +69,68 @@ export function LeadsScreen({ onNavigate, openTarget = null }: LeadsScreenProps)
   const handleConvert = useCallback((id: string) => void convert(id), [convert]);
   const handleOpenDeal = useCallback((dealId: string) => onNavigate?.('deals', dealId), [onNavigate]);
 
+  const bulk: ListBulkActions<LeadListRow> = {
+    selection,
+    keyOf: leadKey,
+    onExport: exportLeads,
+    onDelete: handleBulkDelete,
+    controls: (
+      <BulkSelect
+        label="Сменить статус"
+        placeholder="Сменить статус"
+        options={LEAD_STATUS_OPTIONS}
+        onChoose={(status) => void handleBulkStatus(status)}
+        className="h-8 w-44"
+      />
+    ),
+  };
+
   const dialogOpen = creating || editId !== null;
 
   return (
     <section data-screen="leads" data-open-id={openTarget?.id} data-open-n={openTarget?.n} aria-label="Лиды" className="mx-auto grid w-full max-w-3xl gap-3">
-      {isLoading ? (
-        <div data-slot="lead-skeleton" className="grid gap-2">
-          <UiSkeleton className="h-16" />
-          <UiSkeleton className="h-16" />
-          <UiSkeleton className="h-16" />
+      {!isLoading && (
+        <div data-slot="leads-header" className="flex flex-wrap items-center gap-2">
+          <h2 className="mr-auto text-sm font-medium">Лидов: {leads.length}</h2>
+          <UiButton variant="outline" onClick={() => setImportOpen(true)}>
+            <Upload />
+            Импорт
+          </UiButton>
+          <UiButton variant="outline" disabled={leads.length === 0} onClick={() => exportLeads(visible)}>
+            <Download />
+            Экспорт
+          </UiButton>
+          <UiButton
+            onClick={() => {
+              setEditId(null);
+              setCreating(true);
+            }}
+          >
+            <Plus />
+            Новый лид
+          </UiButton>
         </div>
-      ) : (
-        <>
-          <div data-slot="leads-header" className="flex flex-wrap items-center gap-2">
-            <h2 className="mr-auto text-sm font-medium">Лидов: {leads.length}</h2>
-            <UiButton variant="outline" onClick={() => setImportOpen(true)}>
-              <Upload />
-              Импорт
-            </UiButton>
-            <UiButton variant="outline" disabled={leads.length === 0} onClick={() => exportCsv(LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, visible)}>
-              <Download />
-              Экспорт
-            </UiButton>
-            <UiButton
-              onClick={() => {
-                setEditId(null);
-                setCreating(true);
-              }}
-            >
-              <Plus />
-              Новый лид
-            </UiButton>
-          </div>
-          {leads.length > 0 && (
-            <LeadFilterBar filters={filters} campaigns={campaigns} onChange={(change) => setChosen((current) => ({ ...current, ...change }))} />
-          )}
-          {leads.length === 0 ? (
-            <EmptyState icon={Inbox} title="Лидов пока нет" hint="Добавьте лид вручную или дождитесь поступления из источников." />
-          ) : visible.length === 0 ? (
-            <EmptyState icon={Inbox} title="Ничего не найдено" />
-          ) : (
-            <>
-              {selection.size > 0 && (
-                <LeadSelectionBar
-                  size={selection.size}
-                  onStatus={(status) => void handleBulkStatus(status)}
-                  onExport={() => exportCsv(LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, selectedVisible())}
-                  onDelete={() => void handleBulkDelete()}
-                  onClear={selection.clear}
-                />
-              )}
-              <label className="flex items-center gap-2 px-3 text-sm text-muted-foreground">
-                <input type="checkbox" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
-                Выбрать все ({visible.length})
-              </label>
-              <LeadList
-                leads={visible}
-                selection={selection}
-                converting={converting}
-                canOpenDeal={onNavigate !== undefined}
-                onStatusChange={handleStatusChange}
-                onConvert={handleConvert}
-                onOpenDeal={handleOpenDeal}
-                onEdit={setEditId}
-                onDelete={setDeleteId}
-              />
-            </>
-          )}
-        </>
       )}
+      {!isLoading && leads.length > 0 && (
+        <LeadFilterBar filters={filters} campaigns={campaigns} onChange={(change) => setChosen((current) => ({ ...current, ...change }))} />
+      )}
+      <ListScreen isLoading={isLoading} total={leads.length} rows={visible} placeholder={LEAD_PLACEHOLDER} empty={LEAD_EMPTY} bulk={bulk}>
+        <label className="flex items-center gap-2 px-3 text-sm text-muted-foreground">
+          <input type="checkbox" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
+          Выбрать все ({visible.length})
+        </label>
+        <LeadList
+          leads={visible}
+          selection={selection}
+          converting={converting}
+          canOpenDeal={onNavigate !== undefined}
+          onStatusChange={handleStatusChange}
+          onConvert={handleConvert}
+          onOpenDeal={handleOpenDeal}
+          onEdit={setEditId}
+          onDelete={setDeleteId}
+        />
+      </ListScreen>
       <LeadEditDialog
         leadId={editId}
         open={dialogOpen}

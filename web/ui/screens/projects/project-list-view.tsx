@@ -1,71 +1,31 @@
 import { memo } from 'react';
-import { ChevronDown, ChevronRight, Pencil, Trash2 } from 'lucide-react';
+import { ChevronDown, ChevronRight, Pencil } from 'lucide-react';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
-import type { UseSelectionResult } from '../../kit/list/use-selection';
-import { useProgressiveCount } from '../../kit/list/use-progressive-count';
+import { CardList, type CardListProps } from '../../kit/list/card-list';
+import type { ListRowState } from '../../kit/list/row-state';
 import type { ProjectListRow } from '../../../data/projects';
 import { DealBadge, ProjectStatusLabel, type NavigateFn } from './project-parts';
 import { isProjectOverdue } from './project-rules';
 import { ProjectTasksPanel } from './project-tasks-panel';
 
-export type ProjectListViewProps = {
+export type ProjectListViewProps = Pick<CardListProps<ProjectListRow>, 'selection' | 'expandedId' | 'onExpand' | 'onBulkDelete'> & {
   projects: readonly ProjectListRow[];
-  selection: UseSelectionResult;
-  expandedId: string | null;
   today: string;
-  onExpand: (id: string | null) => void;
   onEdit: (id: string) => void;
-  onBulkDelete: () => void;
   onNavigate?: NavigateFn;
 };
 
-export function ProjectListView(props: ProjectListViewProps) {
-  const { projects, selection, expandedId, today } = props;
-  const shown = useProgressiveCount(projects.length);
-  return (
-    <div data-slot="project-list" className="glass-card divide-y divide-border rounded-lg">
-      <div data-slot="project-selection-bar" className="flex min-h-11 flex-wrap items-center gap-2 px-3 py-1.5 text-sm">
-        <input type="checkbox" aria-label="Выбрать все проекты" checked={selection.allVisible} onChange={selection.toggleAllVisible} />
-        {selection.size === 0 ? (
-          <span className="text-muted-foreground">Выбрать все</span>
-        ) : (
-          <>
-            <span>Выбрано: {selection.size}</span>
-            <UiButton variant="destructive" size="sm" onClick={props.onBulkDelete}>
-              <Trash2 />
-              Удалить
-            </UiButton>
-            <UiButton variant="ghost" size="sm" onClick={selection.clear}>
-              Снять
-            </UiButton>
-          </>
-        )}
-      </div>
-      {projects.slice(0, shown).map((project) => (
-        <ProjectRow
-          key={project.id}
-          project={project}
-          expanded={project.id === expandedId}
-          selected={selection.isSelected(project.id)}
-          overdue={isProjectOverdue(project, today)}
-          onToggleSelected={selection.toggle}
-          onExpand={props.onExpand}
-          onEdit={props.onEdit}
-          onNavigate={props.onNavigate}
-        />
-      ))}
-    </div>
+export function ProjectListView({ projects, today, onEdit, onNavigate, ...list }: ProjectListViewProps) {
+  const renderRow = (project: ProjectListRow, state: ListRowState) => (
+    <ProjectRow key={project.id} project={project} {...state} overdue={isProjectOverdue(project, today)} onEdit={onEdit} onNavigate={onNavigate} />
   );
+  return <CardList data-slot="project-list" selectionSlot="project-selection-bar" selectAllLabel="Выбрать все проекты" rows={projects} {...list} renderRow={renderRow} />;
 }
 
-type ProjectRowProps = {
+type ProjectRowProps = ListRowState & {
   project: ProjectListRow;
-  expanded: boolean;
-  selected: boolean;
   overdue: boolean;
-  onToggleSelected: (id: string) => void;
-  onExpand: (id: string | null) => void;
   onEdit: (id: string) => void;
   onNavigate?: NavigateFn;
 };

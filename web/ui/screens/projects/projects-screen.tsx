@@ -2,13 +2,12 @@ import { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 import { FolderKanban, LayoutGrid, List } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
-import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
 import { SearchInput } from '../../kit/search-input';
-import { UiSkeleton } from '../../kit/skeleton';
 import { useLocalToday } from '../../kit/use-local-today';
 import { readListLayout, writeListLayout, type ListLayout } from '../../kit/list/device-storage';
+import { ListScreen, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
 import { useProjectsList, type ProjectListRow } from '../../../data/projects';
 import { useTaskDatabase } from '../../../data/tasks';
@@ -20,6 +19,9 @@ import type { NavigateFn } from './project-parts';
 import { filterProjects } from './project-rules';
 
 export const PROJECTS_LAYOUT_KEY = 'norvane.projects.layout';
+
+const PROJECT_PLACEHOLDER: ListPlaceholder = { className: 'h-10' };
+const PROJECT_EMPTY: ListEmptyTexts = { icon: FolderKanban, title: 'Проектов пока нет', hint: 'Создайте первый проект в поле выше.' };
 
 export type ProjectsScreenProps = { onNavigate?: NavigateFn; openTarget?: { id: string; n: number } | null };
 
@@ -120,36 +122,28 @@ export function ProjectsScreen({ onNavigate, openTarget = null }: ProjectsScreen
           Проект не найден: возможно, он удалён.
         </div>
       )}
-      {isLoading ? (
-        <div className="grid gap-2">
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-        </div>
-      ) : projects.length === 0 ? (
-        <EmptyState icon={FolderKanban} title="Проектов пока нет" hint="Создайте первый проект в поле выше." />
-      ) : visible.length === 0 ? (
-        <EmptyState icon={FolderKanban} title="Ничего не найдено" />
-      ) : layout === 'board' ? (
-        <ProjectBoardView
-          projects={visible}
-          allProjects={projects}
-          onStatusChange={handleStatusChange}
-          onEdit={setEditId}
-          onNavigate={onNavigate}
-        />
-      ) : (
-        <ProjectListView
-          projects={visible}
-          selection={selection}
-          expandedId={expandedId}
-          today={today}
-          onExpand={setExpandedId}
-          onEdit={setEditId}
-          onBulkDelete={() => setBulkDeleteOpen(true)}
-          onNavigate={onNavigate}
-        />
-      )}
+      <ListScreen isLoading={isLoading} total={projects.length} rows={visible} placeholder={PROJECT_PLACEHOLDER} empty={PROJECT_EMPTY}>
+        {layout === 'board' ? (
+          <ProjectBoardView
+            projects={visible}
+            allProjects={projects}
+            onStatusChange={handleStatusChange}
+            onEdit={setEditId}
+            onNavigate={onNavigate}
+          />
+        ) : (
+          <ProjectListView
+            projects={visible}
+            selection={selection}
+            expandedId={expandedId}
+            today={today}
+            onExpand={setExpandedId}
+            onEdit={setEditId}
+            onBulkDelete={() => setBulkDeleteOpen(true)}
+            onNavigate={onNavigate}
+          />
+        )}
+      </ListScreen>
       <ProjectEditDialog projectId={editId} open={editId !== null} onOpenChange={(open) => !open && setEditId(null)} />
       <ConfirmDialog
         open={bulkDeleteOpen}

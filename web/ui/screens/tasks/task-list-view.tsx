@@ -1,11 +1,10 @@
 import { memo } from 'react';
-import { ChevronDown, ChevronRight, Trash2 } from 'lucide-react';
+import { ChevronDown, ChevronRight } from 'lucide-react';
 import { UiBadge } from '../../kit/badge';
-import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
-import type { UseSelectionResult } from '../../kit/list/use-selection';
-import { useProgressiveCount } from '../../kit/list/use-progressive-count';
+import { BulkSelect } from '../../kit/list/bulk-select';
+import { CardList, type CardListProps } from '../../kit/list/card-list';
+import type { ListRowState } from '../../kit/list/row-state';
 import type { TaskListRow } from '../../../data/tasks';
 import type { BoardColumn } from './board-columns';
 import { DueDateShiftMenu } from './due-date-shift-menu';
@@ -13,84 +12,28 @@ import { TaskDetailPanel } from './task-detail-panel';
 import { samePropsWithTask } from './task-row-equality';
 import { PriorityBadge, SubtaskBadge, TaskDeadline, TaskRowActions } from './task-row-parts';
 
-export type TaskListViewProps = {
+export type TaskListViewProps = Pick<CardListProps<TaskListRow>, 'selection' | 'expandedId' | 'onExpand' | 'onBulkDelete'> & {
   tasks: readonly TaskListRow[];
   columns: readonly BoardColumn[];
-  selection: UseSelectionResult;
-  expandedId: string | null;
   today: string;
-  onExpand: (id: string | null) => void;
   onToggleDone: (task: TaskListRow) => void;
   onEdit: (id: string) => void;
   onDelete: (id: string) => void;
   onBulkStatus: (status: string) => void;
-  onBulkDelete: () => void;
 };
 
-export function TaskListView(props: TaskListViewProps) {
-  const { tasks, columns, selection, expandedId, today } = props;
-  const shown = useProgressiveCount(tasks.length);
-  return (
-    <div data-slot="task-list" className="glass-card divide-y divide-border rounded-lg">
-      <div data-slot="task-selection-bar" className="flex min-h-11 flex-wrap items-center gap-2 px-3 py-1.5 text-sm">
-        <input
-          type="checkbox"
-          aria-label="Выбрать все задачи"
-          checked={selection.allVisible}
-          onChange={selection.toggleAllVisible}
-        />
-        {selection.size === 0 ? (
-          <span className="text-muted-foreground">Выбрать все</span>
-        ) : (
-          <>
-            <span>Выбрано: {selection.size}</span>
-            <UiSelect value="" onValueChange={props.onBulkStatus}>
-              <UiSelectTrigger aria-label="В статус" className="h-8 w-40">
-                <UiSelectValue placeholder="В статус →" />
-              </UiSelectTrigger>
-              <UiSelectContent>
-                {columns.map((column) => (
-                  <UiSelectItem key={column.code} value={column.code}>
-                    {column.label}
-                  </UiSelectItem>
-                ))}
-              </UiSelectContent>
-            </UiSelect>
-            <UiButton variant="destructive" size="sm" onClick={props.onBulkDelete}>
-              <Trash2 />
-              Удалить
-            </UiButton>
-            <UiButton variant="ghost" size="sm" onClick={selection.clear}>
-              Снять
-            </UiButton>
-          </>
-        )}
-      </div>
-      {tasks.slice(0, shown).map((task) => (
-        <TaskListRowView
-          key={task.id}
-          task={task}
-          expanded={task.id === expandedId}
-          selected={selection.isSelected(task.id)}
-          today={today}
-          onToggleSelected={selection.toggle}
-          onExpand={props.onExpand}
-          onToggleDone={props.onToggleDone}
-          onEdit={props.onEdit}
-          onDelete={props.onDelete}
-        />
-      ))}
-    </div>
+export function TaskListView({ tasks, columns, today, onToggleDone, onEdit, onDelete, onBulkStatus, ...list }: TaskListViewProps) {
+  const statusOptions = columns.map((column) => ({ value: column.code, label: column.label }));
+  const statusSelect = <BulkSelect label="В статус" placeholder="В статус →" options={statusOptions} onChoose={onBulkStatus} className="h-8 w-40" />;
+  const renderRow = (task: TaskListRow, state: ListRowState) => (
+    <TaskListRowView key={task.id} task={task} {...state} today={today} onToggleDone={onToggleDone} onEdit={onEdit} onDelete={onDelete} />
   );
+  return <CardList data-slot="task-list" selectionSlot="task-selection-bar" selectAllLabel="Выбрать все задачи" bulkControls={statusSelect} rows={tasks} {...list} renderRow={renderRow} />;
 }
 
-type TaskListRowViewProps = {
+type TaskListRowViewProps = ListRowState & {
   task: TaskListRow;
-  expanded: boolean;
-  selected: boolean;
   today: string;
-  onToggleSelected: (id: string) => void;
-  onExpand: (id: string | null) => void;
   onToggleDone: (task: TaskListRow) => void;
   onEdit: (id: string) => void;
   onDelete: (id: string) => void;

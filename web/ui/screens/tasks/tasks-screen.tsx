@@ -6,10 +6,9 @@ import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
-import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
-import { UiSkeleton } from '../../kit/skeleton';
 import { readListLayout, writeListLayout, type ListLayout } from '../../kit/list/device-storage';
+import { ListScreen, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
 import { useSession } from '../../../data/session-store';
 import { useProjectOptions, useTaskDatabase, useTasksList, type TaskListRow } from '../../../data/tasks';
@@ -34,6 +33,9 @@ import { useOpenTarget, type OpenTarget } from './use-open-target';
 import { useTodayMidnightIso } from './use-today';
 
 export const TASKS_LAYOUT_KEY = 'norvane.tasks.layout';
+
+const TASK_PLACEHOLDER: ListPlaceholder = { slot: 'task-skeleton', className: 'h-10' };
+const TASK_EMPTY: ListEmptyTexts = { icon: ListTodo, title: 'Задач пока нет', hint: 'Добавьте первую задачу в поле выше.' };
 
 export type TasksScreenProps = { openTarget?: OpenTarget | null };
 
@@ -155,41 +157,33 @@ export function TasksScreen({ openTarget = null }: TasksScreenProps) {
           onOpenColumns={() => setColumnsOpen(true)}
         />
       )}
-      {isLoading ? (
-        <div data-slot="task-skeleton" className="grid gap-2">
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-          <UiSkeleton className="h-10" />
-        </div>
-      ) : !hasTasks ? (
-        <EmptyState icon={ListTodo} title="Задач пока нет" hint="Добавьте первую задачу в поле выше." />
-      ) : visible.length === 0 ? (
-        <EmptyState icon={ListTodo} title="Ничего не найдено" />
-      ) : layout === 'board' ? (
-        <TaskBoardView
-          tasks={visible}
-          allTasks={tasks}
-          columns={columns}
-          today={today}
-          onStatusChange={handleStatusChange}
-          onEdit={setEditId}
-          onDelete={setDeleteId}
-        />
-      ) : (
-        <TaskListView
-          tasks={visible}
-          columns={columns}
-          selection={selection}
-          expandedId={expandedId}
-          today={today}
-          onExpand={setExpandedId}
-          onToggleDone={handleToggleDone}
-          onEdit={setEditId}
-          onDelete={setDeleteId}
-          onBulkStatus={(status) => void handleBulkStatus(status)}
-          onBulkDelete={() => setBulkDeleteOpen(true)}
-        />
-      )}
+      <ListScreen isLoading={isLoading} total={tasks.length} rows={visible} placeholder={TASK_PLACEHOLDER} empty={TASK_EMPTY}>
+        {layout === 'board' ? (
+          <TaskBoardView
+            tasks={visible}
+            allTasks={tasks}
+            columns={columns}
+            today={today}
+            onStatusChange={handleStatusChange}
+            onEdit={setEditId}
+            onDelete={setDeleteId}
+          />
+        ) : (
+          <TaskListView
+            tasks={visible}
+            columns={columns}
+            selection={selection}
+            expandedId={expandedId}
+            today={today}
+            onExpand={setExpandedId}
+            onToggleDone={handleToggleDone}
+            onEdit={setEditId}
+            onDelete={setDeleteId}
+            onBulkStatus={(status) => void handleBulkStatus(status)}
+            onBulkDelete={() => setBulkDeleteOpen(true)}
+          />
+        )}
+      </ListScreen>
       <TaskEditDialog taskId={editId} open={editId !== null} onOpenChange={(open) => !open && setEditId(null)} />
       <ConfirmDialog
         open={deleteId !== null}

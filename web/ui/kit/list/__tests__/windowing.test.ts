@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { estimatedHeight, fixedRowParts, windowParts, type WindowPart } from '../windowing';
+import { drawWindow, estimatedHeight, fixedRowParts, windowParts, type WindowPart } from '../windowing';
 
 // Ten items of 100 px, 10 px apart: item i spans i*110 .. i*110+100.
 const TEN = Array.from({ length: 10 }, () => 100);
@@ -96,5 +96,24 @@ describe('fixedRowParts', () => {
     ['an empty list has no parts', 0, 0, 100, [0], []],
   ])('%s', (_, count, from, to, pinned, expected) => {
     expect(fixedRowParts(count, 10, from, to, pinned)).toEqual(expected);
+  });
+});
+
+describe('drawWindow', () => {
+  const items = ['a', 'b', 'c', 'd', 'e'];
+  it.each<[string, WindowPart[], string[]]>([
+    ['all drawn', [{ kind: 'items', start: 0, end: 5 }], ['a', 'b', 'c', 'd', 'e']],
+    [
+      'a spacer between two runs',
+      [
+        { kind: 'items', start: 0, end: 1 },
+        { kind: 'gap', start: 1, end: 4, height: 330 },
+        { kind: 'items', start: 4, end: 5 },
+      ],
+      ['a', 'gap 1 330', 'e'],
+    ],
+    ['only a spacer', [{ kind: 'gap', start: 0, end: 5, height: 550 }], ['gap 0 550']],
+  ])('%s', (_name, parts, expected) => {
+    expect(drawWindow(parts, items, (item) => item, (gap) => `gap ${gap.start} ${gap.height}`)).toEqual(expected);
   });
 });
