@@ -1,13 +1,16 @@
 // CSV exchange figures in headless Chromium against the devstack, on the contacts tab:
 //  1. reading a 50,000-row file: from the file input's change to the painted line
 //     "Файл: … · строк: 50000" (decode, parse and automatic mapping), with the longest task meanwhile;
+//     and from the change to the painted refusal of a file over 50 MB and of a 20,000-column header;
 //  2. importing 100,000 contacts locally: from the click on "Импортировать" to the success toast
 //     (records built, mapped and written in one transaction; the upload comes after);
 //  3. 20,000 and 100,000 contacts written with the import's own insert and page cache, each on a
 //     fresh file, in Chromium and in the desktop host's window (under xvfb-run), beside the native
 //     floor: the same statements through the same views in native SQLite (bench/native-floor).
 import { readFileSync } from 'node:fs';
-import { cpus } from 'node:os';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { cpus, tmpdir } from 'node:os';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { NativeFloor } from '../native-floor/floor.mts';
@@ -90,6 +93,27 @@ try {
     await dialog.waitFor({ state: 'detached' });
   }
 
+  const oversized: number[] = [];
+  const wide: number[] = [];
+  const folder = await mkdtemp(join(tmpdir(), 'norvane-bench-csv-'));
+  try {
+    const big = join(folder, 'big.csv');
+    await writeFile(big, Buffer.alloc(50 * 1024 * 1024 + 1, 'a'));
+    const wideFile = Buffer.from(`${Array.from({ length: 20_000 }, (_, i) => `Поле ${i}`).join(',')}\nИван\n`);
+    for (let run = 0; run < RUNS; run += 1) {
+      console.error(`refusing an oversized file and a wide header, run ${run + 1}…`);
+      await page.getByRole('button', { name: 'Импорт' }).click();
+      oversized.push((await timeUntilText(page, 'Файл больше 50 МБ', 'change', () => input.setInputFiles(big))).ms);
+      wide.push((await timeUntilText(page, 'В заголовке больше 200 колонок', 'change', () => input.setInputFiles({ name: 'wide.csv', mimeType: 'text/csv', buffer: wideFile }))).ms);
+      await dialog.getByRole('button', { name: 'Отмена' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      // The toasts go before the next run looks for their texts.
+      await until('the toasts gone', async () => (await page.locator('[data-sonner-toast]').count()) === 0, 30_000);
+    }
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+
   console.error(`importing ${IMPORT_ROWS} contacts…`);
   await page.getByRole('button', { name: 'Импорт' }).click();
   await input.setInputFiles({ name: 'import.csv', mimeType: 'text/csv', buffer: contactsFile(IMPORT_ROWS, 'i') });
@@ -100,6 +124,8 @@ try {
   console.log(`CSV exchange (Chromium, contacts tab, ${RUNS} runs, medians)`);
   console.log(`  read a ${PARSE_ROWS}-row file (${(parseFile.length / 1024 ** 2).toFixed(1)} MiB) to its painted row count: ${spread(reading)}`);
   console.log(`    longest task meanwhile: ${spread(longest)}`);
+  console.log(`  refuse a file over 50 MB, change to the painted toast: ${spread(oversized)}`);
+  console.log(`  refuse a 20,000-column header, change to the painted toast: ${spread(wide)}`);
   console.log(`  import ${IMPORT_ROWS} contacts locally, click to the success toast: ${ms(imported.ms)} (longest task ${ms(imported.longest)})`);
 
   const chromium: number[] = [];

@@ -1,4 +1,6 @@
 import type { BrowserContext, Page } from 'playwright-core';
+import { DEMO_OWNER } from './demo';
+import { openApp, signIn, type AppPage, type Stack } from './stack';
 import { until } from './wait';
 
 // Handles that the e2e build puts on the window (web/testing/e2e-hooks.ts).
@@ -41,6 +43,15 @@ export async function localRows<Row = Record<string, unknown>>(page: Page, sql: 
 
 export async function waitForHooks(page: Page): Promise<void> {
   await page.waitForFunction(() => 'norvaneE2E' in window);
+}
+
+/** A fresh profile signed in as `account`, its database connected and downloaded once. */
+export async function openSyncedApp(stack: Stack, account: { email: string; password: string } = DEMO_OWNER): Promise<AppPage> {
+  const app = await openApp(stack);
+  await signIn(app.page, account.email, account.password);
+  await waitForSynced(app.page);
+  await waitForHooks(app.page);
+  return app;
 }
 
 /** How many rows of these ids a local table of the signed-in organisation holds. */

@@ -5,28 +5,44 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
 import { startAgent, type Agent } from './agent';
+import { DEMO_OWNER } from './demo';
 import { buildHost, startHost, type HostRun } from './host';
 import { freePort, type Service } from './processes';
 import { buildWeb, repoRoot, startDevstack } from './stack';
+import { until } from './wait';
 
 export type PageState = { token: string | null; user: { organizationId?: string } | null; desktopHost: boolean; storage: Record<string, string> };
 
+type Account = { email: string; password: string };
+export type Login = { token: string; user: { id: string; organizationId: string } };
+
 export type HostWindowStack = {
-  agent: () => Agent;
+  /** The file's agent; usable once the file's `before` has run. */
+  agent: Agent;
+  backendUrl: () => string;
+  /** The host executable, with the file's web build embedded. */
+  binary: () => string;
   /** A fresh home folder, removed after the file's tests. */
   newHome: () => Promise<string>;
   /** Starts the host and waits for its page; the caller ends it. */
-  hostLoaded: (home: string) => Promise<HostRun>;
+  hostLoaded: (home: string, env?: NodeJS.ProcessEnv) => Promise<HostRun>;
   /** Starts the host, waits for the page, runs `body` with it, then ends the host. */
-  withHost: <T>(home: string, body: () => Promise<T>) => Promise<T>;
+  withHost: <T>(home: string, body: (host: HostRun) => Promise<T>, env?: NodeJS.ProcessEnv) => Promise<T>;
+  /** Signs the demo owner in through the page's form, unless the shell already shows, and waits for the shell. */
+  signInOnPage: () => Promise<void>;
   state: () => Promise<PageState>;
   control: <T = unknown>(path: string, body?: unknown) => Promise<T>;
-  rows: (table: string) => Promise<Record<string, unknown>[]>;
+  rows: <Row = Record<string, unknown>>(table: string) => Promise<Row[]>;
+  /** A session from the backend's own sign-in, outside the window. */
+  login: (account?: Account) => Promise<Login>;
 };
 
-/** Registers the file's `before` and `after`; `name` keeps its web build apart from other files'. */
-export function useHostWindowStack(name: string): HostWindowStack {
-  let agent: Agent | undefined;
+/**
+ * Registers the file's `before` and `after`; `name` keeps its web build apart from other files'.
+ * The devstack starts with `seed` (the demo data unless given).
+ */
+export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack {
+  let started: Agent | undefined;
   let devstack: Service | undefined;
   let backendUrl = '';
   let binary = '';
@@ -38,35 +54,49 @@ export function useHostWindowStack(name: string): HostWindowStack {
   before(async () => {
     const backendPort = await freePort();
     backendUrl = `http://127.0.0.1:${backendPort}`;
-    agent = await startAgent(await freePort());
-    dataDir = await mkdtemp(join(tmpdir(), 'norvane-host-e2e-'));
+    started = await startAgent(await freePort());
+    dataDir = await mkdtemp(join(tmpdir(), `norvane-${name}-`));
     [devstack] = await Promise.all([
-      startDevstack(backendPort, dataDir),
-      buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url }),
+      startDevstack(backendPort, dataDir, seed),
+      buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: started.url }),
     ]);
     ({ binary, restore: restoreHostBuild } = await buildHost(dist));
   });
 
   after(async () => {
     await restoreHostBuild?.();
-    await agent?.close();
+    await started?.close();
     await devstack?.stop();
     for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
   });
 
   const theAgent = () => {
-    if (!agent) throw new Error('the agent has not started');
-    return agent;
+    if (!started) throw new Error('the agent has not started');
+    return started;
   };
 
-  const started = (home: string) => {
-    const loadedBefore = theAgent().events.filter((e) => e.name === 'loaded').length;
-    const host = startHost(binary, home);
-    const loaded = theAgent()
-      .waitForEvent('loaded', loadedBefore + 1, 60_000)
-      .catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
+  // The tests hold this one object from the start; it answers with the agent of the file's `before`.
+  const agent: Agent = {
+    get url() {
+      return theAgent().url;
+    },
+    get events() {
+      return theAgent().events;
+    },
+    get pageErrors() {
+      return theAgent().pageErrors;
+    },
+    send: <T = unknown>(command: string, args?: Record<string, unknown>, timeoutMs?: number) => theAgent().send<T>(command, args, timeoutMs),
+    waitForEvent: (event, count, timeoutMs) => theAgent().waitForEvent(event, count, timeoutMs),
+    close: () => theAgent().close(),
+  };
+
+  const startLoading = (home: string, env: NodeJS.ProcessEnv = {}) => {
+    const loadedBefore = agent.events.filter((e) => e.name === 'loaded').length;
+    const host = startHost(binary, home, env);
+    const loaded = agent.waitForEvent('loaded', loadedBefore + 1, 60_000).catch((error: Error) => {
+      throw new Error(`${error.message}\nhost output:\n${host.output()}`);
+    });
     return { host, loaded };
   };
 
@@ -77,35 +107,55 @@ export function useHostWindowStack(name: string): HostWindowStack {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const text = await response.text();
+    if (!response.ok) throw new Error(`/__test/${path}: ${response.status} ${text}`);
     return (text ? JSON.parse(text) : null) as T;
   };
 
   return {
-    agent: theAgent,
+    agent,
+    backendUrl: () => backendUrl,
+    binary: () => binary,
     newHome: async () => {
       const home = await mkdtemp(join(tmpdir(), 'norvane-home-'));
       homes.push(home);
       return home;
     },
-    hostLoaded: async (home) => {
-      const { host, loaded } = started(home);
+    hostLoaded: async (home, env) => {
+      const { host, loaded } = startLoading(home, env);
       await loaded.catch(async (error: Error) => {
         await host.stop();
         throw error;
       });
       return host;
     },
-    withHost: async (home, body) => {
-      const { host, loaded } = started(home);
+    withHost: async (home, body, env) => {
+      const { host, loaded } = startLoading(home, env);
       try {
         await loaded;
-        return await body();
+        return await body(host);
       } finally {
         await host.stop();
       }
     },
-    state: () => theAgent().send<PageState>('state'),
+    signInOnPage: async () => {
+      const shown = await until('the sign-in screen or the shell', async () => {
+        const dom = await agent.send<{ signInShown: boolean; navigation: boolean }>('dom').catch(() => null);
+        return dom && (dom.signInShown || dom.navigation) && dom;
+      });
+      if (!shown.navigation) await agent.send('submitSignIn', DEMO_OWNER);
+      await until('the shell', async () => (await agent.send<{ navigation: boolean }>('dom').catch(() => null))?.navigation);
+    },
+    state: () => agent.send<PageState>('state'),
     control,
-    rows: (table) => control<Record<string, unknown>[]>(`rows?table=${table}`),
+    rows: <Row = Record<string, unknown>>(table: string) => control<Row[]>(`rows?table=${encodeURIComponent(table)}`),
+    login: async (account = DEMO_OWNER) => {
+      const response = await fetch(`${backendUrl}/api/desktop/login`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(account),
+      });
+      if (!response.ok) throw new Error(`sign-in at the backend: ${response.status}`);
+      return (await response.json()) as Login;
+    },
   };
 }

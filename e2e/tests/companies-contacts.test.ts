@@ -216,18 +216,44 @@ const CP1251_CONTACTS = Buffer.from([
 ]);
 const REFUSED_ENCODING = 'Файл не в кодировке UTF-8: сохраните его как CSV UTF-8 и выберите снова';
 
-/** Milliseconds from the file input's change to the error toast with `message`, measured in the page. */
-async function refusalDelay(page: Page, message: string, choose: () => Promise<void>): Promise<number> {
+/**
+ * What the page did from the file input's change until the error toast with `message` showed: the
+ * size of each file or part of one whose contents it read, and the field selects it drew.
+ */
+async function beforeRefusal(page: Page, message: string, choose: () => Promise<void>): Promise<{ reads: number[]; selects: number }> {
   const seen = page.evaluate(
     (text) =>
-      new Promise<number>((resolve) => {
-        let changed = 0;
-        document.addEventListener('change', () => (changed = performance.now()), { capture: true, once: true });
-        const observer = new MutationObserver(() => {
-          const shown = [...document.querySelectorAll('[data-sonner-toast]')].some((node) => node.textContent?.includes(text));
-          if (shown && changed > 0) {
+      new Promise<{ reads: number[]; selects: number }>((resolve) => {
+        const reads: number[] = [];
+        let selects = 0;
+        let changed = false;
+        const restore: (() => void)[] = [];
+        const watch = (prototype: any, methods: string[], blobOf: (self: any, args: any[]) => Blob) => {
+          for (const method of methods) {
+            const original = prototype[method];
+            if (typeof original !== 'function') continue;
+            prototype[method] = function (this: unknown, ...args: unknown[]) {
+              if (changed) reads.push(blobOf(this, args).size);
+              return original.apply(this, args);
+            };
+            restore.push(() => (prototype[method] = original));
+          }
+        };
+        watch(Blob.prototype, ['arrayBuffer', 'bytes', 'text', 'stream'], (self) => self);
+        watch(FileReader.prototype, ['readAsArrayBuffer', 'readAsBinaryString', 'readAsDataURL', 'readAsText'], (_self, args) => args[0]);
+        document.addEventListener('change', () => (changed = true), { capture: true, once: true });
+        const observer = new MutationObserver((records) => {
+          for (const record of changed ? records : []) {
+            for (const node of record.addedNodes) {
+              if (!(node instanceof Element)) continue;
+              selects += (node.matches('[role="combobox"]') ? 1 : 0) + node.querySelectorAll('[role="combobox"]').length;
+            }
+          }
+          const shown = [...document.querySelectorAll('[data-sonner-toast]')].some((toast) => toast.textContent?.includes(text));
+          if (shown && changed) {
             observer.disconnect();
-            resolve(performance.now() - changed);
+            for (const undo of restore) undo();
+            resolve({ reads, selects });
           }
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true });
@@ -238,34 +264,65 @@ async function refusalDelay(page: Page, message: string, choose: () => Promise<v
   return seen;
 }
 
+/**
+ * Turns that a message loop of the page took from the last decoding of the chosen file's bytes,
+ * after which the parse starts at once, until `text` showed. Parsed in one go, the table shows
+ * about one turn after the decoding; parsed in slices, the loop takes a turn between every two.
+ */
+async function turnsWhileParsing(page: Page, text: string, choose: () => Promise<void>): Promise<number> {
+  const measured = page.evaluate(
+    (text) =>
+      new Promise<number>((resolve) => {
+        let changed = false;
+        let turns = 0;
+        let decodedAt = Number.NaN;
+        let shownAt = Number.NaN;
+        const decode = TextDecoder.prototype.decode;
+        TextDecoder.prototype.decode = function (this: TextDecoder, ...args: Parameters<TextDecoder['decode']>) {
+          if (changed) decodedAt = turns;
+          return decode.apply(this, args);
+        };
+        const loop = new MessageChannel();
+        loop.port1.onmessage = () => {
+          if (changed) turns += 1;
+          if (Number.isNaN(shownAt)) {
+            loop.port2.postMessage(null);
+            return;
+          }
+          loop.port1.close();
+          TextDecoder.prototype.decode = decode;
+          resolve(shownAt - decodedAt);
+        };
+        document.addEventListener('change', () => (changed = true), { capture: true, once: true });
+        const observer = new MutationObserver(() => {
+          if (!changed || !(document.body.textContent ?? '').includes(text)) return;
+          observer.disconnect();
+          shownAt = turns;
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+        loop.port2.postMessage(null);
+      }),
+    text,
+  );
+  await choose();
+  return measured;
+}
+
 describe('CSV files from elsewhere', () => {
-  it('refuses oversized, wide and wrongly encoded files at once, reads UTF-16 and 50,000 rows without a long task', async () => {
+  it('refuses oversized, wide and wrongly encoded files at once, reads UTF-16, and 50,000 rows without holding the window', async (t) => {
     const app = await openTab(stack, 'contacts');
     const { page } = app;
     await page.evaluate('window.__name = (f) => f');
-    // Long tasks from the file input's change on: Playwright's own work to hand the file over comes before.
-    await page.evaluate(() => {
-      const state = { changedAt: Number.POSITIVE_INFINITY, durations: [] as number[] };
-      (window as unknown as { csvTasks: typeof state }).csvTasks = state;
-      document.addEventListener('change', (event) => (state.changedAt = event.timeStamp), { capture: true });
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) if (entry.startTime >= state.changedAt) state.durations.push(entry.duration);
-      }).observe({ type: 'longtask' });
-    });
-    const longTasks = () =>
-      page.evaluate(() => {
-        const state = (window as unknown as { csvTasks: { changedAt: number; durations: number[] } }).csvTasks;
-        state.changedAt = Number.POSITIVE_INFINITY;
-        return state.durations.splice(0);
-      });
     await page.getByRole('button', { name: 'Импорт' }).click();
     const dialog = dialogTitled(page, 'Импорт контактов из CSV');
     const input = dialog.locator('input[type="file"]');
     const choose = (name: string, buffer: Buffer) => input.setInputFiles({ name, mimeType: 'text/csv', buffer });
 
+    // The header's 20,000 cells are past the bound of any row's cells (1,000) too: the header's own
+    // refusal shows that the reading stopped within the header, before that bound.
     const wide = Buffer.from(`${Array.from({ length: 20_000 }, (_, i) => `Поле ${i}`).join(',')}\nИван\n`);
-    const wideDelay = await refusalDelay(page, 'В заголовке больше 200 колонок: оставьте в файле только нужные', () => choose('wide.csv', wide));
-    assert.ok(wideDelay < 1000, `the wide header refused after ${wideDelay.toFixed(0)} ms`);
+    const wideRefused = await beforeRefusal(page, 'В заголовке больше 200 колонок: оставьте в файле только нужные', () => choose('wide.csv', wide));
+    assert.equal(wideRefused.selects, 0, 'refused before any select was drawn');
     assert.equal(await dialog.getByRole('combobox').count(), 0, 'no select was built');
 
     const folder = await mkdtemp(join(tmpdir(), 'norvane-csv-'));
@@ -273,8 +330,8 @@ describe('CSV files from elsewhere', () => {
       // Playwright hands buffers over 50 MB only as files on disk.
       const big = join(folder, 'big.csv');
       await writeFile(big, Buffer.alloc(50 * 1024 * 1024 + 1, 'a'));
-      const bigDelay = await refusalDelay(page, 'Файл больше 50 МБ: разделите его на части', () => input.setInputFiles(big));
-      assert.ok(bigDelay < 1000, `the oversized file refused after ${bigDelay.toFixed(0)} ms`);
+      const bigRefused = await beforeRefusal(page, 'Файл больше 50 МБ: разделите его на части', () => input.setInputFiles(big));
+      assert.deepEqual(bigRefused, { reads: [], selects: 0 }, 'refused before any of the file was read');
     } finally {
       await rm(folder, { recursive: true, force: true });
     }
@@ -290,12 +347,12 @@ describe('CSV files from elsewhere', () => {
 
     const rows = Array.from({ length: 50_000 }, (_, i) => `Имя ${i},Фамилия ${i},c${i}@mail.example,+7 900 ${String(i).padStart(7, '0')},Должность "${i}"`);
     const many = Buffer.from(`Имя,Фамилия,Email,Телефон,Должность\n${rows.join('\n')}\n`);
-    await longTasks();
-    await choose('many.csv', many);
+    const turns = await turnsWhileParsing(page, 'Файл: many.csv · строк: 50000', () => choose('many.csv', many));
     await dialog.getByText('Файл: many.csv · строк: 50000').waitFor();
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    const slow = (await longTasks()).filter((duration) => duration > 200);
-    assert.deepEqual(slow, [], 'no long task over 200 ms while the file was read');
+    // The window paints and answers between the parse's slices, however busy the machine; the
+    // time they take belongs to the CSV benchmark.
+    t.diagnostic(`${turns} turns of the page's message loop while the file was parsed`);
+    assert.ok(turns >= 4, `the page got ${turns} turns while the file was parsed`);
     app.assertNoPageErrors();
     await app.context.close();
   });

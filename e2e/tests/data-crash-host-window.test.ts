@@ -7,9 +7,7 @@ import { CRASH_MOMENTS, crashCheckProblems, pause, type CrashCheck } from '../li
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
-const stack = useHostWindowStack('host-crash');
-const { newHome, hostLoaded, withHost } = stack;
-const agent = stack.agent;
+const { agent, newHome, hostLoaded, withHost } = useHostWindowStack('host-crash');
 
 describe('database files through crashes of the desktop host', () => {
   it('keeps large write transactions whole through crashes of the host at several moments, and writes on after each', async () => {
@@ -18,21 +16,21 @@ describe('database files through crashes of the desktop host', () => {
       const host = await hostLoaded(home);
       let committed = 0;
       try {
-        const { from } = await agent().send<{ from: number }>('startCrashWrites', moment.cacheKib === null ? {} : { count: moment.cacheKib }, 120_000);
+        const { from } = await agent.send<{ from: number }>('startCrashWrites', moment.cacheKib === null ? {} : { count: moment.cacheKib }, 120_000);
         await until(`${moment.commits} commits`, async () => {
-          const writer = await agent().send<{ committed: number; failed: string | null }>('crashWritesCommitted');
+          const writer = await agent.send<{ committed: number; failed: string | null }>('crashWritesCommitted');
           if (writer.failed) throw new Error(`the crash probe's writes failed: ${writer.failed}`);
           return writer.committed >= from + moment.commits;
         }, 120_000);
         await pause(moment.delayMs);
-        ({ committed } = await agent().send<{ committed: number }>('crashWritesCommitted'));
+        ({ committed } = await agent.send<{ committed: number }>('crashWritesCommitted'));
       } finally {
         await host.crash();
       }
-      const check = await withHost(home, () => agent().send<CrashCheck>('checkCrashWrites', {}, 120_000));
+      const check = await withHost(home, () => agent.send<CrashCheck>('checkCrashWrites', {}, 120_000));
       assert.deepEqual(crashCheckProblems(check, committed), [], `after a crash ${JSON.stringify(moment)}`);
     }
-    assert.deepEqual(agent().pageErrors, []);
+    assert.deepEqual(agent.pageErrors, []);
   });
 
 });

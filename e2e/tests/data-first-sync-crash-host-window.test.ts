@@ -8,9 +8,7 @@ import { DEMO_OWNER } from '../lib/demo';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
-const stack = useHostWindowStack('host-first-sync-crash');
-const { newHome, hostLoaded, withHost, state, control, rows } = stack;
-const agent = stack.agent;
+const { agent, newHome, hostLoaded, withHost, state, control, rows } = useHostWindowStack('host-first-sync-crash');
 
 describe('the first download through crashes of the desktop host', () => {
   it('on the large seed, a first download cut by crashes of the host ends in hasSynced with every row readable', async () => {
@@ -22,32 +20,32 @@ describe('the first download through crashes of the desktop host', () => {
         const host = await hostLoaded(home);
         try {
           if (orgId === undefined) {
-            await agent().send('signIn', DEMO_OWNER);
+            await agent.send('signIn', DEMO_OWNER);
             orgId = await until('the session user', async () => (await state()).user?.organizationId);
             // The session must be in the vault file to survive the crash.
-            await agent().send('flush');
+            await agent.send('flush');
           } else {
             await until('the stored session', async () => (await state()).user?.organizationId);
           }
           await pause(delayMs);
-          assert.equal((await agent().send<{ hasSynced: boolean }>('status')).hasSynced, false, 'the crash comes before the download completes');
+          assert.equal((await agent.send<{ hasSynced: boolean }>('status')).hasSynced, false, 'the crash comes before the download completes');
         } finally {
           await host.crash();
         }
       }
       await withHost(home, async () => {
         await until('the stored session', async () => (await state()).user?.organizationId);
-        const atFirstSync = await agent().send<Record<string, number>>('countsAtFirstSync', {}, 600_000);
+        const atFirstSync = await agent.send<Record<string, number>>('countsAtFirstSync', {}, 600_000);
         for (const table of ORG_TABLES) {
           const expected = (await rows(table)).filter((row) => row.organizationId === orgId).length;
           assert.ok(expected > 0, `the large seed has ${table} rows`);
           assert.equal(atFirstSync[table], expected, `${table} rows readable at hasSynced`);
         }
-        assert.deepEqual(await agent().send('sessionDatabaseState', {}, 120_000), { integrity: 'ok', pageSize: 16_384 });
+        assert.deepEqual(await agent.send('sessionDatabaseState', {}, 120_000), { integrity: 'ok', pageSize: 16_384 });
       });
     } finally {
       await control('reset', { seed: 'demo' });
     }
-    assert.deepEqual(agent().pageErrors, []);
+    assert.deepEqual(agent.pageErrors, []);
   });
 });

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
-import { DATABASE_PROBE_EXPECTED, localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
+import type { Page } from 'playwright-core';
+import { DATABASE_PROBE_EXPECTED, crashPage, localRows, openSyncedApp, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER, DEMO_TWO_WORKSPACES } from '../lib/demo';
 import { dialogTitled, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type Stack } from '../lib/stack';
@@ -21,13 +22,35 @@ beforeEach(async () => {
   await stack.control('reset', { seed: 'demo' });
 });
 
+/** A session left in local storage is what a plain browser takes over after a reload or a crash. */
+async function keepSession(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const hooks = (window as any).norvaneE2E;
+    localStorage.setItem('norvane.desktop.token', hooks.getToken());
+    localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
+  });
+}
+
+/** Times of 24 one-row reads 400 ms apart, so that they spread over several rounds of the queue count; sorted. */
+async function oneRowReadTimes(page: Page): Promise<number[]> {
+  const times = await page.evaluate(async () => {
+    const hooks = (window as any).norvaneE2E;
+    const db = hooks.getDatabase(hooks.getUser().organizationId);
+    const out: number[] = [];
+    for (let i = 0; i < 24; i++) {
+      const started = performance.now();
+      await db.get('SELECT id FROM "Company" LIMIT 1');
+      out.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 400));
+    }
+    return out;
+  });
+  return times.sort((a, b) => a - b);
+}
 
 describe('sync against the devstack in Chromium', () => {
   it('signs in and downloads the demo data into the local tables', async () => {
-    const app = await openApp(stack);
-    await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(app.page);
-    await waitForHooks(app.page);
+    const app = await openSyncedApp(stack);
     const orgId = await app.page.evaluate(() => (window as any).norvaneE2E.getUser().organizationId as string);
     for (const table of ['Task', 'Project', 'Deal', 'DealItem', 'Company', 'Contact', 'Pipeline', 'Stage', 'User']) {
       const server = (await stack.rows(table)).filter((row) => row.organizationId === orgId);
@@ -52,11 +75,8 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('uploads two offline transactions in order after a reload, with exact operations', async () => {
-    const app = await openApp(stack);
+    const app = await openSyncedApp(stack);
     const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     const [deal] = await localRows<{ id: string }>(page, 'SELECT id FROM "Deal" WHERE description IS NOT NULL ORDER BY id LIMIT 1');
     const [item] = await localRows<{ id: string }>(page, 'SELECT id FROM "DealItem" ORDER BY id LIMIT 1');
 
@@ -77,12 +97,10 @@ describe('sync against the devstack in Chromium', () => {
           await tx.execute('UPDATE "Deal" SET title = ?, description = NULL, updatedAt = ? WHERE id = ?', ['Поставка', at, dealId]);
           await tx.execute('DELETE FROM "DealItem" WHERE id = ?', [itemId]);
         });
-        // A session left in local storage is what a plain browser takes over after a reload.
-        localStorage.setItem('norvane.desktop.token', hooks.getToken());
-        localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
       },
       { taskId, at, dealId: deal.id, itemId: item.id },
     );
+    await keepSession(page);
 
     await page.reload();
     await waitForHooks(page);
@@ -118,29 +136,20 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('keeps an edit shown as saved through a crash of the page and its database worker', async () => {
-    const app = await openApp(stack);
-    await signIn(app.page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(app.page);
-    await waitForHooks(app.page);
+    const app = await openSyncedApp(stack);
     // Refused uploads keep the edit only in the local database, where the crash must not lose it.
     await stack.control('fail-writes', { status: 503, count: 1_000_000 });
     try {
+      await keepSession(app.page);
       const taskId = await app.page.evaluate(async () => {
         const hooks = (window as any).norvaneE2E;
-        localStorage.setItem('norvane.desktop.token', hooks.getToken());
-        localStorage.setItem('norvane.desktop.user', JSON.stringify(hooks.getUser()));
         const db = hooks.getDatabase(hooks.getUser().organizationId);
         const task = await db.get('SELECT id FROM "Task" ORDER BY id LIMIT 1');
         await db.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['Правка перед сбоем', task.id]);
         return task.id as string;
       });
-      // The renderer, and the database worker inside it, dies at once; the command itself never answers.
-      const crashed = app.page.waitForEvent('crash');
-      void (await app.context.newCDPSession(app.page)).send('Page.crash').catch(() => undefined);
-      await crashed;
-      const page = await app.context.newPage();
-      await page.goto(stack.appUrl);
-      await waitForHooks(page);
+      // The renderer, and the database worker inside it, dies at once.
+      const page = await crashPage(app.context, app.page, stack.appUrl);
       await page.waitForFunction(() => (window as any).norvaneE2E.getUser() !== null);
       assert.deepEqual(await localRows(page, 'SELECT title FROM "Task" WHERE id = ?', [taskId]), [{ title: 'Правка перед сбоем' }]);
       assert.ok((await queuedCount(page)) >= 1);
@@ -151,11 +160,8 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('reuses the first database after switching organisation and back; sign-out keeps the files', async () => {
-    const app = await openApp(stack);
+    const app = await openSyncedApp(stack, DEMO_TWO_WORKSPACES);
     const { page } = app;
-    await signIn(page, DEMO_TWO_WORKSPACES.email, DEMO_TWO_WORKSPACES.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     const first = await page.evaluate(async () => {
       const hooks = (window as any).norvaneE2E;
       const user = hooks.getUser();
@@ -212,11 +218,8 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('keeps a refused upload first in the queue and tells the user once per 15 s', async () => {
-    const app = await openApp(stack);
+    const app = await openSyncedApp(stack);
     const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     await stack.control('writes/clear', {});
     await stack.control('fail-writes', { status: 500, count: 2 });
     await page.evaluate(async () => {
@@ -261,11 +264,8 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('holds one person\'s unsent edit for them while another signs in on the profile, and sends each edit under its author', async () => {
-    const app = await openApp(stack);
+    const app = await openSyncedApp(stack, DEMO_ADMIN);
     const { page } = app;
-    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     const admin = await userOf(page);
     await stack.control('writes/clear', {});
     const adminCompany = '0b7e8c1e-3333-4c1a-8a1e-2f4d5c6b7a80';
@@ -308,11 +308,8 @@ describe('sync against the devstack in Chromium', () => {
   });
 
   it('an import of 100,000 rows reaches the backend in several requests within the bounds, in order, with nothing missing, and the file stays usable', async () => {
-    const app = await openApp(stack);
+    const app = await openSyncedApp(stack);
     const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     await stack.control('writes/clear', {});
     const ids = await insertContacts(page, 100_000, 'import');
     const writes = await until('every imported row accepted', async () => {
@@ -343,33 +340,24 @@ describe('sync against the devstack in Chromium', () => {
     await app.context.close();
   });
 
-  it('counting 50,000 queued changes leaves a one-row read fast', async () => {
-    const app = await openApp(stack);
+  it('counting 50,000 queued changes leaves a one-row read as fast as with an empty queue', async (t) => {
+    const app = await openSyncedApp(stack);
     const { page } = app;
-    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
-    await waitForSynced(page);
-    await waitForHooks(page);
     await writeLocally(page, [], true);
-    await insertContacts(page, 50_000, 'queued');
     // The header and the settings both show the count.
     await goToTab(page, 'settings');
+    // The same reads with nothing queued: what the machine gives them now, however busy it is.
+    const idle = await oneRowReadTimes(page);
+    await insertContacts(page, 50_000, 'queued');
     await page.getByText('50000 правок', { exact: true }).waitFor({ timeout: 30_000 });
-    // Reads spread over several rounds of the count.
-    const times = await page.evaluate(async () => {
-      const hooks = (window as any).norvaneE2E;
-      const db = hooks.getDatabase(hooks.getUser().organizationId);
-      const out: number[] = [];
-      for (let i = 0; i < 24; i++) {
-        const started = performance.now();
-        await db.get('SELECT id FROM "Company" LIMIT 1');
-        out.push(performance.now() - started);
-        await new Promise((resolve) => setTimeout(resolve, 400));
-      }
-      return out;
-    });
-    const sorted = [...times].sort((a, b) => a - b);
-    assert.ok(sorted[Math.floor(sorted.length / 2)]! < 100, `one-row reads took ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
-    assert.ok(sorted[sorted.length - 3]! < 100, `one-row reads took ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
+    const queued = await oneRowReadTimes(page);
+    // A count that read every queued row would hold each read that meets it for as long as
+    // reading 50,000 rows takes, hundreds of times a one-row read, however busy the machine.
+    const bound = 100 + 3 * idle[idle.length - 3]!;
+    const shown = `one-row reads took ${queued.map((t) => t.toFixed(0)).join(', ')} ms; with nothing queued ${idle.map((t) => t.toFixed(0)).join(', ')} ms`;
+    t.diagnostic(shown);
+    assert.ok(queued[Math.floor(queued.length / 2)]! < bound, shown);
+    assert.ok(queued[queued.length - 3]! < bound, shown);
     app.assertNoPageErrors();
     await app.context.close();
   });

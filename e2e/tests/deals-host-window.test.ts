@@ -2,62 +2,17 @@
 // real pointer from one stage column to another lands there, with its feed entry. Run under xvfb-run.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { after, before, describe, it } from 'node:test';
-import { startAgent, type Agent } from '../lib/agent';
-import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { describe, it } from 'node:test';
+import { pause } from '../lib/app';
+import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
 const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args);
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 type Rect = { x: number; y: number; width: number; height: number; innerWidth: number; innerHeight: number; ratio: number };
 
-let agent: Agent;
-let devstack: Service;
-let backendUrl: string;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
-let home: string;
-const dist = join(repoRoot, 'e2e', '.dist', 'deals-host');
-
-async function control(path: string, body?: unknown): Promise<any> {
-  const response = await fetch(`${backendUrl}/__test/${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
-  const text = await response.text();
-  return text ? JSON.parse(text) : null;
-}
-
-before(async () => {
-  const backendPort = await freePort();
-  backendUrl = `http://127.0.0.1:${backendPort}`;
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-deals-host-'));
-  home = await mkdtemp(join(tmpdir(), 'norvane-deals-home-'));
-  [devstack] = await Promise.all([
-    startDevstack(backendPort, dataDir),
-    buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url }),
-  ]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
-});
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
-});
+const { agent, newHome, hostLoaded, signInOnPage, rows, control, login } = useHostWindowStack('deals-host');
 
 /** The window's origin on the X screen, with the web view filling its lower part. */
 async function viewOrigin(view: Rect): Promise<{ x: number; y: number }> {
@@ -73,16 +28,11 @@ async function viewOrigin(view: Rect): Promise<{ x: number; y: number }> {
 describe('deals board in the desktop host', () => {
   it('moves a card to another column under the real pointer and stores its feed entry', async () => {
     // The demo holds two organisations: the owner's default pipeline is the one the board shows.
-    const login = await fetch(`${backendUrl}/api/desktop/login`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(DEMO_OWNER),
-    });
-    const organizationId = ((await login.json()) as { user: { organizationId: string } }).user.organizationId;
-    const [pipeline] = ((await control('rows?table=Pipeline')) as Record<string, any>[])
+    const { organizationId } = (await login()).user;
+    const [pipeline] = (await rows<Record<string, any>>('Pipeline'))
       .filter((p) => p.isDefault === 1 && p.organizationId === organizationId)
       .sort((a, b) => a.order - b.order || String(a.id).localeCompare(String(b.id)));
-    const open = ((await control('rows?table=Stage')) as Record<string, any>[])
+    const open = (await rows<Record<string, any>>('Stage'))
       .filter((s) => s.pipelineId === pipeline.id && s.type === 'OPEN')
       .sort((a, b) => a.order - b.order || String(a.id).localeCompare(String(b.id)));
     assert.ok(open.length >= 2, 'two open stages in the demo pipeline');
@@ -95,14 +45,9 @@ describe('deals board in the desktop host', () => {
         stageChangedAt: new Date().toISOString(), createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2099-01-01T00:00:00.000Z' }],
     });
 
-    const host = startHost(binary, home);
+    const host = await hostLoaded(await newHome());
     try {
-      await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
-      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom')).signInShown);
-      await agent.send('submitSignIn', DEMO_OWNER);
-      await until('the shell', async () => (await agent.send<{ navigation: boolean }>('dom')).navigation);
+      await signInOnPage();
       await until('the deals tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="deals"]' }));
 
       const card = `[data-slot="deal-card"][data-deal-id="${dealId}"] [data-slot="deal-budget"]`;
@@ -135,11 +80,11 @@ describe('deals board in the desktop host', () => {
       await xdotool('mouseup', '1');
 
       const moved = await until('the move at the backend', async () => {
-        const deal = ((await control('rows?table=Deal')) as Record<string, any>[]).find((d) => d.id === dealId);
+        const deal = (await rows<Record<string, any>>('Deal')).find((d) => d.id === dealId);
         return deal?.stageId === to.id && deal;
       });
       assert.equal(moved.closedAt, null);
-      const entries = ((await control('rows?table=DealActivity')) as Record<string, any>[]).filter((a) => a.dealId === dealId);
+      const entries = (await rows<Record<string, any>>('DealActivity')).filter((a) => a.dealId === dealId);
       assert.deepEqual(entries.map((a) => [a.type, a.message]), [['STAGE_CHANGED', `→ ${to.name}`]]);
       await until('the card in its new column', async () =>
         agent.send<boolean>('click', { selector: `${target} [data-slot="deal-card"][data-deal-id="${dealId}"] [data-slot="deal-budget"]` }),

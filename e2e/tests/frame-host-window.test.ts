@@ -3,16 +3,13 @@
 // dialogs at the window's default and minimum sizes in both themes.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { promisify } from 'node:util';
-import { startAgent, type Agent } from '../lib/agent';
-import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, hostWindowId, shootWindow, startHost } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { hostWindowId, shootWindow } from '../lib/host';
+import { useHostWindowStack } from '../lib/host-window-stack';
+import { repoRoot } from '../lib/stack';
 import { until } from '../lib/wait';
 
 const execFileAsync = promisify(execFile);
@@ -31,65 +28,28 @@ type TextLines = { label: string; lines: number; broken: string[] };
 type Style = { label: string; value: string; cut: boolean };
 type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
 
-let agent: Agent;
-let devstack: Service;
-let backendUrl: string;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
-const homes: string[] = [];
-const dist = join(repoRoot, 'e2e', '.dist', 'frame-host');
+const { agent, binary, newHome, hostLoaded, signInOnPage, control } = useHostWindowStack('frame-host');
 const shots = join(repoRoot, 'e2e', '.shots');
 
 // The process's own locale is English: the window must not follow it.
 const ENGLISH = { LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8', LANGUAGE: 'en_US' };
-
-before(async () => {
-  const backendPort = await freePort();
-  backendUrl = `http://127.0.0.1:${backendPort}`;
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-frame-host-'));
-  [devstack] = await Promise.all([startDevstack(backendPort, dataDir), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
-});
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
-});
-
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${backendUrl}/__test/${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
-}
 
 const dom = () => agent.send<DomState>('dom');
 const loadedCount = () => agent.events.filter((event) => event.name === 'loaded').length;
 
 /** The host, in a home folder of its own, with a signed-in, synchronised shell. */
 async function startSignedIn(env: NodeJS.ProcessEnv = ENGLISH) {
-  const home = await mkdtemp(join(tmpdir(), 'norvane-frame-home-'));
-  homes.push(home);
-  const loaded = loadedCount();
-  const host = startHost(binary, home, env);
-  await agent.waitForEvent('loaded', loaded + 1, 60_000).catch((error: Error) => {
-    throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-  });
-  const state = await until('the sign-in screen or the shell', async () => {
-    const current = await dom().catch(() => null);
-    return current && (current.signInShown || current.navigation) && current;
-  });
-  if (!state.navigation) await agent.send('submitSignIn', DEMO_OWNER);
-  await until('the synchronised shell', async () => {
-    const status = await agent.send<SyncStatus>('status');
-    return (await dom()).navigation && status.connected && status.hasSynced;
-  });
+  const host = await hostLoaded(await newHome(), env);
+  try {
+    await signInOnPage();
+    await until('the synchronised shell', async () => {
+      const status = await agent.send<SyncStatus>('status');
+      return (await dom()).navigation && status.connected && status.hasSynced;
+    });
+  } catch (error) {
+    await host.stop();
+    throw error;
+  }
   return host;
 }
 
@@ -351,7 +311,7 @@ describe('the desktop window', () => {
         return layout.boxes.length === 5 && layout;
       });
       await settle();
-      await shootWindow(binary, join(shots, 'host-board-1280x820.png'));
+      await shootWindow(binary(), join(shots, 'host-board-1280x820.png'));
       const [area, ...columns] = board.boxes;
       assert.ok(area.bottom <= board.window.height, `the board and its scrollbar end inside the window (${area.bottom})`);
       for (const column of columns) assert.ok(column.left >= area.left && column.right <= area.right + 0.5 && column.bottom <= area.bottom, column.label);
@@ -364,7 +324,7 @@ describe('the desktop window', () => {
         return layout.boxes.some((box) => box.label === 'Выбрать все задачи') && layout;
       });
       await settle();
-      await shootWindow(binary, join(shots, 'host-list-900x600.png'));
+      await shootWindow(binary(), join(shots, 'host-list-900x600.png'));
       assert.equal(list.main!.scrollWidth, list.main!.clientWidth, 'the main area does not scroll sideways');
       assert.equal(list.page.scrollWidth, 900);
       assert.deepEqual(
@@ -392,12 +352,12 @@ describe('the desktop window', () => {
             await checkFit(fit, width, theme);
             if (fit.open) {
               await settle();
-              await shootWindow(binary, join(shots, `host-fit-${fit.tab}-${FIT_CASES.indexOf(fit)}-${width}-${theme}.png`));
+              await shootWindow(binary(), join(shots, `host-fit-${fit.tab}-${FIT_CASES.indexOf(fit)}-${width}-${theme}.png`));
             }
             await fit.close?.();
           }
           await settle();
-          await shootWindow(binary, join(shots, `host-fit-tasks-${width}-${theme}.png`));
+          await shootWindow(binary(), join(shots, `host-fit-tasks-${width}-${theme}.png`));
         }
       }
       assert.deepEqual(agent.pageErrors, []);
@@ -436,7 +396,7 @@ describe('the desktop window', () => {
       const weekdays = await until('the calendar', async () => agent.send<string | null>('text', { selector: '[data-slot="date-calendar"] thead' }));
       assert.equal(weekdays, 'пнвтсрчтптсбвс');
       await settle();
-      await shootWindow(binary, join(shots, 'host-date-picker-C.UTF-8.png'));
+      await shootWindow(binary(), join(shots, 'host-date-picker-C.UTF-8.png'));
       await execFileAsync('xdotool', ['key', '--window', id!, 'Escape']);
       await until('the calendar closed', async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) === 0);
       assert.equal(await agent.send<number>('countSelector', { selector: '[role="dialog"]' }), 1, 'the dialog stays open');
@@ -477,7 +437,7 @@ describe('the desktop window', () => {
       await control('backend', { down: false });
       await control('sync', { cut: false });
       await until('the edit uploaded', async () => {
-        const writes = (await (await fetch(`${backendUrl}/__test/writes`)).json()) as { status: number; body: { ops?: { id: string; data?: Record<string, unknown> }[] } }[];
+        const writes = await control<{ status: number; body: { ops?: { id: string; data?: Record<string, unknown> }[] } }[]>('writes');
         return writes.some((w) => w.status === 200 && (w.body.ops ?? []).some((op) => op.id === taskId && op.data?.title === 'Правка до сбоя'));
       });
       await until('an empty queue', async () => (await agent.send<{ queued: number }>('syncStatus')).queued === 0);

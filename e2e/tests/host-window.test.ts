@@ -1,84 +1,17 @@
 // The data layer inside the desktop host's window (WebKitGTK, the host's scheme, the real vault),
 // against the devstack. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { startAgent, type Agent } from '../lib/agent';
+import { readFile, stat } from 'node:fs/promises';
+import { describe, it } from 'node:test';
 import { DATABASE_PROBE_EXPECTED } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost, vaultFile } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { vaultFile } from '../lib/host';
+import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
-
-type PageState = { token: string | null; user: { organizationId?: string } | null; desktopHost: boolean; storage: Record<string, string> };
-
-let agent: Agent;
-let devstack: Service;
-let backendUrl: string;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
-const homes: string[] = [];
-const dist = join(repoRoot, 'e2e', '.dist', 'host');
-
-before(async () => {
-  const backendPort = await freePort();
-  backendUrl = `http://127.0.0.1:${backendPort}`;
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-host-e2e-'));
-  [devstack] = await Promise.all([
-    startDevstack(backendPort, dataDir),
-    buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url }),
-  ]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
-});
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
-});
-
-async function newHome(): Promise<string> {
-  const home = await mkdtemp(join(tmpdir(), 'norvane-home-'));
-  homes.push(home);
-  return home;
-}
-
-/** Starts the host, waits for the page, runs `body` with it, then ends the host. */
-async function withHost<T>(home: string, body: () => Promise<T>): Promise<T> {
-  const loadedBefore = agent.events.filter((e) => e.name === 'loaded').length;
-  const host = startHost(binary, home);
-  try {
-    await agent.waitForEvent('loaded', loadedBefore + 1, 60_000).catch((error: Error) => {
-      throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-    });
-    return await body();
-  } finally {
-    await host.stop();
-  }
-}
-
-const state = () => agent.send<PageState>('state');
 
 type SyncState = { connected: boolean; hasSynced: boolean; counts: Record<string, number>; queued: number };
 
-async function control<T = unknown>(path: string, body?: unknown): Promise<T> {
-  const response = await fetch(`${backendUrl}/__test/${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return (text ? JSON.parse(text) : null) as T;
-}
-
-const rows = (table: string) => control<Record<string, unknown>[]>(`rows?table=${table}`);
-
+const { agent, newHome, hostLoaded, withHost, state, control, rows, login } = useHostWindowStack('host');
 
 async function vaultHeader(home: string): Promise<string> {
   await stat(vaultFile(home));
@@ -117,30 +50,24 @@ describe('session in the desktop host', () => {
 
   it('moves a token left in local storage by an earlier start into the vault', async () => {
     const home = await newHome();
-    const login = (await (
-      await fetch(`${backendUrl}/api/desktop/login`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(DEMO_OWNER),
-      })
-    ).json()) as { token: string; user: unknown };
+    const session = await login();
 
     await withHost(home, async () => {
       assert.equal((await state()).token, null);
-      await agent.send('setLocalStorage', { key: 'norvane.desktop.token', value: login.token });
-      await agent.send('setLocalStorage', { key: 'norvane.desktop.user', value: JSON.stringify(login.user) });
+      await agent.send('setLocalStorage', { key: 'norvane.desktop.token', value: session.token });
+      await agent.send('setLocalStorage', { key: 'norvane.desktop.user', value: JSON.stringify(session.user) });
     });
 
     await withHost(home, async () => {
       const migrated = await state();
-      assert.equal(migrated.token, login.token);
-      assert.deepEqual(migrated.user, login.user);
+      assert.equal(migrated.token, session.token);
+      assert.deepEqual(migrated.user, session.user);
       assert.deepEqual(Object.keys(migrated.storage).filter((k) => k.startsWith('norvane.desktop.')), []);
     });
     assert.equal(await vaultHeader(home), 'PARTI');
 
     await withHost(home, async () => {
-      assert.equal((await state()).token, login.token);
+      assert.equal((await state()).token, session.token);
     });
     assert.deepEqual(agent.pageErrors, []);
   });
@@ -206,11 +133,9 @@ describe('session in the desktop host', () => {
     // Refused uploads keep the edit only in the local database, where the crash must not lose it.
     await control('fail-writes', { status: 503, count: 1_000_000 });
     try {
-      const loadedBefore = agent.events.filter((e) => e.name === 'loaded').length;
-      const host = startHost(binary, home);
+      const host = await hostLoaded(home);
       let taskId: string;
       try {
-        await agent.waitForEvent('loaded', loadedBefore + 1, 60_000);
         await until('the stored session', async () => (await state()).user?.organizationId);
         taskId = await agent.send<string>('renameFirstTask', { value: 'Правка перед сбоем' });
       } finally {

@@ -3,77 +3,30 @@
 // once they are back. A CSV file with a huge header is refused there without the web process growing.
 // Run under xvfb-run.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { startAgent, type Agent } from '../lib/agent';
-import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost, webProcessRss } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { describe, it } from 'node:test';
+import { webProcessRss } from '../lib/host';
+import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
 type SyncState = { connected: boolean; hasSynced: boolean; counts: Record<string, number>; queued: number };
 type Op = { op: string; table: string; id: string; data?: Record<string, unknown> };
 
-let agent: Agent;
-let devstack: Service;
-let backendUrl: string;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
-let home: string;
-let csvHome: string;
-const dist = join(repoRoot, 'e2e', '.dist', 'leads-host');
-
-async function control(path: string, body?: unknown): Promise<unknown> {
-  const response = await fetch(`${backendUrl}/__test/${path}`, {
-    method: body === undefined ? 'GET' : 'POST',
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
-  const text = await response.text();
-  return text ? (JSON.parse(text) as unknown) : null;
-}
+const { agent, newHome, hostLoaded, signInOnPage, control, rows } = useHostWindowStack('leads-host');
 
 // Counting every table waits for the download's writes, which take a while on a busy machine.
 const syncStatus = () => agent.send<SyncState>('syncStatus', {}, 120_000).catch(() => null);
 
-before(async () => {
-  const backendPort = await freePort();
-  backendUrl = `http://127.0.0.1:${backendPort}`;
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-leads-host-'));
-  home = await mkdtemp(join(tmpdir(), 'norvane-leads-home-'));
-  csvHome = await mkdtemp(join(tmpdir(), 'norvane-csv-home-'));
-  [devstack] = await Promise.all([startDevstack(backendPort, dataDir), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
-});
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, home, csvHome, dist]) if (dir) await rm(dir, { recursive: true, force: true });
-});
-
 describe('leads in the desktop host', () => {
   it('converts a lead offline and uploads the conversion as one transaction after reconnecting', async () => {
-    const leads = (await control('rows?table=Lead')) as Record<string, unknown>[];
+    const leads = await rows('Lead');
     const lead = leads
       .filter((row) => row.status === 'NEW')
       .sort((a, b) => String(b.createdAt).localeCompare(String(a.createdAt)))[0];
     assert.ok(lead, 'the demo has a new lead');
 
-    const host = startHost(binary, home);
+    const host = await hostLoaded(await newHome());
     try {
-      await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
-      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
-      await agent.send('submitSignIn', DEMO_OWNER);
+      await signInOnPage();
       const synced = await until('the first download', async () => {
         const state = await syncStatus();
         return state?.hasSynced && state.connected && state;
@@ -101,7 +54,7 @@ describe('leads in the desktop host', () => {
       await control('backend', { down: false });
       await control('sync', { cut: false });
       const writes = await until('the conversion at the backend', async () => {
-        const records = (await control('writes')) as { status: number; body: { ops?: Op[]; batch?: Op[] } }[];
+        const records = await control<{ status: number; body: { ops?: Op[]; batch?: Op[] } }[]>('writes');
         const accepted = records.filter((record) => record.status === 200).map((record) => record.body.ops ?? record.body.batch ?? []);
         return accepted.some((ops) => ops.some((op) => op.table === 'Lead' && op.id === lead.id)) && accepted;
       });
@@ -112,7 +65,7 @@ describe('leads in the desktop host', () => {
       assert.equal(ops.find((op) => op.table === 'Lead')?.data?.convertedDealId, deal?.id);
       assert.equal(ops.find((op) => op.table === 'DealActivity')?.data?.dealId, deal?.id);
       await until('the deal stored by the backend', async () =>
-        ((await control('rows?table=Deal')) as { id: string }[]).some((row) => row.id === deal?.id),
+        (await rows('Deal')).some((row) => row.id === deal?.id),
       );
       await until('the queue emptied', async () => (await syncStatus())?.queued === 0);
       assert.deepEqual(agent.pageErrors, []);
@@ -125,14 +78,9 @@ describe('leads in the desktop host', () => {
   const WEB_PROCESS_RSS_BOUND = 1.5 * 1024 ** 3;
 
   it('refuses a CSV header of 20,000 columns at once, with the web process below 1.5 GiB', async (t) => {
-    const loads = agent.events.filter((event) => event.name === 'loaded').length;
-    const host = startHost(binary, csvHome);
+    const host = await hostLoaded(await newHome());
     try {
-      await agent.waitForEvent('loaded', loads + 1, 60_000).catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
-      await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
-      await agent.send('submitSignIn', DEMO_OWNER);
+      await signInOnPage();
       await until('the contacts tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="contacts"]' }));
       await until('the import dialog', async () => agent.send<boolean>('click', { selector: 'main [data-screen="contacts"] button[title="Импорт из CSV"]' }));
       const input = '[data-slot="csv-import-dialog"] input[type="file"]';

@@ -3,85 +3,38 @@
 // devstack. Run under xvfb-run.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { after, before, describe, it } from 'node:test';
-import { startAgent, type Agent } from '../lib/agent';
-import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { describe, it } from 'node:test';
+import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
 const xdotool = (...args: string[]) => promisify(execFile)('xdotool', args).then((result) => result.stdout.trim());
 type Rect = { x: number; y: number; width: number; height: number; scale: number };
-type DomState = { signInShown: boolean; navigation: boolean; overlay: string | null };
 
-let agent: Agent;
-let devstack: Service;
-let backendUrl: string;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
-let home: string;
-const dist = join(repoRoot, 'e2e', '.dist', 'projects-host');
+const { agent, newHome, hostLoaded, signInOnPage, control, rows, login } = useHostWindowStack('projects-host', 'empty');
 const PROJECT_ID = '00000000-0000-4000-8000-000000000501';
 
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${backendUrl}/__test/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (!response.ok) throw new Error(`/__test/${path}: ${response.status}`);
-}
-
 async function storedProject(): Promise<{ status?: unknown; dueDate?: unknown }> {
-  const response = await fetch(`${backendUrl}/__test/rows?table=Project`);
-  const rows = (await response.json()) as { id: string; status: unknown; dueDate: unknown }[];
-  return rows.find((row) => row.id === PROJECT_ID) ?? {};
+  return (await rows('Project')).find((row) => row.id === PROJECT_ID) ?? {};
 }
 
 const projectStatus = async () => (await storedProject()).status;
 
 const overlap = (a: Rect, b: Rect) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
-before(async () => {
-  const backendPort = await freePort();
-  backendUrl = `http://127.0.0.1:${backendPort}`;
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-projects-host-'));
-  home = await mkdtemp(join(tmpdir(), 'norvane-projects-home-'));
-  [devstack] = await Promise.all([startDevstack(backendPort, dataDir, 'empty'), buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: agent.url })]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
-});
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
-});
-
 describe('projects board in the desktop host', () => {
   it('moves a card to another status column when dragged with the pointer', async () => {
-    const login = (await (
-      await fetch(`${backendUrl}/api/desktop/login`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(DEMO_OWNER) })
-    ).json()) as { user: { organizationId: string } };
+    const session = await login();
     const at = '2026-01-01T00:00:00.000Z';
     await control('rows', {
       table: 'Project',
-      organizationId: login.user.organizationId,
+      organizationId: session.user.organizationId,
       rows: [{ id: PROJECT_ID, name: 'Перетаскиваемый проект', status: 'ACTIVE', progress: 0, createdAt: at, updatedAt: at }],
     });
 
-    const host = startHost(binary, home);
+    const host = await hostLoaded(await newHome());
     try {
-      await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
-      const dom = () => agent.send<DomState>('dom');
-      await until('the sign-in screen', async () => (await dom()).signInShown);
-      await agent.send('submitSignIn', DEMO_OWNER);
-      await until('the shell', async () => (await dom()).navigation);
+      await signInOnPage();
       await agent.send('setLocalStorage', { key: 'norvane.projects.layout', value: 'board' });
       await until('the projects tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="projects"]' }));
       const cardSelector = `[data-slot="project-card"][data-project-id="${PROJECT_ID}"]`;

@@ -1,54 +1,26 @@
 // The main window inside the desktop host (WebKitGTK, assets from the executable's table) against
 // the devstack: sign-in screen first, then the shell's frame on the dashboard. Run under xvfb-run.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { startAgent, type Agent } from '../lib/agent';
+import { before, describe, it } from 'node:test';
 import { DEMO_OWNER } from '../lib/demo';
-import { buildHost, startHost } from '../lib/host';
-import { freePort, type Service } from '../lib/processes';
-import { buildWeb, repoRoot, startDevstack } from '../lib/stack';
+import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
 type DomState = { signInShown: boolean; tab: string | null; navigation: boolean; overlay: string | null; theme: string };
 
-let agent: Agent;
-let devstack: Service;
-let binary: string;
-let restoreHostBuild: (() => Promise<void>) | undefined;
-let dataDir: string;
+const { agent, newHome, hostLoaded, signInOnPage } = useHostWindowStack('shell-host');
+// Both tests run in one home folder: the second starts with the session the first signed in.
 let home: string;
-const dist = join(repoRoot, 'e2e', '.dist', 'shell-host');
-
 before(async () => {
-  const backendPort = await freePort();
-  agent = await startAgent(await freePort());
-  dataDir = await mkdtemp(join(tmpdir(), 'norvane-shell-host-'));
-  home = await mkdtemp(join(tmpdir(), 'norvane-shell-home-'));
-  [devstack] = await Promise.all([
-    startDevstack(backendPort, dataDir),
-    buildWeb(`http://127.0.0.1:${backendPort}`, dist, { VITE_E2E_AGENT_URL: agent.url }),
-  ]);
-  ({ binary, restore: restoreHostBuild } = await buildHost(dist));
+  home = await newHome();
 });
-
-after(async () => {
-  await restoreHostBuild?.();
-  await agent?.close();
-  await devstack?.stop();
-  for (const dir of [dataDir, home, dist]) if (dir) await rm(dir, { recursive: true, force: true });
-});
-
 
 describe('main window in the desktop host', () => {
   it('boots to the sign-in screen from the embedded assets, signs in and shows the dashboard frame', async () => {
-    const host = startHost(binary, home);
+    const host = await hostLoaded(home);
     try {
-      await agent.waitForEvent('loaded', 1, 60_000).catch((error: Error) => {
-        throw new Error(`${error.message}\nhost output:\n${host.output()}`);
-      });
       const dom = () => agent.send<DomState>('dom');
       const first = await until('the sign-in screen', async () => {
         const state = await dom();
@@ -79,15 +51,9 @@ describe('main window in the desktop host', () => {
     await mkdir(downloads, { recursive: true });
     await writeFile(join(downloads, 'tasks.csv'), 'моя таблица');
 
-    const host = startHost(binary, home);
+    const host = await hostLoaded(home);
     try {
-      const dom = () => agent.send<DomState>('dom');
-      const state = await until('the sign-in screen or the shell', async () => {
-        const current = await dom().catch(() => null);
-        return current && (current.signInShown || current.navigation) && current;
-      });
-      if (!state.navigation) await agent.send('submitSignIn', DEMO_OWNER);
-      await until('the shell', async () => (await dom()).navigation);
+      await signInOnPage();
       await until('the tasks tab', async () => agent.send<boolean>('click', { selector: 'nav button[data-tab="tasks"]' }));
       const exportButton = { selector: 'button[title="Экспорт в CSV"]' };
       const saved = async (count: number) =>
