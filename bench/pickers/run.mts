@@ -5,13 +5,16 @@
 //     dialog's query of all companies included (goal: within 200 ms);
 //  3. the picker opened again, the companies at hand: from the click to its painted list;
 //  4. a search for one company's name: from the typed text to the painted list holding only it.
-// Both engines run the same in-page steps (web/data/e2e-picker-bench.ts).
+// Both engines run the same in-page steps (web/data/e2e-picker-bench.ts). With --profile, one more
+// Chromium round runs under the DevTools timeline and one under the sampling profiler.
+import { loadavg } from 'node:os';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { goToTab } from '../../e2e/lib/records';
 import { openSignedIn, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
 import { orgIdOf } from '../../e2e/lib/tasks';
+import { profileRounds } from './profile.mts';
 
 const COMPANIES = 50_000;
 const CHUNK = 10_000;
@@ -22,6 +25,7 @@ const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contac
 type Round = { companies: number; dialogMs: number; firstOpenMs: number; openMs: number; searchMs: number; drawnRows: number };
 type Figure = 'dialogMs' | 'firstOpenMs' | 'openMs' | 'searchMs';
 
+const load = () => `machine load ${loadavg().map((value) => value.toFixed(1)).join(' ')}`;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))})`;
@@ -34,7 +38,7 @@ async function measure(round: () => Promise<Round>): Promise<Round[]> {
 
 function report(engine: string, rounds: Round[], chromium?: Round[]): void {
   const pick = (list: Round[], key: Figure) => list.map((round) => round[key]);
-  console.log(`record picker (${engine}, ${rounds[0].companies} companies, ${RUNS} runs, medians)`);
+  console.log(`record picker (${engine}, ${rounds[0].companies} companies, ${RUNS} runs, medians; ${load()})`);
   console.log(`  new-contact dialog, click to painted picker: ${spread(pick(rounds, 'dialogMs'))}`);
   console.log(`  "Компания" picker clicked at once, click to list painted with companies: ${spread(pick(rounds, 'firstOpenMs'))} (goal at most 200 ms)`);
   console.log(`  the picker opened again, click to painted list: ${spread(pick(rounds, 'openMs'))} (goal at most 200 ms); rows drawn: ${rounds[0].drawnRows}`);
@@ -63,8 +67,10 @@ try {
   const expected = ((await stack.control(`rows?table=Company&organizationId=${organizationId}`)) as unknown[]).length;
   await until('the companies downloaded', async () => (await localCompanies()) === expected, 600_000);
   await goToTab(page, 'contacts');
-  const chromium = await measure(() => page.evaluate(() => (window as any).norvaneE2E.benchPickerOpen() as Promise<Round>));
+  const chromiumRound = () => page.evaluate(() => (window as any).norvaneE2E.benchPickerOpen() as Promise<Round>);
+  const chromium = await measure(chromiumRound);
   report('Chromium', chromium);
+  if (process.argv.includes('--profile')) await profileRounds(page, chromiumRound);
   await app.context.close();
 
   if (process.env.DISPLAY) {

@@ -28,6 +28,12 @@ const pressEscape = (target: Element) => target.dispatchEvent(new KeyboardEvent(
 // The list holds a company once a row past the none choice is drawn.
 const filled = () => document.querySelectorAll(OPTION).length > 1;
 
+/** The time since `start`, also left in the page's timeline as "picker <step>" for a profile. */
+function took(step: string, start: number): number {
+  performance.measure(`picker ${step}`, { start });
+  return performance.now() - start;
+}
+
 async function waitUntil(check: () => boolean): Promise<void> {
   const deadline = performance.now() + LIMIT_MS;
   while (!check()) {
@@ -37,12 +43,12 @@ async function waitUntil(check: () => boolean): Promise<void> {
 }
 
 /** From a click on the picker to its list painted with companies. */
-async function openPicker(trigger: HTMLElement): Promise<number> {
+async function openPicker(trigger: HTMLElement, step: string): Promise<number> {
   const start = performance.now();
   trigger.click();
   await waitUntil(filled);
   await nextFrame();
-  return performance.now() - start;
+  return took(step, start);
 }
 
 async function closePicker(): Promise<void> {
@@ -62,13 +68,13 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
   create.click();
   await waitForSelector(TRIGGER, LIMIT_MS);
   await nextFrame();
-  const dialogMs = performance.now() - start;
+  const dialogMs = took('dialog', start);
 
   const trigger = document.querySelector<HTMLButtonElement>(TRIGGER);
   if (!trigger) throw new Error('no picker in the dialog');
-  const firstOpenMs = await openPicker(trigger);
+  const firstOpenMs = await openPicker(trigger, 'first open');
   await closePicker();
-  const openMs = await openPicker(trigger);
+  const openMs = await openPicker(trigger, 'open again');
   const drawnRows = document.querySelectorAll(OPTION).length;
 
   const field = document.querySelector<HTMLInputElement>(FIELD);
@@ -81,7 +87,7 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
     return shown.length > 0 && [...shown].every((option) => option.textContent?.includes(last.name));
   });
   await nextFrame();
-  const searchMs = performance.now() - start;
+  const searchMs = took('search', start);
 
   await closePicker();
   const dialog = document.querySelector(DIALOG);
