@@ -6,7 +6,8 @@
 //  3. the picker opened again, the companies at hand: from the click to its painted list;
 //  4. a search for one company's name: from the typed text to the painted list holding only it.
 // Both engines run the same in-page steps (web/data/e2e-picker-bench.ts). With --profile, one more
-// Chromium round runs under the DevTools timeline and one under the sampling profiler.
+// Chromium round runs under the DevTools timeline and one under the sampling profiler, and the
+// window, which has no profiler, runs its rounds again with backdrop blur and shadows turned off.
 import { loadavg } from 'node:os';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
@@ -21,6 +22,12 @@ const CHUNK = 10_000;
 const RUNS = 7;
 const STEP_MS = 180_000;
 const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contacts"]';
+const NO_BLUR = 'backdrop-filter: none !important; -webkit-backdrop-filter: none !important;';
+const PAINT_VARIANTS: [string, string][] = [
+  ['no backdrop blur', `* { ${NO_BLUR} }`],
+  ['no backdrop blur, no shadows', `* { ${NO_BLUR} box-shadow: none !important; }`],
+];
+const profiling = process.argv.includes('--profile');
 
 type Round = { companies: number; dialogMs: number; firstOpenMs: number; openMs: number; searchMs: number; drawnRows: number };
 type Figure = 'dialogMs' | 'firstOpenMs' | 'openMs' | 'searchMs';
@@ -70,7 +77,7 @@ try {
   const chromiumRound = () => page.evaluate(() => (window as any).norvaneE2E.benchPickerOpen() as Promise<Round>);
   const chromium = await measure(chromiumRound);
   report('Chromium', chromium);
-  if (process.argv.includes('--profile')) await profileRounds(page, chromiumRound);
+  if (profiling) await profileRounds(page, chromiumRound);
   await app.context.close();
 
   if (process.env.DISPLAY) {
@@ -82,7 +89,10 @@ try {
       }, 1_200_000);
       await until('the contacts entry', () => agent.send<boolean>('click', { selector: CONTACTS_ENTRY }), 60_000);
       await agent.send('waitForSelector', { selector: 'main [data-screen="contacts"]', count: STEP_MS }, STEP_MS + 5_000);
-      report('desktop host, WebKitGTK', await measure(() => agent.send<Round>('benchPickerOpen', {}, STEP_MS)), chromium);
+      const hostRound = (css = '') => agent.send<Round>('benchPickerOpen', { value: css }, STEP_MS);
+      report('desktop host, WebKitGTK', await measure(hostRound), chromium);
+      if (!profiling) return;
+      for (const [name, css] of PAINT_VARIANTS) report(`desktop host, WebKitGTK, ${name}`, await measure(() => hostRound(css)), chromium);
     });
   } else console.log('no display: the desktop host part is skipped (run under xvfb-run)');
 } finally {

@@ -57,8 +57,23 @@ async function closePicker(): Promise<void> {
   await waitUntil(() => document.querySelector(OPTION) === null);
 }
 
-/** One round on the contacts tab (open there): dialog, picker twice, search, then both closed again. */
-export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFigures> {
+/**
+ * One round on the contacts tab (open there): dialog, picker twice, search, then both closed again.
+ * `css`, a style sheet for this round only, lets the desktop window, which has no profiler, show
+ * what a way of painting costs it.
+ */
+export async function benchPickerOpen(database: LocalDatabase, css = ''): Promise<PickerFigures> {
+  const sheet = document.createElement('style');
+  sheet.textContent = css;
+  document.head.append(sheet);
+  try {
+    return await pickerRound(database);
+  } finally {
+    sheet.remove();
+  }
+}
+
+async function pickerRound(database: LocalDatabase): Promise<PickerFigures> {
   const { n: companies } = await database.get<{ n: number }>('SELECT COUNT(*) AS n FROM "Company"');
   const last = await database.get<{ name: string }>('SELECT name FROM "Company" ORDER BY name COLLATE NOCASE DESC LIMIT 1');
   const create = [...document.querySelectorAll<HTMLButtonElement>('main button')].find((button) => button.textContent?.trim() === 'Новый контакт');
