@@ -1,6 +1,6 @@
 // Where a picker round spends its time in Chromium: one round under the DevTools timeline, summed
 // per step (the page's `performance.measure` spans) into the renderer's main-thread work by kind,
-// and one round under the sampling profiler, listing the scripts' costliest functions.
+// and one round under the sampling profiler, listing per step the functions that cost the most.
 import type { CDPSession, Page } from 'playwright-core';
 
 type TraceEvent = {
@@ -101,20 +101,47 @@ function printTimeline(events: TraceEvent[]): void {
   }
 }
 
-function printProfile(profile: Profile): void {
+type Step = { name: string; start: number; end: number };
+
+const frameLabel = (node: ProfileNode | undefined) => {
+  if (!node) return '(root)';
+  const frame = node.callFrame;
+  const file = frame.url.split('/').pop() ?? '';
+  const name = frame.functionName || '(anonymous)';
+  return file === '' ? name : `${name} ${file}:${frame.lineNumber + 1}:${frame.columnNumber + 1}`;
+};
+
+/** Per step, the functions that ran longest themselves, each with the caller it mostly ran for. */
+function printProfile(profile: Profile & { startTime: number }, steps: Step[], nowAtStart: number): void {
   const byId = new Map(profile.nodes.map((node) => [node.id, node]));
-  const self = new Map<number, number>();
-  profile.samples.forEach((id, index) => self.set(id, (self.get(id) ?? 0) + (profile.timeDeltas[index] ?? 0)));
-  const byFunction = new Map<string, number>();
-  for (const [id, time] of self) {
-    const frame = byId.get(id)!.callFrame;
-    const file = frame.url.split('/').pop() ?? '';
-    const label = file === '' ? frame.functionName || '(anonymous)' : `${frame.functionName || '(anonymous)'} ${file}:${frame.lineNumber + 1}:${frame.columnNumber + 1}`;
-    byFunction.set(label, (byFunction.get(label) ?? 0) + time);
+  const parentOf = new Map<number, ProfileNode>();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parentOf.set(child, node);
+  // Sample times are in the profiler's clock; the page's steps are in its own, read as the profile began.
+  let at = profile.startTime;
+  const offset = profile.startTime / 1000 - nowAtStart;
+  const times = profile.timeDeltas.map((delta) => (at += delta) / 1000 - offset);
+  for (const step of steps) {
+    const self = new Map<string, number>();
+    const callers = new Map<string, Map<string, number>>();
+    profile.samples.forEach((id, index) => {
+      if (times[index] < step.start || times[index] >= step.end) return;
+      const node = byId.get(id);
+      const label = frameLabel(node);
+      if (label === '(idle)' || label === '(program)') return;
+      const delta = profile.timeDeltas[index + 1] ?? 0;
+      self.set(label, (self.get(label) ?? 0) + delta);
+      const caller = frameLabel(parentOf.get(id));
+      const counts = callers.get(label) ?? new Map<string, number>();
+      counts.set(caller, (counts.get(caller) ?? 0) + delta);
+      callers.set(label, counts);
+    });
+    const scripted = [...self.values()].reduce((sum, value) => sum + value, 0);
+    console.log(`  ${step.name} (${(step.end - step.start).toFixed(0)} ms), sampled outside idle and native rendering: ${ms(scripted)}`);
+    for (const [label, time] of [...self].sort((a, b) => b[1] - a[1]).slice(0, SHOWN)) {
+      const caller = [...(callers.get(label) ?? new Map<string, number>())].sort((a, b) => b[1] - a[1])[0]?.[0] ?? '';
+      console.log(`    ${ms(time)}  ${label}  <- ${caller}`);
+    }
   }
-  const top = [...byFunction].filter(([label]) => label !== '(idle)').sort((a, b) => b[1] - a[1]).slice(0, SHOWN * 2);
-  console.log('  costliest functions over one round (self time):');
-  for (const [label, time] of top) console.log(`    ${ms(time)}  ${label}`);
 }
 
 /** One round traced, one round sampled; the page marks its steps as "picker …" measures. */
@@ -123,12 +150,21 @@ export async function profileRounds(page: Page, round: () => Promise<unknown>): 
   try {
     console.log('where the time goes (Chromium, one traced round):');
     printTimeline(await collectTrace(cdp, round));
+    console.log('where the scripts spend it (Chromium, one sampled round):');
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await page.evaluate(() => performance.clearMeasures());
     await cdp.send('Profiler.start');
+    const nowAtStart = await page.evaluate(() => performance.now());
     await round();
-    const { profile } = (await cdp.send('Profiler.stop')) as { profile: Profile };
-    printProfile(profile);
+    const { profile } = (await cdp.send('Profiler.stop')) as { profile: Profile & { startTime: number } };
+    const steps = await page.evaluate(() =>
+      performance
+        .getEntriesByType('measure')
+        .filter((entry) => entry.name.startsWith('picker '))
+        .map((entry) => ({ name: entry.name, start: entry.startTime, end: entry.startTime + entry.duration })),
+    );
+    printProfile(profile, steps, nowAtStart);
   } finally {
     await cdp.detach();
   }

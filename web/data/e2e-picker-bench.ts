@@ -51,10 +51,12 @@ async function openPicker(trigger: HTMLElement, step: string): Promise<number> {
   return took(step, start);
 }
 
+/** Closes the picker and waits until that is painted, so the next step does not pay for the close. */
 async function closePicker(): Promise<void> {
   const field = document.querySelector(FIELD);
   if (field) pressEscape(field);
   await waitUntil(() => document.querySelector(OPTION) === null);
+  await nextFrame();
 }
 
 /**
