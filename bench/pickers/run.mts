@@ -25,6 +25,7 @@ const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contac
 const NO_BLUR = 'backdrop-filter: none !important; -webkit-backdrop-filter: none !important;';
 const PAINT_VARIANTS: [string, string][] = [
   ['no backdrop blur', `* { ${NO_BLUR} }`],
+  ['no shadow on the popup', '[data-slot="record-picker-content"] { box-shadow: none !important; }'],
   ['no backdrop blur, no shadows', `* { ${NO_BLUR} box-shadow: none !important; }`],
 ];
 const profiling = process.argv.includes('--profile');
