@@ -5,23 +5,35 @@
 //     dialog's query of all companies included (goal: within 200 ms);
 //  3. the picker opened again, the companies at hand: from the click to its painted list;
 //  4. a search for one company's name: from the typed text to the painted list holding only it.
-// Both engines run the same in-page steps (web/testing/e2e-picker-bench.ts).
+// Both engines run the same in-page steps (web/testing/e2e-picker-bench.ts). With --profile, one more
+// Chromium round runs under the DevTools timeline and one under the sampling profiler, and the
+// window, which has no profiler, runs its rounds again with backdrop blur and shadows turned off.
+import { loadavg } from 'node:os';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { goToTab } from '../../e2e/lib/records';
 import { openSignedIn, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
 import { orgIdOf } from '../../e2e/lib/tasks';
+import { profileRounds } from './profile.mts';
 
 const COMPANIES = 50_000;
 const CHUNK = 10_000;
 const RUNS = 7;
 const STEP_MS = 180_000;
 const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contacts"]';
+const NO_BLUR = 'backdrop-filter: none !important; -webkit-backdrop-filter: none !important;';
+const PAINT_VARIANTS: [string, string][] = [
+  ['no backdrop blur', `* { ${NO_BLUR} }`],
+  ['no shadow on the popup', '[data-slot="record-picker-content"] { box-shadow: none !important; }'],
+  ['no backdrop blur, no shadows', `* { ${NO_BLUR} box-shadow: none !important; }`],
+];
+const profiling = process.argv.includes('--profile');
 
 type Round = { companies: number; dialogMs: number; firstOpenMs: number; openMs: number; searchMs: number; drawnRows: number };
 type Figure = 'dialogMs' | 'firstOpenMs' | 'openMs' | 'searchMs';
 
+const load = () => `machine load ${loadavg().map((value) => value.toFixed(1)).join(' ')}`;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(0)} ms`;
 const spread = (values: number[]) => `${ms(median(values))} (min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))})`;
@@ -34,7 +46,7 @@ async function measure(round: () => Promise<Round>): Promise<Round[]> {
 
 function report(engine: string, rounds: Round[], chromium?: Round[]): void {
   const pick = (list: Round[], key: Figure) => list.map((round) => round[key]);
-  console.log(`record picker (${engine}, ${rounds[0].companies} companies, ${RUNS} runs, medians)`);
+  console.log(`record picker (${engine}, ${rounds[0].companies} companies, ${RUNS} runs, medians; ${load()})`);
   console.log(`  new-contact dialog, click to painted picker: ${spread(pick(rounds, 'dialogMs'))}`);
   console.log(`  "Компания" picker clicked at once, click to list painted with companies: ${spread(pick(rounds, 'firstOpenMs'))} (goal at most 200 ms)`);
   console.log(`  the picker opened again, click to painted list: ${spread(pick(rounds, 'openMs'))} (goal at most 200 ms); rows drawn: ${rounds[0].drawnRows}`);
@@ -63,8 +75,10 @@ try {
   const expected = ((await stack.control(`rows?table=Company&organizationId=${organizationId}`)) as unknown[]).length;
   await until('the companies downloaded', async () => (await localCompanies()) === expected, 600_000);
   await goToTab(page, 'contacts');
-  const chromium = await measure(() => page.evaluate(() => (window as any).norvaneE2E.benchPickerOpen() as Promise<Round>));
+  const chromiumRound = () => page.evaluate(() => (window as any).norvaneE2E.benchPickerOpen() as Promise<Round>);
+  const chromium = await measure(chromiumRound);
   report('Chromium', chromium);
+  if (profiling) await profileRounds(page, chromiumRound);
   await app.context.close();
 
   if (process.env.DISPLAY) {
@@ -76,7 +90,10 @@ try {
       }, 1_200_000);
       await until('the contacts entry', () => agent.send<boolean>('click', { selector: CONTACTS_ENTRY }), 60_000);
       await agent.send('waitForSelector', { selector: 'main [data-screen="contacts"]', count: STEP_MS }, STEP_MS + 5_000);
-      report('desktop host, WebKitGTK', await measure(() => agent.send<Round>('benchPickerOpen', {}, STEP_MS)), chromium);
+      const hostRound = (css = '') => agent.send<Round>('benchPickerOpen', { value: css }, STEP_MS);
+      report('desktop host, WebKitGTK', await measure(hostRound), chromium);
+      if (!profiling) return;
+      for (const [name, css] of PAINT_VARIANTS) report(`desktop host, WebKitGTK, ${name}`, await measure(() => hostRound(css)), chromium);
     });
   } else console.log('no display: the desktop host part is skipped (run under xvfb-run)');
 } finally {

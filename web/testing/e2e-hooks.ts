@@ -340,7 +340,7 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     case 'benchDealMoveAlone':
       return benchDealMoveAlone(sessionDatabase(), command.key ?? '', command.value ?? '', getUser());
     case 'benchPickerOpen':
-      return benchPickerOpen(sessionDatabase());
+      return benchPickerOpen(sessionDatabase(), command.value);
     case 'taskTitle': {
       const row = await sessionDatabase().getOptional<{ title: string }>('SELECT title FROM "Task" WHERE id = ?', [command.key ?? '']);
       return row?.title ?? null;

@@ -28,6 +28,12 @@ const pressEscape = (target: Element) => target.dispatchEvent(new KeyboardEvent(
 // The list holds a company once a row past the none choice is drawn.
 const filled = () => document.querySelectorAll(OPTION).length > 1;
 
+/** The time since `start`, also left in the page's timeline as "picker <step>" for a profile. */
+function took(step: string, start: number): number {
+  performance.measure(`picker ${step}`, { start });
+  return performance.now() - start;
+}
+
 async function waitUntil(check: () => boolean): Promise<void> {
   const deadline = performance.now() + LIMIT_MS;
   while (!check()) {
@@ -37,22 +43,39 @@ async function waitUntil(check: () => boolean): Promise<void> {
 }
 
 /** From a click on the picker to its list painted with companies. */
-async function openPicker(trigger: HTMLElement): Promise<number> {
+async function openPicker(trigger: HTMLElement, step: string): Promise<number> {
   const start = performance.now();
   trigger.click();
   await waitUntil(filled);
   await nextFrame();
-  return performance.now() - start;
+  return took(step, start);
 }
 
+/** Closes the picker and waits until that is painted, so the next step does not pay for the close. */
 async function closePicker(): Promise<void> {
   const field = document.querySelector(FIELD);
   if (field) pressEscape(field);
   await waitUntil(() => document.querySelector(OPTION) === null);
+  await nextFrame();
 }
 
-/** One round on the contacts tab (open there): dialog, picker twice, search, then both closed again. */
-export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFigures> {
+/**
+ * One round on the contacts tab (open there): dialog, picker twice, search, then both closed again.
+ * `css`, a style sheet for this round only, lets the desktop window, which has no profiler, show
+ * what a way of painting costs it.
+ */
+export async function benchPickerOpen(database: LocalDatabase, css = ''): Promise<PickerFigures> {
+  const sheet = document.createElement('style');
+  sheet.textContent = css;
+  document.head.append(sheet);
+  try {
+    return await pickerRound(database);
+  } finally {
+    sheet.remove();
+  }
+}
+
+async function pickerRound(database: LocalDatabase): Promise<PickerFigures> {
   const { n: companies } = await database.get<{ n: number }>('SELECT COUNT(*) AS n FROM "Company"');
   const last = await database.get<{ name: string }>('SELECT name FROM "Company" ORDER BY name COLLATE NOCASE DESC LIMIT 1');
   const create = [...document.querySelectorAll<HTMLButtonElement>('main button')].find((button) => button.textContent?.trim() === 'Новый контакт');
@@ -62,13 +85,13 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
   create.click();
   await waitForSelector(TRIGGER, LIMIT_MS);
   await nextFrame();
-  const dialogMs = performance.now() - start;
+  const dialogMs = took('dialog', start);
 
   const trigger = document.querySelector<HTMLButtonElement>(TRIGGER);
   if (!trigger) throw new Error('no picker in the dialog');
-  const firstOpenMs = await openPicker(trigger);
+  const firstOpenMs = await openPicker(trigger, 'first open');
   await closePicker();
-  const openMs = await openPicker(trigger);
+  const openMs = await openPicker(trigger, 'open again');
   const drawnRows = document.querySelectorAll(OPTION).length;
 
   const field = document.querySelector<HTMLInputElement>(FIELD);
@@ -81,7 +104,7 @@ export async function benchPickerOpen(database: LocalDatabase): Promise<PickerFi
     return shown.length > 0 && [...shown].every((option) => option.textContent?.includes(last.name));
   });
   await nextFrame();
-  const searchMs = performance.now() - start;
+  const searchMs = took('search', start);
 
   await closePicker();
   const dialog = document.querySelector(DIALOG);

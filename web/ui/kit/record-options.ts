@@ -18,14 +18,66 @@ export function searchFold(text: string): string {
   return text.toLowerCase();
 }
 
+/** Choices read by position, so that a list of a whole table is never copied to be shown. */
+export type ChoiceList = { readonly count: number; at: (index: number) => RecordOption };
+
 /**
- * The choices whose label holds the typed text, in their order. `folded` holds the labels already
- * folded, computed once per list rather than per keystroke.
+ * Where `value` lies among the fixed choices and then the records, or -1. Found once per value
+ * and list of records; the picker shows the choice and starts its highlight from it.
  */
-export function matchingOptions(all: readonly RecordOption[], folded: readonly string[], query: string): readonly RecordOption[] {
+export function choicePosition(fixed: readonly RecordOption[], records: readonly RecordOption[], value: string): number {
+  const inFixed = fixed.findIndex((option) => option.value === value);
+  if (inFixed >= 0) return inFixed;
+  const inRecords = records.findIndex((option) => option.value === value);
+  return inRecords < 0 ? -1 : fixed.length + inRecords;
+}
+
+/** The fixed choices, the records, then `kept` (a stored value that names no record) when there is one. */
+export function choiceList(fixed: readonly RecordOption[], records: readonly RecordOption[], kept: RecordOption | null): ChoiceList {
+  const recordsEnd = fixed.length + records.length;
+  return {
+    count: recordsEnd + (kept === null ? 0 : 1),
+    at: (index) => (index < fixed.length ? fixed[index] : index < recordsEnd ? records[index - fixed.length] : (kept as RecordOption)),
+  };
+}
+
+// The folded labels of each list of records, made on its first search and dropped with the list,
+// so a keystroke costs one pass of `includes` and a new query result is folded again.
+const foldedLists = new WeakMap<readonly RecordOption[], readonly string[]>();
+
+function foldedLabels(records: readonly RecordOption[]): readonly string[] {
+  let folded = foldedLists.get(records);
+  if (folded === undefined) {
+    folded = records.map((option) => searchFold(option.label));
+    foldedLists.set(records, folded);
+  }
+  return folded;
+}
+
+/** The choices of `choiceList(fixed, records, kept)` whose label holds the typed text, in their order. */
+export function matchingChoices(
+  fixed: readonly RecordOption[],
+  records: readonly RecordOption[],
+  kept: RecordOption | null,
+  query: string,
+): RecordOption[] {
   const needle = searchFold(query.trim());
-  if (needle === '') return all;
-  return all.filter((_, index) => folded[index].includes(needle));
+  const holds = (option: RecordOption) => searchFold(option.label).includes(needle);
+  const found = fixed.filter(holds);
+  const folded = foldedLabels(records);
+  for (let index = 0; index < records.length; index += 1) if (folded[index].includes(needle)) found.push(records[index]);
+  if (kept !== null && holds(kept)) found.push(kept);
+  return found;
+}
+
+/**
+ * The position of `value` in `list`, or -1: `hint`, where it was a moment ago, is tried first, so
+ * following the highlight through a table costs nothing while the list stays the same.
+ */
+export function positionOf(list: ChoiceList, value: string, hint: number): number {
+  if (hint >= 0 && hint < list.count && list.at(hint).value === value) return hint;
+  for (let index = 0; index < list.count; index += 1) if (list.at(index).value === value) return index;
+  return -1;
 }
 
 /** The index a key moves the highlight to, within `count` choices; null for a key that does not move it. */

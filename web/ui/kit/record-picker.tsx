@@ -3,7 +3,7 @@ import { Popover as PopoverPrimitive } from 'radix-ui';
 import { CheckIcon, ChevronDownIcon } from 'lucide-react';
 import { fixedRowParts } from './list/windowing';
 import { mergeClasses } from './merge-classes';
-import { matchingOptions, pickerOptions, searchFold, steppedIndex, type RecordOption } from './record-options';
+import { choiceList, choicePosition, matchingChoices, positionOf, steppedIndex, type ChoiceList, type RecordOption } from './record-options';
 import { SearchInput } from './search-input';
 
 export type UiRecordPickerProps = {
@@ -55,8 +55,8 @@ export function UiRecordPicker({
   const listId = useId();
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
-  // The value of the highlighted choice; null highlights the first one shown.
-  const [highlight, setHighlight] = useState<string | null>(null);
+  // The highlighted choice by value, with the position it had when highlighted; null highlights the first one shown.
+  const [highlight, setHighlight] = useState<{ value: string; at: number } | null>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const scroller = useRef<HTMLDivElement | null>(null);
   // The popup's list mounts a commit after `open`; its arrival runs the scroll to the highlight again.
@@ -69,24 +69,28 @@ export function UiRecordPicker({
   // Set by a key press that moves the highlight, so only then is the list scrolled to it.
   const followHighlight = useRef(false);
 
-  const chosen = useMemo(
-    () => fixedOptions.find((option) => option.value === value) ?? options.find((option) => option.value === value) ?? null,
-    [fixedOptions, options, value],
-  );
-  const shownLabel = chosen?.label ?? (value === '' ? null : value);
+  // The one pass over the records per value and query result; opening, keys and scrolling read by position.
+  const position = useMemo(() => choicePosition(fixedOptions, options, value), [fixedOptions, options, value]);
+  const kept = useMemo(() => (position < 0 && value !== '' ? { value, label: value } : null), [position, value]);
+  const all = useMemo(() => choiceList(fixedOptions, options, kept), [fixedOptions, options, kept]);
+  const chosenAt = position >= 0 ? position : kept === null ? -1 : all.count - 1;
+  const shownLabel = chosenAt >= 0 ? all.at(chosenAt).label : null;
 
-  const all = useMemo(() => (open ? pickerOptions(fixedOptions, options, value) : []), [open, fixedOptions, options, value]);
   const searching = query.trim() !== '';
-  const folded = useMemo(() => (searching ? all.map((option) => searchFold(option.label)) : []), [all, searching]);
-  const shown = useMemo(() => (searching ? matchingOptions(all, folded, query) : all), [all, folded, query, searching]);
+  const shown = useMemo<ChoiceList>(() => {
+    if (!open || !searching) return all;
+    const found = matchingChoices(fixedOptions, options, kept, query);
+    return { count: found.length, at: (index) => found[index] };
+  }, [open, searching, all, fixedOptions, options, kept, query]);
 
-  const highlightIndex = highlight === null ? -1 : shown.findIndex((option) => option.value === highlight);
-  const activeIndex = highlightIndex >= 0 ? highlightIndex : shown.length > 0 ? 0 : -1;
+  const highlightIndex = useMemo(() => (highlight === null ? -1 : positionOf(shown, highlight.value, highlight.at)), [shown, highlight]);
+  const activeIndex = highlightIndex >= 0 ? highlightIndex : shown.count > 0 ? 0 : -1;
+  const highlightAt = (index: number) => setHighlight({ value: shown.at(index).value, at: index });
   const optionId = (index: number) => `${listId}-option-${index}`;
 
   const openWith = (typed: string) => {
     setQuery(typed);
-    setHighlight(typed === '' ? value : null);
+    setHighlight(typed === '' && chosenAt >= 0 ? { value, at: chosenAt } : null);
     setScrollTop(0);
     followHighlight.current = true;
     setOpen(true);
@@ -121,18 +125,18 @@ export function UiRecordPicker({
 
   const handleListKey = (event: KeyboardEvent<HTMLInputElement>) => {
     const page = Math.max(1, Math.floor(Math.min(scroller.current?.clientHeight || VIEW_PX, VIEW_PX) / ROW_PX) - 1);
-    const step = steppedIndex(event.key, activeIndex, shown.length, page);
+    const step = steppedIndex(event.key, activeIndex, shown.count, page);
     if (step !== null) {
       event.preventDefault();
       event.stopPropagation();
       followHighlight.current = true;
-      setHighlight(shown[step].value);
+      highlightAt(step);
       return;
     }
     if (event.key === 'Enter' && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       event.stopPropagation();
-      if (activeIndex >= 0) choose(shown[activeIndex].value);
+      if (activeIndex >= 0) choose(shown.at(activeIndex).value);
     } else if (event.key === 'Tab') {
       event.preventDefault();
       setOpen(false);
@@ -157,7 +161,7 @@ export function UiRecordPicker({
   const drawn: ReactNode[] = [];
   if (open) {
     const parts = fixedRowParts(
-      shown.length,
+      shown.count,
       ROW_PX,
       scrollTop - OVERSCAN_ROWS * ROW_PX,
       scrollTop + SCROLL_STEP_PX + VIEW_PX + OVERSCAN_ROWS * ROW_PX,
@@ -169,7 +173,8 @@ export function UiRecordPicker({
         continue;
       }
       for (let index = part.start; index < part.end; index += 1) {
-        const option = shown[index];
+        const option = shown.at(index);
+        const at = index;
         const selected = option.value === value;
         drawn.push(
           <div
@@ -182,7 +187,7 @@ export function UiRecordPicker({
             // The search field keeps the focus; a press on a row only chooses it.
             onPointerDown={(event) => event.preventDefault()}
             onPointerMove={() => {
-              if (index !== activeIndex) setHighlight(option.value);
+              if (at !== activeIndex) highlightAt(at);
             }}
             onClick={() => choose(option.value)}
             className="relative flex h-8 w-full shrink-0 cursor-default items-center rounded-sm pr-8 pl-2 text-sm outline-none select-none data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground"
@@ -222,6 +227,8 @@ export function UiRecordPicker({
         </button>
       </PopoverPrimitive.Trigger>
       <PopoverPrimitive.Portal>
+        {/* Opaque, without a backdrop blur: the desktop window paints in software, and blurring
+            what lies under the popup slowed its opening there more than anything the list does. */}
         <PopoverPrimitive.Content
           data-slot="record-picker-content"
           align="start"
@@ -233,7 +240,7 @@ export function UiRecordPicker({
             field?.focus();
             field?.setSelectionRange(field.value.length, field.value.length);
           }}
-          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover/95 p-1 text-popover-foreground shadow-md backdrop-blur-xl"
+          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground shadow-md"
         >
           <SearchInput
             ref={input}
@@ -255,7 +262,7 @@ export function UiRecordPicker({
           >
             {drawn}
           </div>
-          {shown.length === 0 && <p className="px-2 py-1.5 text-sm text-muted-foreground">{NOTHING_FOUND_TEXT}</p>}
+          {shown.count === 0 && <p className="px-2 py-1.5 text-sm text-muted-foreground">{NOTHING_FOUND_TEXT}</p>}
         </PopoverPrimitive.Content>
       </PopoverPrimitive.Portal>
     </PopoverPrimitive.Root>

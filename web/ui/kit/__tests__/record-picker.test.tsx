@@ -90,9 +90,34 @@ describe('UiRecordPicker', () => {
     expect(optionTexts().at(-1)).toBe('gone-id');
     const selected = document.querySelectorAll('[role="option"][aria-selected="true"]');
     expect([...selected].map((option) => option.textContent)).toEqual(['gone-id']);
+    typeInto(field(), 'GONE');
+    expect(optionTexts()).toEqual(['gone-id']);
     press(field(), 'Escape');
     expect(isOpen()).toBe(false);
     expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('searches and highlights the rows it has now when they change while it is open', () => {
+    const onChange = vi.fn();
+    // A new row before the highlighted one, and a renamed one: the labels searched must be these.
+    const later: RecordOption[] = [
+      { value: 'c0', label: 'Новая Ромашка' },
+      ...COMPANIES.map((company) => (company.value === 'c1' ? { ...company, label: 'ООО Лютик' } : company)),
+    ];
+    const highlighted = () => document.querySelector('[role="option"][data-highlighted]')?.textContent;
+    view = render(<Harness initial="c2" options={COMPANIES} onChange={onChange} />);
+    click(trigger());
+    expect(highlighted()).toBe('Берёзка');
+    view.rerender(<Harness initial="c2" options={later} onChange={onChange} />);
+    expect(highlighted()).toBe('Берёзка');
+    press(field(), 'ArrowDown');
+    expect(highlighted()).toBe('РОМАШКА-2');
+    typeInto(field(), 'ромашка');
+    expect(optionTexts()).toEqual(['Новая Ромашка', 'РОМАШКА-2']);
+    view.rerender(<Harness initial="c2" options={COMPANIES} onChange={onChange} />);
+    expect(optionTexts()).toEqual(['ООО Ромашка', 'РОМАШКА-2']);
+    press(field(), 'Enter');
+    expect(onChange).toHaveBeenCalledWith('c1');
   });
 
   it.each([
