@@ -43,11 +43,12 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // write a round of IndexedDB metadata reads and commits and keeps SQLite's page cache valid;
   // commits still wait for IndexedDB, so a saved edit stays saved.
   database.execute('PRAGMA locking_mode = EXCLUSIVE').catch((error: unknown) => console.error('locking mode:', error));
-  // Held that way, SQLite keeps the rollback journal after a commit with only its header zeroed, and
-  // the next transaction too large for the page cache rewrites it in pieces the IndexedDB file system
-  // cannot overwrite: the file then fails every statement. A journal cut to nothing at each commit
-  // is written afresh each time.
-  database.execute('PRAGMA journal_mode = TRUNCATE').catch((error: unknown) => console.error('journal mode:', error));
+  // The rollback journal stays in memory. A journal file, once a transaction too large for the page
+  // cache has made one, stays open while the lock is held, and every later commit then writes each
+  // changed page twice and waits for four IndexedDB commits instead of one. The file system needs no
+  // journal for a crash: it writes a transaction's pages as a new version of the file that only its
+  // last commit makes current, and the next open removes the pages of a version never made current.
+  database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
   return database;
 }
 
