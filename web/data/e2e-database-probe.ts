@@ -2,6 +2,7 @@
 // page so that it checks the web view's own engine: writers take turns, a failed statement rolls its
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
+import { DASHBOARD_SQL } from './dashboard-sql';
 import { openLocalDatabase, type LocalDatabase } from './database-registry';
 
 const PROBE_FILE = 'norvane-probe.db';
@@ -122,6 +123,12 @@ async function largeTransactions(database: LocalDatabase) {
   return { ...sums, undone, title: await title(database) };
 }
 
+/** Whether the dashboard's due tasks are found through our task index instead of a scan of every task. */
+async function dueTasksIndexed(database: LocalDatabase): Promise<boolean> {
+  const plan = await database.getAll<{ detail: string }>(`EXPLAIN QUERY PLAN ${DASHBOARD_SQL.dueTasks}`, ['2026-01-01T00:00:00.000Z']);
+  return plan.some((step) => step.detail.includes('norvane_task_due'));
+}
+
 export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
 
 export async function probeDatabase() {
@@ -132,6 +139,7 @@ export async function probeDatabase() {
   const rollback = await failureRollsBack(database);
   const live = await liveQuerySeesCommits(database);
   const large = await largeTransactions(database);
+  const indexed = await dueTasksIndexed(database);
 
   // Closing ends the connection and its worker; a new one on the same file finds the committed row.
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['kept', ROW]);
@@ -143,7 +151,7 @@ export async function probeDatabase() {
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
   const writtenAgain = await title(database);
   await database.close();
-  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
+  return { writers, rollback, live, large, indexed, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
 }
 
 const pageSizeOf = async (database: LocalDatabase) => (await database.get<{ page_size: number }>('PRAGMA page_size')).page_size;
