@@ -31,6 +31,8 @@ export type BackendConnectorDeps = {
    * organisation's token; its queue must not be sent, nor its stream fed, under that token.
    */
   ownsSession: () => boolean;
+  /** A transaction longer than one request is on its way up (it comes back down as large). */
+  onLongUpload: () => void;
 };
 
 function sessionOwner(): RefusedOwner | null {
@@ -49,6 +51,7 @@ const defaultDeps: BackendConnectorDeps = {
   syncServiceUrl: SYNC_SERVICE_URL,
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
+  onLongUpload: () => undefined,
 };
 
 type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'getOptional'> & LocalTablesDatabase;
@@ -142,6 +145,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
       });
       return;
     }
+    this.deps.onLongUpload();
     const keep = (tx: LocalTransaction, count: number) => removeFromQueue(tx, window, count);
     const upload: Upload = { database, token, owner, settled: 0, total: window.ops.length, completes: false, keep };
     for (const part of splitWriteParts(window.ops, this.deps.writeLimits)) await this.send(upload, part);
