@@ -36,11 +36,17 @@ export async function raisePageCache(database: SqlExecutor): Promise<() => Promi
   };
 }
 
-/** Runs `work` (a large write transaction) with the page cache raised, then gives the cache back. */
+/**
+ * Runs `work` (a large write transaction) with the page cache raised, then gives the cache back; on
+ * a synchronised database only once the write's rows are back (see keepCacheRaisedUntilRowsBack),
+ * for dropping the cache at the commit let the upload and the screens read every page again.
+ */
 export async function withLargePageCache<T>(database: SqlExecutor, work: () => Promise<T>): Promise<T> {
   const release = await raisePageCache(database);
   try {
-    return await work();
+    const result = await work();
+    if (isSynced(database)) void keepCacheRaisedUntilRowsBack(database, new AbortController().signal);
+    return result;
   } finally {
     await release();
   }
@@ -48,6 +54,10 @@ export async function withLargePageCache<T>(database: SqlExecutor, work: () => P
 
 /** How long the cache stays raised for one long upload at most, whatever becomes of it. */
 export const LONG_UPLOAD_CACHE_MS = 30 * 60_000;
+
+function isSynced(database: SqlExecutor): database is SyncedDatabase {
+  return 'registerListener' in database && 'currentStatus' in database && 'get' in database;
+}
 
 type SyncedDatabase = SqlExecutor & {
   get: <Row>(sql: string, parameters?: unknown[]) => Promise<Row>;

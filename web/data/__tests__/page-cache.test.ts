@@ -89,6 +89,18 @@ describe('the page cache of a long upload', () => {
     expect(db.statements).toEqual([LARGE, USUAL]);
   });
 
+  it('after a large write on a synchronised database, stays raised until its rows are back', async () => {
+    const db = syncedDatabase(0);
+    await withLargePageCache(db, async () => {
+      db.state.queued = 50_000;
+    });
+    expect(db.statements).toEqual([LARGE]);
+    db.state.queued = 0;
+    await db.synced('2026-03-04T09:05:00Z');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(db.statements).toEqual([LARGE, USUAL]);
+  });
+
   it.each([
     ['a disconnect', (stop: AbortController) => stop.abort(), 60_000],
     ['the limit', () => undefined, 10],
