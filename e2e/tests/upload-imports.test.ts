@@ -64,6 +64,8 @@ describe('imports sent in parts in Chromium', () => {
         const all = await stack.writes().catch(() => []);
         return accepted(all).length === 1 && all.some((w) => w.status === 503);
       }, 300_000);
+      // The accepted part has left the queue already; only the rest waits.
+      assert.equal(await queuedCount(page), 10_000);
       // Another device edits a row of the accepted part.
       await stack.control('rows', {
         table: 'Contact',

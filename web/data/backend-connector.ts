@@ -8,7 +8,9 @@ import { SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
 import { classifyWriteAnswer, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
-import { forgetUploadProgress, readUploadProgress, recordUploadProgress, transactionKey } from './upload-progress';
+import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey } from './upload-progress';
+import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
+import type { LocalTransaction } from './local-tables';
 
 export type SyncCredentials = { endpoint: string; token: string };
 
@@ -29,6 +31,8 @@ export type BackendConnectorDeps = {
    * organisation's token; its queue must not be sent, nor its stream fed, under that token.
    */
   ownsSession: () => boolean;
+  /** A transaction longer than one request is on its way up (it comes back down as large). */
+  onLongUpload: () => void;
 };
 
 function sessionOwner(): RefusedOwner | null {
@@ -47,12 +51,25 @@ const defaultDeps: BackendConnectorDeps = {
   syncServiceUrl: SYNC_SERVICE_URL,
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
+  onLongUpload: () => undefined,
 };
 
 type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'getOptional'> & LocalTablesDatabase;
 
-/** One transaction on its way: where its progress is kept, and how far it got. */
-type Upload = { database: QueueDatabase; token: string; key: string; owner: RefusedOwner; settled: number; total: number; recorded: boolean };
+/**
+ * Operations on their way: a whole transaction or a window of a longer one, how far they got, and
+ * how that progress is kept (`keep`, also inside the transaction that stores refused operations).
+ * A whole transaction completes right after its last part, which then needs no keeping.
+ */
+type Upload = {
+  database: QueueDatabase;
+  token: string;
+  owner: RefusedOwner;
+  settled: number;
+  total: number;
+  completes: boolean;
+  keep: (tx: LocalTransaction, settled: number) => Promise<void>;
+};
 
 async function answerText(response: Response): Promise<string> {
   try {
@@ -95,21 +112,43 @@ export class BackendConnector implements PowerSyncBackendConnector {
   private async uploadFirst(database: QueueDatabase): Promise<void> {
     const token = this.deps.getToken();
     if (!token || !this.deps.ownsSession()) return;
+    const owner = this.deps.getOwner() ?? { userId: '', email: null };
+    const window = await readQueueWindow(database, this.deps.writeLimits.maxOps);
+    if (window) return this.uploadWindow(database, token, owner, window);
     const transaction = await database.getNextCrudTransaction();
     if (!transaction) return;
-    const ops: UploadOperation[] = transaction.crud.map((entry) => ({
-      op: entry.op,
-      table: entry.table,
-      id: entry.id,
-      data: entry.opData ?? null,
-    }));
-    const owner = this.deps.getOwner() ?? { userId: '', email: null };
+    const ops = transaction.crud.map(uploadOperation);
     const key = transactionKey(transaction.transactionId, ops[0], ops.length);
     const settled = await readUploadProgress(database, key, owner.userId);
-    const upload: Upload = { database, token, key, owner, settled, total: ops.length, recorded: settled > 0 };
+    let recorded = settled > 0;
+    const keep = async (tx: LocalTransaction, count: number) => {
+      await recordUploadProgress(tx, key, owner.userId, count);
+      recorded = true;
+    };
+    const upload: Upload = { database, token, owner, settled, total: ops.length, completes: true, keep };
     for (const part of splitWriteParts(ops.slice(settled), this.deps.writeLimits)) await this.send(upload, part);
     await transaction.complete();
-    if (upload.recorded) await forgetUploadProgress(database, key);
+    if (recorded) await forgetUploadProgress(database, key);
+  }
+
+  /**
+   * The first window of a transaction longer than one request. Its accepted entries leave the
+   * queue, so the next call reads the next window; the last one goes as a whole transaction.
+   */
+  private async uploadWindow(database: QueueDatabase, token: string, owner: RefusedOwner, window: QueueWindow): Promise<void> {
+    const earlier = await recordedProgressOf(database, window.transactionId, window.ops[0]!, owner.userId);
+    if (earlier) {
+      // Sent whole before: the parts it settled leave the queue instead of going again.
+      await database.writeTransaction(async (tx) => {
+        await removeFromQueue(tx, window, earlier.settled);
+        await forgetUploadProgress(tx, earlier.key);
+      });
+      return;
+    }
+    this.deps.onLongUpload();
+    const keep = (tx: LocalTransaction, count: number) => removeFromQueue(tx, window, count);
+    const upload: Upload = { database, token, owner, settled: 0, total: window.ops.length, completes: false, keep };
+    for (const part of splitWriteParts(window.ops, this.deps.writeLimits)) await this.send(upload, part);
   }
 
   /**
@@ -137,19 +176,15 @@ export class BackendConnector implements PowerSyncBackendConnector {
       // The refused changes and the progress past them commit together: a restart neither loses nor repeats them.
       await upload.database.writeTransaction(async (tx) => {
         await storeRefused(tx, upload.owner, entries);
-        await recordUploadProgress(tx, upload.key, upload.owner.userId, upload.settled);
+        await upload.keep(tx, upload.settled);
       });
-      upload.recorded = true;
       console.warn('[sync] refused by the backend, kept on the device:', response.status, answer.error);
       notifyRefusedChanged();
       this.deps.reportUploadRefusal(entries);
       return;
     }
-    // The last part needs no record: the transaction completes right after it.
-    if (upload.settled < upload.total) {
-      await recordUploadProgress(upload.database, upload.key, upload.owner.userId, upload.settled);
-      upload.recorded = true;
-    }
+    // The last part of a whole transaction needs no keeping: the transaction completes right after it.
+    if (!upload.completes || upload.settled < upload.total) await upload.keep(upload.database, upload.settled);
   }
 
   /**

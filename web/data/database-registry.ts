@@ -2,7 +2,7 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
-import { raisePageCache } from './page-cache';
+import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
 import { AppSchema } from './schema';
@@ -170,6 +170,23 @@ function endFirstDownload(database: LocalDatabase): void {
   firstDownloads.delete(database);
 }
 
+// Databases uploading a transaction longer than one request (an import), with their page cache raised.
+const longUploads = new Map<LocalDatabase, AbortController>();
+
+function raiseCacheForLongUpload(database: LocalDatabase): void {
+  if (longUploads.has(database)) return;
+  const stop = new AbortController();
+  longUploads.set(database, stop);
+  void keepCacheRaisedUntilRowsBack(database, stop.signal).finally(() => {
+    if (longUploads.get(database) === stop) longUploads.delete(database);
+  });
+}
+
+function endLongUpload(database: LocalDatabase): void {
+  longUploads.get(database)?.abort();
+  longUploads.delete(database);
+}
+
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
@@ -182,7 +199,7 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
     const user = getUser();
     return knownDatabaseFile(user?.organizationId ?? null) === file && queueBelongsTo(database, user);
   };
-  await database.connect(new BackendConnector({ ownsSession }), {
+  await database.connect(new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) }), {
     connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET,
   });
 }
@@ -191,12 +208,14 @@ export async function disconnectDatabase(database: LocalDatabase): Promise<void>
   if (!connected.has(database)) return;
   connected.delete(database);
   endFirstDownload(database);
+  endLongUpload(database);
   await database.disconnect();
 }
 
 /** Deletes every row, the upload queue and the sync state; the next connect downloads anew. */
 export async function clearDatabase(database: LocalDatabase): Promise<void> {
   endFirstDownload(database);
+  endLongUpload(database);
   await database.disconnectAndClear();
   connected.delete(database);
 }

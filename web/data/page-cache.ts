@@ -4,6 +4,7 @@
 // used; after the write the cache shrinks back and SQLite frees the pages, although the worker's
 // WebAssembly memory keeps the size it grew to until the page closes.
 import type { SqlExecutor } from './sql-chunks';
+import { countUploadQueue } from './upload-queue-count';
 
 /** The library's own cache size, in KiB, that the database has outside large writes. */
 export const USUAL_PAGE_CACHE_KIB = 50 * 1024;
@@ -35,12 +36,62 @@ export async function raisePageCache(database: SqlExecutor): Promise<() => Promi
   };
 }
 
-/** Runs `work` (a large write transaction) with the page cache raised, then gives the cache back. */
+/**
+ * Runs `work` (a large write transaction) with the page cache raised, then gives the cache back; on
+ * a synchronised database only once the write's rows are back (see keepCacheRaisedUntilRowsBack),
+ * for dropping the cache at the commit let the upload and the screens read every page again.
+ */
 export async function withLargePageCache<T>(database: SqlExecutor, work: () => Promise<T>): Promise<T> {
   const release = await raisePageCache(database);
   try {
-    return await work();
+    const result = await work();
+    if (isSynced(database)) void keepCacheRaisedUntilRowsBack(database, new AbortController().signal);
+    return result;
   } finally {
     await release();
   }
+}
+
+/** How long the cache stays raised for one long upload at most, whatever becomes of it. */
+export const LONG_UPLOAD_CACHE_MS = 30 * 60_000;
+
+function isSynced(database: SqlExecutor): database is SyncedDatabase {
+  return 'registerListener' in database && 'currentStatus' in database && 'get' in database;
+}
+
+type SyncedDatabase = SqlExecutor & {
+  get: <Row>(sql: string, parameters?: unknown[]) => Promise<Row>;
+  currentStatus: { lastSyncedAt?: Date };
+  registerListener: (listener: { statusChanged?: () => void }) => () => void;
+};
+
+/**
+ * Keeps the cache raised from the upload of a transaction longer than one request (an import) until
+ * its rows are back: the queue is empty and a download has completed since, for the first download
+ * after the upload brings them, in one checkpoint as large as the import. With the usual cache the
+ * queue's pages and that checkpoint's fell out of it, and reading them back page by page held the
+ * database for minutes after a 50,000-row import. Resolves once the cache is given back.
+ */
+export async function keepCacheRaisedUntilRowsBack(database: SyncedDatabase, stop: AbortSignal, limitMs = LONG_UPLOAD_CACHE_MS): Promise<void> {
+  let syncedBefore = database.currentStatus.lastSyncedAt?.getTime() ?? 0;
+  const release = await raisePageCache(database);
+  await new Promise<void>((resolve) => {
+    const finish = () => {
+      clearTimeout(timer);
+      dispose();
+      resolve();
+    };
+    const check = async () => {
+      const syncedAt = database.currentStatus.lastSyncedAt?.getTime() ?? 0;
+      if (syncedAt <= syncedBefore) return;
+      // A download that found changes still queued did not bring the rows (nor one before edits made meanwhile).
+      if ((await countUploadQueue(database).catch(() => 1)) === 0) finish();
+      else syncedBefore = syncedAt;
+    };
+    const timer = setTimeout(finish, limitMs);
+    const dispose = database.registerListener({ statusChanged: () => void check() });
+    if (stop.aborted) finish();
+    else stop.addEventListener('abort', finish, { once: true });
+  });
+  await release();
 }

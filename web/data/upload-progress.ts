@@ -28,8 +28,8 @@ export async function recordUploadProgress(tx: LocalTransaction, key: string, ow
   await tx.execute('INSERT OR REPLACE INTO norvane_upload_progress (tx_key, owner_id, settled) VALUES (?, ?, ?)', [key, ownerId, settled]);
 }
 
-export async function forgetUploadProgress(database: LocalTablesDatabase, key: string): Promise<void> {
-  await database.execute('DELETE FROM norvane_upload_progress WHERE tx_key = ?', [key]);
+export async function forgetUploadProgress(executor: LocalTransaction, key: string): Promise<void> {
+  await executor.execute('DELETE FROM norvane_upload_progress WHERE tx_key = ?', [key]);
 }
 
 /**
@@ -39,4 +39,23 @@ export async function forgetUploadProgress(database: LocalTablesDatabase, key: s
 export async function forgetUploadProgressOf(database: LocalTablesDatabase, ownerId: string): Promise<void> {
   await ensureLocalTables(database);
   await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ?', [ownerId]);
+}
+
+/**
+ * What an upload of the whole transaction recorded as settled, whatever its length: a transaction
+ * now sent a window at a time may have been sent whole before (by an earlier version); null when
+ * there is no such record.
+ */
+export async function recordedProgressOf(
+  database: LocalTablesDatabase,
+  transactionId: number,
+  first: { table: string; id: string },
+  ownerId: string,
+): Promise<{ key: string; settled: number } | null> {
+  await ensureLocalTables(database);
+  const rows = await database.getAll<{ key: string; settled: number }>(
+    'SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?',
+    [ownerId],
+  );
+  return rows.find((row) => row.key.startsWith(`${transactionId}/`) && row.key.endsWith(`/${first.table}/${first.id}`)) ?? null;
 }

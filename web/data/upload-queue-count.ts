@@ -7,9 +7,11 @@ export const QUEUE_POLL_MS = 3_000;
 
 /**
  * Queue entries get consecutive ids (AUTOINCREMENT) and leave from the front, so the span of ids
- * is their number: two index lookups, where count(*) reads every queued row from storage.
+ * is their number: two index lookups, where count(*) reads every queued row from storage. Each in
+ * a subquery of its own: SQLite looks up a lone MIN or MAX in the index, but MIN and MAX together
+ * in one SELECT read the whole table (after a 50,000-row import, 18 s while every read waited).
  */
-export const QUEUE_COUNT_SQL = 'SELECT COALESCE(MAX(id) - MIN(id) + 1, 0) AS n FROM ps_crud';
+export const QUEUE_COUNT_SQL = 'SELECT COALESCE((SELECT MAX(id) FROM ps_crud) - (SELECT MIN(id) FROM ps_crud) + 1, 0) AS n';
 
 export async function countUploadQueue(database: CountingDatabase): Promise<number> {
   const row = await database.get<{ n: number | null }>(QUEUE_COUNT_SQL);

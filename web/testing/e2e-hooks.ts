@@ -9,6 +9,7 @@ import { allRows, benchImportContacts, databaseSize } from './e2e-import-bench';
 import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, startCrashWrites } from './e2e-database-probe';
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { benchPickerOpen } from './e2e-picker-bench';
+import { benchUsableImport } from './e2e-usable-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files';
 import { AppSchema } from '../data/schema';
@@ -379,6 +380,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return checkCrashWrites();
     case 'benchImportContacts':
       return benchImportContacts(command.count ?? 0, command.key ?? '');
+    case 'benchUsableImport':
+      return benchUsableImport(sessionDatabase(), command.count ?? 0, command.key ?? '', command.value === 'hold-cache');
     case 'benchAllRows':
       return allRows(sessionDatabase());
     case 'databaseSize':
@@ -448,6 +451,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       checkCrashWrites,
       sessionDatabaseState: () => databaseState(sessionDatabase()),
       benchImportContacts,
+      benchUsableImport: (count: number, tag: string, holdCache = false) => benchUsableImport(sessionDatabase(), count, tag, holdCache),
       benchAllRows: () => allRows(sessionDatabase()),
       databaseSize: () => databaseSize(sessionDatabase()),
       startDrainProbe: () => startDrainProbe(sessionDatabase()),

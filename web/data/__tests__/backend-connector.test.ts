@@ -8,6 +8,7 @@ import { listRefused } from '../refused-changes';
 import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
 import type { WriteLimits } from '../upload-parts';
+import { ensureLocalTables } from '../local-tables';
 import { jsonResponse } from './fakes';
 import { openMemoryDatabase } from './sqlite-memory';
 
@@ -337,5 +338,129 @@ describe('uploadData', () => {
     await Promise.all([upload, claim]);
     // Without the turns the claim would find the transaction in flight still queued, and hold it.
     expect(order).toContain('claim sees 0');
+  });
+});
+
+/**
+ * The sync library's queue in a real SQLite: ps_crud as its core creates it, read as the library
+ * reads it (a transaction's entries by consecutive ids), completed by deleting up to its last entry.
+ */
+async function sqliteQueue() {
+  const local = await openMemoryDatabase();
+  await local.execute('CREATE TABLE ps_crud (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, tx_id INTEGER)');
+  let txId = 0;
+  const write = async (ids: string[]) => {
+    txId++;
+    for (const id of ids) {
+      const data = { op: 'PUT', type: 'Contact', id, data: { firstName: `Имя ${id}` } };
+      await local.execute('INSERT INTO ps_crud (data, tx_id) VALUES (?, ?)', [JSON.stringify(data), txId]);
+    }
+  };
+  const queued = async () => (await local.getAll<{ data: string }>('SELECT data FROM ps_crud ORDER BY id')).map((row) => JSON.parse(row.data).id as string);
+  const db = {
+    local,
+    execute: local.execute,
+    getAll: local.getAll,
+    writeTransaction: local.writeTransaction,
+    getOptional: local.getOptional,
+    getNextCrudTransaction: async () => {
+      const rows = await local.getAll<{ id: number; tx_id: number; data: string }>(
+        `WITH RECURSIVE crud_entries AS (
+          SELECT id, tx_id, data FROM ps_crud WHERE id = (SELECT min(id) FROM ps_crud)
+          UNION ALL
+          SELECT ps_crud.id, ps_crud.tx_id, ps_crud.data FROM ps_crud INNER JOIN crud_entries ON crud_entries.id + 1 = ps_crud.id
+          WHERE crud_entries.tx_id = ps_crud.tx_id)
+        SELECT * FROM crud_entries`,
+      );
+      if (rows.length === 0) return null;
+      const entries = rows.map((row) => {
+        const data = JSON.parse(row.data) as { op: UpdateType; type: string; id: string; data?: Record<string, unknown> };
+        return { op: data.op, table: data.type, id: data.id, opData: data.data, clientId: row.id, transactionId: row.tx_id } as CrudEntry;
+      });
+      const last = rows[rows.length - 1]!.id;
+      return new CrudTransaction(entries, async () => void (await local.execute('DELETE FROM ps_crud WHERE id <= ?', [last])), rows[0]!.tx_id);
+    },
+  };
+  return { db, write, queued };
+}
+
+const ids = (prefix: string, count: number) => Array.from({ length: count }, (_, n) => `${prefix}${n + 1}`);
+
+describe('uploadData of a transaction longer than one request', () => {
+  const limits = { maxOps: 4, maxBodyBytes: 8_000 };
+
+  it('reads and sends a request\'s worth at a time; the accepted entries leave the queue at once, each sent once, in order', async () => {
+    const { connector, writes } = setup({ writeLimits: limits });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 10);
+    await write(big);
+    await write(['later']);
+    const reads: number[] = [];
+    const getAll = db.getAll;
+    db.getAll = async <Row>(sql: string, parameters?: unknown[]) => {
+      const rows = await getAll<Row>(sql, parameters);
+      if (/ps_crud/.test(sql)) reads.push(rows.length);
+      return rows;
+    };
+    const left: string[][] = [];
+    for (let call = 0; call < 4; call++) {
+      await connector.uploadData(db);
+      left.push(await queued());
+    }
+    expect(writes.map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8), ['later']]);
+    expect(left).toEqual([[...big.slice(4), 'later'], [...big.slice(8), 'later'], ['later'], []]);
+    expect(Math.max(...reads)).toBeLessThanOrEqual(limits.maxOps);
+  });
+
+  it.each([
+    ['a failed request', (ops: UploadOperation[]) => (ops[0]!.id === 'c5' ? jsonResponse(503, {}) : null)],
+    ['a connection that dropped', (ops: UploadOperation[]) => {
+      if (ops[0]!.id === 'c5') throw new TypeError('Failed to fetch');
+      return null;
+    }],
+  ])('after %s in a later window the next connector (a reload) sends only what was not accepted', async (_name, fault) => {
+    let failing = true;
+    const first = setup({ writeLimits: limits, writeAnswer: (ops) => (failing ? fault(ops) : null) ?? new Response(null, { status: 200 }) });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 10);
+    await write(big);
+    await first.connector.uploadData(db);
+    await expect(first.connector.uploadData(db)).rejects.toThrow();
+    expect(await queued()).toEqual(big.slice(4));
+    failing = false;
+    const second = setup({ writeLimits: limits });
+    while ((await queued()).length > 0) await second.connector.uploadData(db);
+    const accepted = [...first.writes.slice(0, 1), ...second.writes].flatMap((w) => w.ops.map((op) => op.id));
+    expect(accepted).toEqual(big);
+  });
+
+  it('a refused operation in a window is kept on the device and leaves the queue with the accepted ones', async () => {
+    const { connector, writes, refusals } = setup({
+      writeLimits: limits,
+      writeAnswer: (ops) => (ops.some((op) => op.id === 'c3') ? jsonResponse(400, { ok: false, error: 'bad row' }) : new Response(null, { status: 200 })),
+    });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 6);
+    await write(big);
+    await connector.uploadData(db);
+    expect(await queued()).toEqual(['c5', 'c6']);
+    await connector.uploadData(db);
+    expect(await queued()).toEqual([]);
+    const accepted = writes.filter((w) => !w.ops.some((op) => op.id === 'c3')).flatMap((w) => w.ops.map((op) => op.id));
+    expect(accepted).toEqual(['c1', 'c2', 'c4', 'c5', 'c6']);
+    expect(refusals.map((batch) => batch.map((e) => e.op.id))).toEqual([['c3']]);
+    expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c3']);
+  });
+
+  it('parts settled by an earlier upload of the whole transaction leave the queue without being sent again', async () => {
+    const { connector, writes } = setup({ writeLimits: limits });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 10);
+    await write(big);
+    await ensureLocalTables(db.local);
+    await db.local.execute('INSERT INTO norvane_upload_progress (tx_key, owner_id, settled) VALUES (?, ?, ?)', ['1/10/Contact/c1', 'u-anna', 6]);
+    while ((await queued()).length > 0) await connector.uploadData(db);
+    expect(writes.flatMap((w) => w.ops.map((op) => op.id))).toEqual(big.slice(6));
+    expect(await db.local.getAll('SELECT * FROM norvane_upload_progress')).toEqual([]);
   });
 });
