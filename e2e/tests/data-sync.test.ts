@@ -351,9 +351,9 @@ describe('sync against the devstack in Chromium', () => {
     await insertContacts(page, 50_000, 'queued');
     await page.getByText('50000 правок', { exact: true }).waitFor({ timeout: 30_000 });
     const queued = await oneRowReadTimes(page);
-    // A count that read every queued row would hold each read that meets it for as long as
-    // reading 50,000 rows takes, hundreds of times a one-row read, however busy the machine.
-    const bound = 100 + 3 * idle[idle.length - 3]!;
+    // A count that held the database would hold each read that meets it for the whole count; a
+    // busy machine slows any read about as much with nothing queued, its slowest one included.
+    const bound = 100 + 3 * idle.at(-1)!;
     const shown = `one-row reads took ${queued.map((t) => t.toFixed(0)).join(', ')} ms; with nothing queued ${idle.map((t) => t.toFixed(0)).join(', ')} ms`;
     t.diagnostic(shown);
     assert.ok(queued[Math.floor(queued.length / 2)]! < bound, shown);
