@@ -1,6 +1,6 @@
 // Where a picker round spends its time in Chromium: one round under the DevTools timeline, summed
 // per step (the page's `performance.measure` spans) into the renderer's main-thread work by kind,
-// and one round under the sampling profiler, listing per step the functions that cost the most.
+// and, from the same round's script samples, the functions that cost each step the most.
 import type { CDPSession, Page } from 'playwright-core';
 
 type TraceEvent = {
@@ -13,13 +13,22 @@ type TraceEvent = {
   tid: number;
   id?: string;
   id2?: { local?: string };
-  args?: { name?: string };
+  args?: { name?: string; data?: ProfileData };
 };
 
-type ProfileNode = { id: number; callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number }; children?: number[] };
-type Profile = { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] };
+type CallFrame = { functionName?: string; url?: string; lineNumber: number; columnNumber: number };
+type SampledNode = { id: number; parent?: number; callFrame: CallFrame };
+type ProfileData = { startTime?: number; cpuProfile?: { nodes?: SampledNode[]; samples?: number[] }; timeDeltas?: number[] };
 
-const CATEGORIES = ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'v8.execute', 'blink.user_timing'];
+const CATEGORIES = [
+  'toplevel',
+  'devtools.timeline',
+  'disabled-by-default-devtools.timeline',
+  'v8',
+  'v8.execute',
+  'blink.user_timing',
+  'disabled-by-default-v8.cpu_profiler',
+];
 const SHOWN = 8;
 
 const KINDS: [RegExp, string][] = [
@@ -76,13 +85,14 @@ function steps(events: TraceEvent[]): { name: string; start: number; end: number
   return found.sort((a, b) => a.start - b.start);
 }
 
-function printTimeline(events: TraceEvent[]): void {
+/** Prints the main thread's work per step; answers the renderer's main thread, or null without steps. */
+function printTimeline(events: TraceEvent[]): { pid: number; tid: number } | null {
   const marked = steps(events);
   const owner = events.find((event) => event.cat === 'blink.user_timing' && event.name.startsWith('picker '));
   const main = events.find((event) => event.ph === 'M' && event.name === 'thread_name' && event.args?.name === 'CrRendererMain' && event.pid === owner?.pid);
   if (!owner || !main) {
     console.log('  profile: no marked steps on the renderer main thread');
-    return;
+    return null;
   }
   const spans = selfTimes(events.filter((event) => event.pid === main.pid && event.tid === main.tid));
   for (const step of marked) {
@@ -99,44 +109,60 @@ function printTimeline(events: TraceEvent[]): void {
     console.log(`  ${step.name}: ${ms(step.end - step.start)}, main thread busy ${ms(busy)}: ${kinds.join(', ')}`);
     console.log(`    top events: ${names.join(', ')}`);
   }
+  return { pid: main.pid, tid: main.tid };
 }
 
 type Step = { name: string; start: number; end: number };
-
-const frameLabel = (node: ProfileNode | undefined) => {
+const frameLabel = (node: SampledNode | undefined) => {
   if (!node) return '(root)';
   const frame = node.callFrame;
-  const file = frame.url.split('/').pop() ?? '';
+  // Frames of the engine itself carry no script address.
+  const file = frame.url?.split('/').pop() ?? '';
   const name = frame.functionName || '(anonymous)';
   return file === '' ? name : `${name} ${file}:${frame.lineNumber + 1}:${frame.columnNumber + 1}`;
 };
 
-/** Per step, the functions that ran longest themselves, each with the caller it mostly ran for. */
-function printProfile(profile: Profile & { startTime: number }, steps: Step[], nowAtStart: number): void {
-  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
-  const parentOf = new Map<number, ProfileNode>();
-  for (const node of profile.nodes) for (const child of node.children ?? []) parentOf.set(child, node);
-  // Sample times are in the profiler's clock; the page's steps are in its own, read as the profile began.
-  let at = profile.startTime;
-  const offset = profile.startTime / 1000 - nowAtStart;
-  const times = profile.timeDeltas.map((delta) => (at += delta) / 1000 - offset);
+/**
+ * Per step, the functions that ran longest themselves, each with the caller it mostly ran for, from
+ * the samples the trace holds for the renderer, timed on the trace's own clock as the steps are.
+ */
+function printSamples(events: TraceEvent[], steps: Step[], main: { pid: number; tid: number }): void {
+  // The page's workers are sampled too, each as a profile of its own id.
+  const profiles = events.filter((event) => event.pid === main.pid && event.name === 'Profile');
+  const id = (profiles.find((event) => event.tid === main.tid) ?? profiles[0])?.id;
+  const nodes = new Map<number, SampledNode>();
+  const samples: { id: number; ts: number }[] = [];
+  let ts = 0;
+  for (const event of events.filter((each) => each.pid === main.pid && each.id === id && (each.name === 'Profile' || each.name === 'ProfileChunk'))) {
+    const data = event.args?.data;
+    if (data?.startTime !== undefined) ts = data.startTime;
+    for (const node of data?.cpuProfile?.nodes ?? []) nodes.set(node.id, node);
+    (data?.cpuProfile?.samples ?? []).forEach((sampled, index) => {
+      ts += data?.timeDeltas?.[index] ?? 0;
+      samples.push({ id: sampled, ts });
+    });
+  }
+  if (samples.length === 0) {
+    console.log('  profile: the trace holds no samples');
+    return;
+  }
   for (const step of steps) {
     const self = new Map<string, number>();
     const callers = new Map<string, Map<string, number>>();
-    profile.samples.forEach((id, index) => {
-      if (times[index] < step.start || times[index] >= step.end) return;
-      const node = byId.get(id);
+    samples.forEach((sample, index) => {
+      if (sample.ts < step.start || sample.ts >= step.end) return;
+      const node = nodes.get(sample.id);
       const label = frameLabel(node);
-      if (label === '(idle)' || label === '(program)') return;
-      const delta = profile.timeDeltas[index + 1] ?? 0;
-      self.set(label, (self.get(label) ?? 0) + delta);
-      const caller = frameLabel(parentOf.get(id));
+      if (label === '(idle)' || label === '(program)' || label === '(root)') return;
+      const time = (samples[index + 1]?.ts ?? sample.ts) - sample.ts;
+      self.set(label, (self.get(label) ?? 0) + time);
+      const caller = frameLabel(node?.parent === undefined ? undefined : nodes.get(node.parent));
       const counts = callers.get(label) ?? new Map<string, number>();
-      counts.set(caller, (counts.get(caller) ?? 0) + delta);
+      counts.set(caller, (counts.get(caller) ?? 0) + time);
       callers.set(label, counts);
     });
     const scripted = [...self.values()].reduce((sum, value) => sum + value, 0);
-    console.log(`  ${step.name} (${(step.end - step.start).toFixed(0)} ms), sampled outside idle and native rendering: ${ms(scripted)}`);
+    console.log(`  ${step.name}: scripts and garbage collection ${ms(scripted)}`);
     for (const [label, time] of [...self].sort((a, b) => b[1] - a[1]).slice(0, SHOWN)) {
       const caller = [...(callers.get(label) ?? new Map<string, number>())].sort((a, b) => b[1] - a[1])[0]?.[0] ?? '';
       console.log(`    ${ms(time)}  ${label}  <- ${caller}`);
@@ -144,27 +170,16 @@ function printProfile(profile: Profile & { startTime: number }, steps: Step[], n
   }
 }
 
-/** One round traced, one round sampled; the page marks its steps as "picker …" measures. */
+/** One round traced, with the scripts sampled; the page marks its steps as "picker …" measures. */
 export async function profileRounds(page: Page, round: () => Promise<unknown>): Promise<void> {
   const cdp = await page.context().newCDPSession(page);
   try {
+    const events = await collectTrace(cdp, round);
     console.log('where the time goes (Chromium, one traced round):');
-    printTimeline(await collectTrace(cdp, round));
-    console.log('where the scripts spend it (Chromium, one sampled round):');
-    await cdp.send('Profiler.enable');
-    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-    await page.evaluate(() => performance.clearMeasures());
-    await cdp.send('Profiler.start');
-    const nowAtStart = await page.evaluate(() => performance.now());
-    await round();
-    const { profile } = (await cdp.send('Profiler.stop')) as { profile: Profile & { startTime: number } };
-    const steps = await page.evaluate(() =>
-      performance
-        .getEntriesByType('measure')
-        .filter((entry) => entry.name.startsWith('picker '))
-        .map((entry) => ({ name: entry.name, start: entry.startTime, end: entry.startTime + entry.duration })),
-    );
-    printProfile(profile, steps, nowAtStart);
+    const main = printTimeline(events);
+    if (main === null) return;
+    console.log('where the scripts spend it (same round, sampled):');
+    printSamples(events, steps(events), main);
   } finally {
     await cdp.detach();
   }

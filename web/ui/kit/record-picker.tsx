@@ -227,8 +227,8 @@ export function UiRecordPicker({
         </button>
       </PopoverPrimitive.Trigger>
       <PopoverPrimitive.Portal>
-        {/* Opaque, without a backdrop blur: the desktop window paints in software, and blurring
-            what lies under the popup slowed its opening there more than anything the list does. */}
+        {/* Opaque and flat, with a border but no backdrop blur or shadow: the desktop window paints
+            in software, and both slowed the popup's opening there more than anything the list does. */}
         <PopoverPrimitive.Content
           data-slot="record-picker-content"
           align="start"
@@ -240,7 +240,7 @@ export function UiRecordPicker({
             field?.focus();
             field?.setSelectionRange(field.value.length, field.value.length);
           }}
-          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground shadow-md"
+          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground"
         >
           <SearchInput
             ref={input}
