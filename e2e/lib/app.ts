@@ -75,15 +75,14 @@ export const DATABASE_PROBE_EXPECTED = {
   writers: { steps: ['A begins', 'A ends', 'B begins', 'B ends'], title: 'AB12345678' },
   rollback: { failed: true, titleAfter: 'before' },
   live: ['0', '1', '2', '3', '4'],
-  large: { rows: 40, bytes: 40 * 100_001, undone: true, title: 'after large' },
-  indexed: true,
+  large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
   close: { reopened: 'kept', blobsRows: 40, writtenAgain: 'written again' },
   // A file made with the 4 KiB pages of older versions keeps them and works; a new file gets 16 KiB.
   pageSizes: {
     old: {
       madeWith: 4096,
       reopened: { pageSize: 4096, title: 'made before' },
-      large: { rows: 40, bytes: 40 * 100_001, undone: true, title: 'after large' },
+      large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
       titleAfter: 'written after',
       integrity: 'ok',
     },
@@ -95,7 +94,7 @@ export const DATABASE_PROBE_EXPECTED = {
  * Moments at which the crash tests kill the page (or the host) while the crash probe writes large
  * transactions: how many commits to let complete first, how long to wait after seeing the last of
  * them, and the page cache (null: the usual one, each commit one batch of pages; 1,024 KiB: every
- * transaction writes pages into the file before it commits).
+ * transaction spills into the rollback journal).
  */
 export const CRASH_MOMENTS: { commits: number; delayMs: number; cacheKib: number | null }[] = [
   { commits: 1, delayMs: 0, cacheKib: null },

@@ -23,17 +23,6 @@ const fileOf = new WeakMap<LocalDatabase, string>();
 export const NEW_FILE_PAGE_SIZE = 16_384;
 
 /**
- * The sidebar's overdue count and the dashboard's due tasks run again after every change of a task,
- * and without an index on what they filter by they read every task's document each time (about
- * 100 ms for 15,000 tasks, in front of the next edit). The schema's indexes have one column each,
- * so this one is ours: on the sync core's storage table, with the expressions of its view, under a
- * name that the core's schema update leaves alone (it removes only indexes under its own names).
- */
-export const TASK_DUE_INDEX_SQL = `CREATE INDEX IF NOT EXISTS norvane_task_due ON "ps_data__Task" (
-  CAST(json_extract(data, '$.parentId') as TEXT), CAST(json_extract(data, '$.dueDate') as TEXT),
-  CAST(json_extract(data, '$.status') as TEXT))`;
-
-/**
  * A new database of the file, outside the cache; the end-to-end probe closes and reopens one, and
  * makes a file as older versions did with the page size null (SQLite's own).
  */
@@ -54,13 +43,11 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // write a round of IndexedDB metadata reads and commits and keeps SQLite's page cache valid;
   // commits still wait for IndexedDB, so a saved edit stays saved.
   database.execute('PRAGMA locking_mode = EXCLUSIVE').catch((error: unknown) => console.error('locking mode:', error));
-  // The rollback journal stays in memory. A journal file, once a transaction too large for the page
-  // cache has made one, stays open while the lock is held, and every later commit then writes each
-  // changed page twice and waits for four IndexedDB commits instead of one. The file system needs no
-  // journal for a crash: it writes a transaction's pages as a new version of the file that only its
-  // last commit makes current, and the next open removes the pages of a version never made current.
-  database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
-  database.execute(TASK_DUE_INDEX_SQL).catch((error: unknown) => console.error('task index:', error));
+  // Held that way, SQLite keeps the rollback journal after a commit with only its header zeroed, and
+  // the next transaction too large for the page cache rewrites it in pieces the IndexedDB file system
+  // cannot overwrite: the file then fails every statement. A journal cut to nothing at each commit
+  // is written afresh each time.
+  database.execute('PRAGMA journal_mode = TRUNCATE').catch((error: unknown) => console.error('journal mode:', error));
   return database;
 }
 

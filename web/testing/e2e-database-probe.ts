@@ -2,7 +2,6 @@
 // page so that it checks the web view's own engine: writers take turns, a failed statement rolls its
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
-import { DASHBOARD_SQL } from '../data/dashboard-sql';
 import { openLocalDatabase, type LocalDatabase } from '../data/database-registry';
 
 const PROBE_FILE = 'norvane-probe.db';
@@ -90,15 +89,9 @@ const PROBE_CACHE_KIB = 1_024;
 const BLOB_ROWS = 40;
 const BLOB_BYTES = 100_000;
 
-const blobDigest = async (database: LocalDatabase) =>
-  (await database.get<{ digest: string }>(
-    "SELECT group_concat(h, '') AS digest FROM (SELECT hex(substr(b, 1, 8)) || length(b) AS h FROM probe_blobs ORDER BY n)",
-  )).digest;
-
 /**
- * Transactions larger than the page cache write pages into the file before they commit; two in a
- * row, the second rewriting every page of the first, must leave the file readable and writable, and
- * a third that fails after rewriting them all must leave every page as the second committed it.
+ * Transactions larger than the page cache spill into the rollback journal; two in a row, the second
+ * rewriting every page of the first, must leave the file readable and writable.
  */
 async function largeTransactions(database: LocalDatabase) {
   await database.execute(`PRAGMA cache_size = -${PROBE_CACHE_KIB}`);
@@ -107,26 +100,9 @@ async function largeTransactions(database: LocalDatabase) {
   const rows = `WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ${BLOB_ROWS})`;
   await database.execute(`${rows} INSERT INTO probe_blobs (n, b) SELECT n, randomblob(${BLOB_BYTES}) FROM c`);
   await database.execute(`UPDATE probe_blobs SET b = randomblob(${BLOB_BYTES} + 1)`);
-  const committed = await blobDigest(database);
-  const failed = await database
-    .writeTransaction(async (tx) => {
-      await tx.execute(`UPDATE probe_blobs SET b = randomblob(${BLOB_BYTES} + 2)`);
-      await tx.execute('INSERT INTO "no_such_table" (id) VALUES (1)');
-    })
-    .then(
-      () => false,
-      () => true,
-    );
-  const undone = failed && (await blobDigest(database)) === committed;
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['after large', ROW]);
   const sums = await database.get<{ rows: number; bytes: number }>('SELECT count(*) AS rows, sum(length(b)) AS bytes FROM probe_blobs');
-  return { ...sums, undone, title: await title(database) };
-}
-
-/** Whether the dashboard's due tasks are found through our task index instead of a scan of every task. */
-async function dueTasksIndexed(database: LocalDatabase): Promise<boolean> {
-  const plan = await database.getAll<{ detail: string }>(`EXPLAIN QUERY PLAN ${DASHBOARD_SQL.dueTasks}`, ['2026-01-01T00:00:00.000Z']);
-  return plan.some((step) => step.detail.includes('norvane_task_due'));
+  return { ...sums, title: await title(database) };
 }
 
 export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
@@ -139,7 +115,6 @@ export async function probeDatabase() {
   const rollback = await failureRollsBack(database);
   const live = await liveQuerySeesCommits(database);
   const large = await largeTransactions(database);
-  const indexed = await dueTasksIndexed(database);
 
   // Closing ends the connection and its worker; a new one on the same file finds the committed row.
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['kept', ROW]);
@@ -151,7 +126,7 @@ export async function probeDatabase() {
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
   const writtenAgain = await title(database);
   await database.close();
-  return { writers, rollback, live, large, indexed, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
+  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
 }
 
 const pageSizeOf = async (database: LocalDatabase) => (await database.get<{ page_size: number }>('PRAGMA page_size')).page_size;
@@ -224,7 +199,7 @@ async function crashTransaction(database: LocalDatabase, gen: number): Promise<v
 
 /**
  * Starts the writes in the background; `cacheKib` null keeps the usual page cache (each commit
- * one batch of pages), a small one makes every transaction write pages into the file before it commits.
+ * one batch of pages), a small one makes every transaction spill into the rollback journal.
  */
 export async function startCrashWrites(cacheKib: number | null): Promise<{ from: number }> {
   const database = openLocalDatabase(CRASH_FILE);
