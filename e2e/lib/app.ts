@@ -75,14 +75,14 @@ export const DATABASE_PROBE_EXPECTED = {
   writers: { steps: ['A begins', 'A ends', 'B begins', 'B ends'], title: 'AB12345678' },
   rollback: { failed: true, titleAfter: 'before' },
   live: ['0', '1', '2', '3', '4'],
-  large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
+  large: { rows: 40, bytes: 40 * 100_001, failed: { undone: 'undone', unchanged: true }, title: 'after large' },
   close: { reopened: 'kept', blobsRows: 40, writtenAgain: 'written again' },
   // A file made with the 4 KiB pages of older versions keeps them and works; a new file gets 16 KiB.
   pageSizes: {
     old: {
       madeWith: 4096,
       reopened: { pageSize: 4096, title: 'made before' },
-      large: { rows: 40, bytes: 40 * 100_001, title: 'after large' },
+      large: { rows: 40, bytes: 40 * 100_001, failed: { undone: 'undone', unchanged: true }, title: 'after large' },
       titleAfter: 'written after',
       integrity: 'ok',
     },

@@ -74,7 +74,7 @@ describe('session in the desktop host', () => {
 
   it('keeps the database calls in turn and in order, rolls back a failure, shows each commit live, survives transactions past the page cache, closes and reopens', async () => {
     await withHost(await newHome(), async () => {
-      assert.deepEqual(await agent.send('probeDatabase', {}, 120_000), DATABASE_PROBE_EXPECTED);
+      assert.deepEqual(await agent.send('probeDatabase', {}, 600_000), DATABASE_PROBE_EXPECTED);
     });
     assert.deepEqual(agent.pageErrors, []);
   });

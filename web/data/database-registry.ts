@@ -43,11 +43,12 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // write a round of IndexedDB metadata reads and commits and keeps SQLite's page cache valid;
   // commits still wait for IndexedDB, so a saved edit stays saved.
   database.execute('PRAGMA locking_mode = EXCLUSIVE').catch((error: unknown) => console.error('locking mode:', error));
-  // Held that way, SQLite keeps the rollback journal after a commit with only its header zeroed, and
-  // the next transaction too large for the page cache rewrites it in pieces the IndexedDB file system
-  // cannot overwrite: the file then fails every statement. A journal cut to nothing at each commit
-  // is written afresh each time.
-  database.execute('PRAGMA journal_mode = TRUNCATE').catch((error: unknown) => console.error('journal mode:', error));
+  // The rollback journal stays in the worker's memory. A journal file, once a transaction had outgrown
+  // the page cache, stayed open for the session and put every later commit through it (three times
+  // the IndexedDB writes of an edit). Crash safety does not need it: the IndexedDB file system marks
+  // a transaction's pages with a version that the next open removes unless the commit completed, and
+  // a failed transaction is undone from the memory journal as from a file.
+  database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
   return database;
 }
 

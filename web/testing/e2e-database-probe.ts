@@ -100,9 +100,22 @@ async function largeTransactions(database: LocalDatabase) {
   const rows = `WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ${BLOB_ROWS})`;
   await database.execute(`${rows} INSERT INTO probe_blobs (n, b) SELECT n, randomblob(${BLOB_BYTES}) FROM c`);
   await database.execute(`UPDATE probe_blobs SET b = randomblob(${BLOB_BYTES} + 1)`);
+  // A transaction past the cache that fails must be undone whole, from the journal.
+  const digest = () => database.get<{ d: string }>('SELECT group_concat(hex(substr(b, 1, 16)) || length(b), \',\') AS d FROM probe_blobs').then((r) => r.d);
+  const before = await digest();
+  const undone = await database
+    .writeTransaction(async (tx) => {
+      await tx.execute(`UPDATE probe_blobs SET b = randomblob(${BLOB_BYTES} + 2)`);
+      await tx.execute('INSERT INTO "no_such_table" (id) VALUES (1)');
+    })
+    .then(
+      () => 'committed',
+      (reason: unknown) => (String(reason).includes('no_such_table') ? 'undone' : String(reason)),
+    );
+  const unchanged = (await digest()) === before;
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['after large', ROW]);
   const sums = await database.get<{ rows: number; bytes: number }>('SELECT count(*) AS rows, sum(length(b)) AS bytes FROM probe_blobs');
-  return { ...sums, title: await title(database) };
+  return { ...sums, failed: { undone, unchanged }, title: await title(database) };
 }
 
 export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
