@@ -1,15 +1,17 @@
-// Our own indexes on a database of the sync core itself (the app's WebAssembly SQLite has the core
-// linked in), whose views and storage tables are the ones the app queries.
+// The task index under the task queries of the shell, the dashboard and my day, on a database of the
+// sync core itself (the app's WebAssembly SQLite has the core linked in), whose views and storage
+// tables are the ones the app queries.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { OVERDUE_TASKS_SQL } from '../../ui/shell/shell-queries';
-import { DASHBOARD_SQL } from '../dashboard-sql';
-import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../local-indexes';
-import { AppSchema } from '../schema';
+import { DASHBOARD_SQL } from '../../../data/dashboard-sql';
+import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../../../data/local-indexes';
+import { MY_DAY_SQL } from '../../../data/my-day-sql';
+import { AppSchema } from '../../../data/schema';
+import { OVERDUE_TASKS_SQL } from '../shell-queries';
 
 type CoreDatabase = { all: <Row = Record<string, unknown>>(sql: string, parameters?: unknown[]) => Promise<Row[]> };
 
@@ -56,15 +58,19 @@ const indexNames = async (db: CoreDatabase) =>
 const TODAY = '2026-05-09T21:00:00.000Z';
 const TOMORROW = '2026-05-10T21:00:00.000Z';
 
-// The queries that run again after every task edit on the shell and the dashboard, and how they
-// use the index: the count needs nothing else; the list reads the rows of its first matches.
+// The queries that run again after every task edit on the shell, the dashboard and my day, and how
+// they use the index: the count needs nothing else; the lists read the rows that pass.
 const QUERIES: [string, string, unknown[], string][] = [
   ['sidebar overdue count', OVERDUE_TASKS_SQL, [TODAY], 'USING COVERING INDEX'],
   ['dashboard due tasks', DASHBOARD_SQL.dueTasks, [TOMORROW], 'USING INDEX'],
+  ['my day tasks', MY_DAY_SQL.tasks, ['u1', TOMORROW], 'USING INDEX'],
 ];
 
-const task = (id: string, fields: Record<string, unknown>) => ({ id, title: id, ...fields });
-// Around each bound and filter: done or not, no status, subtasks, no due date, due on the bound.
+type TaskRow = { status: string | null; dueDate: string | null; parentId?: string; projectId?: string; assigneeIds?: string | null };
+
+const task = (id: string, fields: TaskRow) => ({ id, title: id, assigneeIds: '["u1"]', ...fields });
+// Around each bound and filter: done or not, no status, subtasks, no due date, due on the bound,
+// someone else's or nobody's.
 const TASKS = [
   task('past-todo', { status: 'TODO', dueDate: '2026-05-01T21:00:00.000Z', projectId: 'p1' }),
   task('past-no-status', { status: null, dueDate: '2026-05-02T21:00:00.000Z' }),
@@ -75,6 +81,8 @@ const TASKS = [
   task('at-tomorrow', { status: 'TODO', dueDate: TOMORROW }),
   task('no-date', { status: 'TODO', dueDate: null }),
   task('empty-parent', { status: 'TODO', dueDate: '2026-05-03T21:00:00.000Z', parentId: '' }),
+  task('other-user', { status: 'TODO', dueDate: '2026-05-04T21:00:00.000Z', assigneeIds: '["u2"]' }),
+  task('nobody', { status: 'TODO', dueDate: '2026-05-05T21:00:00.000Z', assigneeIds: null }),
   ...Array.from({ length: 12 }, (_, i) => task(`later-${i}`, { status: i % 2 ? 'DONE' : 'TODO', dueDate: `2026-04-${String(10 + i).padStart(2, '0')}T21:00:00.000Z` })),
 ];
 
@@ -86,8 +94,8 @@ describe('the task due index', () => {
     await applySchema(db);
     await db.all(`INSERT INTO "Project" (id, name) VALUES ('p1', 'Сайт')`);
     for (const row of TASKS) {
-      await db.all(`INSERT INTO "Task" (id, title, status, dueDate, parentId, projectId) VALUES (?, ?, ?, ?, ?, ?)`, [
-        row.id, row.title, row.status, row.dueDate, row.parentId ?? null, row.projectId ?? null,
+      await db.all(`INSERT INTO "Task" (id, title, status, dueDate, parentId, projectId, assigneeIds) VALUES (?, ?, ?, ?, ?, ?, ?)`, [
+        row.id, row.title, row.status, row.dueDate, row.parentId ?? null, row.projectId ?? null, row.assigneeIds,
       ]);
     }
   });
