@@ -76,6 +76,7 @@ export const DATABASE_PROBE_EXPECTED = {
   rollback: { failed: true, titleAfter: 'before' },
   live: ['0', '1', '2', '3', '4'],
   large: { rows: 40, bytes: 40 * 100_001, failed: { undone: 'undone', unchanged: true }, title: 'after large' },
+  indexed: [true, true, true],
   close: { reopened: 'kept', blobsRows: 40, writtenAgain: 'written again' },
   // A file made with the 4 KiB pages of older versions keeps them and works; a new file gets 16 KiB.
   pageSizes: {

@@ -4,10 +4,14 @@ import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Locator, Page } from 'playwright-core';
-import { localRows } from '../lib/app';
-import { currentTab, openSignedIn, plain, sidebarEntry, until } from '../lib/shell';
+import { localRows, waitForSynced } from '../lib/app';
+import { currentTab, openSignedIn, plain, reloadSignedIn, sidebarEntry, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
 import { orgIdOf, userIdOf, uuid } from '../lib/tasks';
+import { DASHBOARD_SQL } from '../../web/data/dashboard-sql';
+import { TASK_DUE_INDEX } from '../../web/data/local-indexes';
+import { MY_DAY_SQL } from '../../web/data/my-day-sql';
+import { OVERDUE_TASKS_SQL } from '../../web/ui/shell/shell-queries';
 
 let stack: Stack;
 
@@ -269,3 +273,48 @@ for (const { zone, offsetMinutes } of ZONES) {
     });
   });
 }
+
+describe('the task due index', () => {
+  it('serves the sidebar count, the due tasks and my day, stays through a rebuild, and is added to a database made without it', async () => {
+    const app = await openSignedIn(stack);
+    const { page } = app;
+    const bound = new Date().toISOString();
+    const me = await userIdOf(page);
+    const queries: [string, unknown[]][] = [
+      [OVERDUE_TASKS_SQL, [bound]],
+      [DASHBOARD_SQL.dueTasks, [bound]],
+      [MY_DAY_SQL.tasks, [me, bound]],
+    ];
+    const indexed = () =>
+      Promise.all(
+        queries.map(async ([sql, parameters]) =>
+          (await localRows<{ detail: string }>(page, `EXPLAIN QUERY PLAN ${sql}`, parameters)).some((step) => step.detail.includes(`INDEX ${TASK_DUE_INDEX} `)),
+        ),
+      );
+    const session = <T,>(action: 'rebuild' | 'drop index') =>
+      page.evaluate(
+        async ([action, index]) => {
+          const hooks = (window as any).norvaneE2E;
+          const db = hooks.getDatabase(hooks.getUser().organizationId);
+          if (action === 'rebuild') {
+            await hooks.clearDatabase(db);
+            await hooks.connectDatabase(db);
+          } else {
+            await db.execute(`DROP INDEX ${index}`);
+          }
+        },
+        [action, TASK_DUE_INDEX] as const,
+      ) as Promise<T>;
+
+    assert.deepEqual(await indexed(), [true, true, true], 'after the first download');
+    await session('rebuild');
+    await waitForSynced(page);
+    assert.deepEqual(await indexed(), [true, true, true], 'after a rebuild');
+    await session('drop index');
+    assert.deepEqual(await indexed(), [false, false, false], 'without the index');
+    await reloadSignedIn(page);
+    await until('the index made at the next open', async () => (await indexed()).every(Boolean));
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+});

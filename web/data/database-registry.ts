@@ -2,6 +2,7 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
+import { LOCAL_INDEX_SQL } from './local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
@@ -49,6 +50,8 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // a transaction's pages with a version that the next open removes unless the commit completed, and
   // a failed transaction is undone from the memory journal as from a file.
   database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
+  // After the schema is applied (execute waits for it); a file that has them already is left as it is.
+  for (const sql of LOCAL_INDEX_SQL) database.execute(sql).catch((error: unknown) => console.error('local index:', error));
   return database;
 }
 

@@ -2,7 +2,11 @@
 // page so that it checks the web view's own engine: writers take turns, a failed statement rolls its
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
+import { DASHBOARD_SQL } from '../data/dashboard-sql';
 import { openLocalDatabase, type LocalDatabase } from '../data/database-registry';
+import { TASK_DUE_INDEX } from '../data/local-indexes';
+import { MY_DAY_SQL } from '../data/my-day-sql';
+import { OVERDUE_TASKS_SQL } from '../ui/shell/shell-queries';
 
 const PROBE_FILE = 'norvane-probe.db';
 const ROW = 'probe-task';
@@ -118,6 +122,15 @@ async function largeTransactions(database: LocalDatabase) {
   return { ...sums, failed: { undone, unchanged }, title: await title(database) };
 }
 
+/** Whether the sidebar's overdue count, the due tasks and my day's tasks are read through our task index. */
+async function taskQueriesIndexed(database: LocalDatabase): Promise<boolean[]> {
+  const bound = '2026-01-01T00:00:00.000Z';
+  const queries: [string, unknown[]][] = [[OVERDUE_TASKS_SQL, [bound]], [DASHBOARD_SQL.dueTasks, [bound]], [MY_DAY_SQL.tasks, ['probe-user', bound]]];
+  const plans = [];
+  for (const [sql, parameters] of queries) plans.push(await database.getAll<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, parameters));
+  return plans.map((plan) => plan.some((step) => step.detail.includes(`INDEX ${TASK_DUE_INDEX} `)));
+}
+
 export type DatabaseProbe = Awaited<ReturnType<typeof probeDatabase>>;
 
 export async function probeDatabase() {
@@ -128,6 +141,7 @@ export async function probeDatabase() {
   const rollback = await failureRollsBack(database);
   const live = await liveQuerySeesCommits(database);
   const large = await largeTransactions(database);
+  const indexed = await taskQueriesIndexed(database);
 
   // Closing ends the connection and its worker; a new one on the same file finds the committed row.
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['kept', ROW]);
@@ -139,7 +153,7 @@ export async function probeDatabase() {
   await database.execute('UPDATE "Task" SET title = ? WHERE id = ?', ['written again', ROW]);
   const writtenAgain = await title(database);
   await database.close();
-  return { writers, rollback, live, large, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
+  return { writers, rollback, live, large, indexed, close: { reopened, blobsRows: blobsReopened.rows, writtenAgain }, pageSizes: await pageSizes() };
 }
 
 const pageSizeOf = async (database: LocalDatabase) => (await database.get<{ page_size: number }>('PRAGMA page_size')).page_size;
