@@ -7,7 +7,8 @@
 //  4. a search for one company's name: from the typed text to the painted list holding only it.
 // Both engines run the same in-page steps (web/testing/e2e-picker-bench.ts). With --profile, one more
 // Chromium round runs under the DevTools timeline and one under the sampling profiler, and the
-// window, which has no profiler, runs its rounds again with backdrop blur and shadows turned off.
+// window, which has no profiler, runs its rounds in turns with ways of painting changed by a style
+// sheet (the bars' blur kept under the dialog, no backdrop blur, no shadows, a list that cannot scroll).
 import { loadavg } from 'node:os';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
@@ -23,10 +24,12 @@ const RUNS = 7;
 const STEP_MS = 180_000;
 const CONTACTS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="contacts"]';
 const NO_BLUR = 'backdrop-filter: none !important; -webkit-backdrop-filter: none !important;';
+const BARS_BLUR = 'backdrop-filter: blur(12px) saturate(140%) !important; -webkit-backdrop-filter: blur(12px) saturate(140%) !important;';
 const PAINT_VARIANTS: [string, string][] = [
-  ['no backdrop blur', `* { ${NO_BLUR} }`],
-  ['no shadow on the popup', '[data-slot="record-picker-content"] { box-shadow: none !important; }'],
-  ['no backdrop blur, no shadows', `* { ${NO_BLUR} box-shadow: none !important; }`],
+  ['bars blurred under the dialog too', `.glass::before { ${BARS_BLUR} }`],
+  ['no backdrop blur', `*, *::before { ${NO_BLUR} }`],
+  ['no backdrop blur, no shadows', `*, *::before { ${NO_BLUR} box-shadow: none !important; }`],
+  ['list not scrollable', '[data-slot="record-picker-content"] [role="listbox"] { overflow: hidden !important; }'],
 ];
 const profiling = process.argv.includes('--profile');
 
@@ -91,9 +94,15 @@ try {
       await until('the contacts entry', () => agent.send<boolean>('click', { selector: CONTACTS_ENTRY }), 60_000);
       await agent.send('waitForSelector', { selector: 'main [data-screen="contacts"]', count: STEP_MS }, STEP_MS + 5_000);
       const hostRound = (css = '') => agent.send<Round>('benchPickerOpen', { value: css }, STEP_MS);
-      report('desktop host, WebKitGTK', await measure(hostRound), chromium);
-      if (!profiling) return;
-      for (const [name, css] of PAINT_VARIANTS) report(`desktop host, WebKitGTK, ${name}`, await measure(() => hostRound(css)), chromium);
+      if (!profiling) {
+        report('desktop host, WebKitGTK', await measure(hostRound), chromium);
+        return;
+      }
+      // The variants take turns with the plain round, so a change of the machine's load meets them all alike.
+      const variants: [string, string][] = [['as built', ''], ...PAINT_VARIANTS];
+      const rounds = variants.map((): Round[] => []);
+      for (let run = 0; run < RUNS; run += 1) for (const [index, [, css]] of variants.entries()) rounds[index].push(await hostRound(css));
+      for (const [index, [name]] of variants.entries()) report(`desktop host, WebKitGTK, ${name}`, rounds[index], chromium);
     });
   } else console.log('no display: the desktop host part is skipped (run under xvfb-run)');
 } finally {

@@ -1,4 +1,4 @@
-import type { ComponentProps } from 'react';
+import { useLayoutEffect, type ComponentProps } from 'react';
 import { Dialog as DialogPrimitive } from 'radix-ui';
 import { XIcon } from 'lucide-react';
 import { mergeClasses } from './merge-classes';
@@ -22,7 +22,26 @@ export function UiDialogClose(props: ComponentProps<typeof DialogPrimitive.Close
   return <DialogPrimitive.Close data-slot="dialog-close" {...props} />;
 }
 
+// Open backdrops, counted so that a dialog opened over another keeps the mark until both close.
+let openBackdrops = 0;
+
+/**
+ * Marks the document with `data-dialog-open` while a dialog's backdrop is shown, so styles under
+ * the backdrop (the bars' backdrop blur) can rest; set before the first paint of the dialog.
+ */
+function useDialogOpenMark() {
+  useLayoutEffect(() => {
+    openBackdrops += 1;
+    document.documentElement.setAttribute('data-dialog-open', '');
+    return () => {
+      openBackdrops -= 1;
+      if (openBackdrops === 0) document.documentElement.removeAttribute('data-dialog-open');
+    };
+  }, []);
+}
+
 export function UiDialogOverlay({ className, ...props }: ComponentProps<typeof DialogPrimitive.Overlay>) {
+  useDialogOpenMark();
   return (
     <DialogPrimitive.Overlay
       data-slot="dialog-overlay"
