@@ -178,7 +178,10 @@ describe('refused, held and resumed uploads in Chromium', () => {
     });
     const [member] = await localRows<{ id: string }>(page, 'SELECT id FROM "User" WHERE email = ?', [DEMO_ADMIN.email]);
     await writeLocally(page, Array.from({ length: 12 }, (_, n) => ['UPDATE "User" SET jobTitle = ? WHERE id = ?', [`Должность ${n}`, member.id]] as [string, unknown[]]));
-    await until('twelve refused changes kept', async () => (await localRows<{ n: number }>(page, 'SELECT count(*) AS n FROM norvane_refused'))[0]!.n === 12, 60_000);
+    // The table is made by the first upload that needs it, which may not have run yet.
+    const kept = async () => (await localRows<{ n: number }>(page, "SELECT count(*) AS n FROM sqlite_master WHERE name = 'norvane_refused'"))[0]!.n === 1
+      && (await localRows<{ n: number }>(page, 'SELECT count(*) AS n FROM norvane_refused'))[0]!.n;
+    await until('twelve refused changes kept', async () => (await kept()) === 12, 60_000);
     assert.equal(await page.evaluate(() => (window as any).e2eMostToasts), 1);
     assert.ok((await app.toasts()).every((t) => t.startsWith('Сервер отклонил изменения: ')));
     await goToTab(page, 'settings');
