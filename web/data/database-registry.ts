@@ -1,7 +1,7 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
-import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
+import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database-files';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
@@ -52,7 +52,10 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
 }
 
 export function getDatabase(orgId: string | null): LocalDatabase {
-  const file = resolveDatabaseFile(orgId);
+  return databaseOfFile(resolveDatabaseFile(orgId));
+}
+
+function databaseOfFile(file: string): LocalDatabase {
   let database = databases.get(file);
   if (!database) {
     database = openLocalDatabase(file);
@@ -65,11 +68,12 @@ export function getDatabase(orgId: string | null): LocalDatabase {
 /**
  * Starts opening (worker, SQLite, schema) the database that the coming session will most likely
  * use, while the stored session is still being read or the user signs in, so its rows are
- * readable sooner. Opens nothing when the machine has worked in several organisations.
+ * readable and its first download starts sooner. Opens nothing when the machine has worked in
+ * several organisations. Records nothing: the session's organisation is recorded when it opens.
  */
 export function openLikelyDatabase(): void {
-  const orgId = soleRecordedOrganization();
-  if (orgId !== null) getDatabase(orgId);
+  const file = likelyDatabaseFile();
+  if (file !== null) databaseOfFile(file);
 }
 
 type Claim = { userId: string; done: boolean; promise: Promise<HeldChanges[]> };
