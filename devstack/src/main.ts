@@ -54,12 +54,16 @@ const store = new Store(join(dataDir, 'devstack.sqlite'));
 const OPS_PER_LINE = 10_000;
 // Well under the BSON encoder's 17 MiB; the write endpoint refuses a row that would not fit in one line.
 const BYTES_PER_LINE = SYNC_LINE_BYTES;
+// A first download's first lines are small and double up to the bound: a 4 MiB line first kept a
+// new client idle for half a second before its first rows, longer than the rest took to arrive.
+const FIRST_LINE_BYTES = 256 * 1024;
 const stack = new DevStack(store, {
   testMode: values.test,
   syncTokenTtlSeconds: tokenTtl,
   keepaliveMs,
   opsPerLine: OPS_PER_LINE,
   bytesPerLine: BYTES_PER_LINE,
+  firstLineBytes: FIRST_LINE_BYTES,
   headersTimeoutMs,
   bodyIdleMs,
 });
