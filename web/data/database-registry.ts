@@ -181,18 +181,19 @@ function endLongUpload(database: LocalDatabase): void {
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
-  await claimDatabase(database, getUser()).catch(() => []);
-  if (!connected.has(database)) return;
-  raiseCacheForFirstDownload(database);
-  // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   const file = fileOf.get(database);
   const ownsSession = () => {
     const user = getUser();
     return knownDatabaseFile(user?.organizationId ?? null) === file && queueBelongsTo(database, user);
   };
-  await database.connect(new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) }), {
-    connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET,
-  });
+  const connector = new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) });
+  // The token's round trip runs beside the database's opening and the queue's claim.
+  connector.requestCredentialsEarly();
+  await claimDatabase(database, getUser()).catch(() => []);
+  if (!connected.has(database)) return;
+  raiseCacheForFirstDownload(database);
+  // Resolves once the first attempt has ended; after a failure the client keeps retrying.
+  await database.connect(connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
 }
 
 export async function disconnectDatabase(database: LocalDatabase): Promise<void> {
