@@ -276,6 +276,7 @@ async function signInAndSyncWithPhases(page: BrowserPage): Promise<{ totalMs: nu
   let frames = 0;
   let bytes = 0;
   let firstFrame = 0;
+  let firstData = 0;
   let lastFrame = 0;
   const gaps: number[] = [];
   const onSocket = (socket: { on: (event: 'framereceived', listener: (frame: { payload: string | Buffer }) => void) => void }) => {
@@ -283,6 +284,8 @@ async function signInAndSyncWithPhases(page: BrowserPage): Promise<{ totalMs: nu
     socket.on('framereceived', ({ payload }) => {
       const now = at();
       if (frames === 0) firstFrame = now;
+      // The first line of the large bucket's rows (the small bucket's line and the checkpoints are a few KiB).
+      if (firstData === 0 && payload.length > 64 * 1024) firstData = now;
       else gaps.push(now - lastFrame);
       lastFrame = now;
       frames++;
@@ -302,7 +305,8 @@ async function signInAndSyncWithPhases(page: BrowserPage): Promise<{ totalMs: nu
     const totalMs = at();
     gaps.sort((a, b) => b - a);
     marks.push(`${firstFrame} first frame; ${lastFrame} last of ${frames} frames (${(bytes / 1024 ** 2).toFixed(1)} MiB); longest gaps ${gaps.slice(0, 5).join(', ')} ms`);
-    marks.push(`${totalMs} hasSynced`);
+    marks.push(`${firstData} first data line of more than 64 KiB`);
+    marks.push(`${totalMs} hasSynced, ${totalMs - firstData} ms after the first data line`);
     return { totalMs, phases: marks.join('\n  ') };
   } finally {
     page.off('request', onRequest);
