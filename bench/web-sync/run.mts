@@ -15,8 +15,13 @@
 // IndexedDB commits cost half as much and would flatter every write.
 // Beside them, the native floor: the same rows through the same views in native SQLite with the same
 // sync core (bench/native-floor). Ends with one table of both engines and the goal beside each figure.
+//
+// Options: --sync-only measures only sign-in → hasSynced, --rounds N times (a fresh profile or home
+// each round), with the first download's phases in Chromium; --engine chromium|host runs one engine.
 import { cpus } from 'node:os';
 import { readFileSync } from 'node:fs';
+import { parseArgs } from 'node:util';
+import type { Page as BrowserPage } from 'playwright-core';
 import { waitForHooks, waitForSynced } from '../../e2e/lib/app';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
@@ -234,8 +239,129 @@ const until = async (probe: () => Promise<boolean>) => {
   while (!(await probe())) await new Promise((resolve) => setTimeout(resolve, 100));
 };
 
+const { values: options } = parseArgs({
+  options: {
+    'sync-only': { type: 'boolean', default: false },
+    rounds: { type: 'string', default: '1' },
+    engine: { type: 'string', default: 'both' },
+  },
+  strict: true,
+});
+const rounds = Number(options.rounds);
+if (!Number.isInteger(rounds) || rounds < 1) throw new Error('--rounds must be a whole number, at least 1');
+if (!['both', 'chromium', 'host'].includes(options.engine)) throw new Error('--engine must be both, chromium or host');
+// The full run's table compares the host with Chromium, so only the sync figure runs the host alone.
+if (options.engine === 'host' && !options['sync-only']) throw new Error('--engine host needs --sync-only');
+const withChromium = options.engine !== 'host';
+const withHost = options.engine !== 'chromium';
+const load = () => readFileSync('/proc/loadavg', 'utf8').trim();
+
+/**
+ * Signs in and waits for hasSynced, noting when the page's requests, its workers and the sync
+ * socket's frames came, in ms from the click.
+ */
+async function signInAndSyncWithPhases(page: BrowserPage): Promise<{ totalMs: number; phases: string }> {
+  let started = 0;
+  const at = () => Date.now() - started;
+  const marks: string[] = [];
+  const onRequest = (request: { url: () => string }) => {
+    const path = new URL(request.url()).pathname;
+    if (path.startsWith('/api/')) marks.push(`${at()} ${path} asked`);
+  };
+  const onResponse = (response: { url: () => string }) => {
+    const path = new URL(response.url()).pathname;
+    if (path.startsWith('/api/')) marks.push(`${at()} ${path} answered`);
+  };
+  const onWorker = (worker: { url: () => string }) => marks.push(`${at()} worker ${worker.url().split('/').pop()}`);
+  let frames = 0;
+  let bytes = 0;
+  let firstFrame = 0;
+  let firstData = 0;
+  let lastFrame = 0;
+  const gaps: number[] = [];
+  const onSocket = (socket: { on: (event: 'framereceived', listener: (frame: { payload: string | Buffer }) => void) => void }) => {
+    marks.push(`${at()} socket opened`);
+    socket.on('framereceived', ({ payload }) => {
+      const now = at();
+      if (frames === 0) firstFrame = now;
+      // The first line of the large bucket's rows (the small bucket's line and the checkpoints are a few KiB).
+      if (firstData === 0 && payload.length > 64 * 1024) firstData = now;
+      else gaps.push(now - lastFrame);
+      lastFrame = now;
+      frames++;
+      bytes += payload.length;
+    });
+  };
+  page.on('request', onRequest);
+  page.on('response', onResponse);
+  page.on('worker', onWorker);
+  page.on('websocket', onSocket);
+  try {
+    await page.getByLabel('Почта').fill(DEMO_OWNER.email);
+    await page.getByLabel('Пароль').fill(DEMO_OWNER.password);
+    started = Date.now();
+    await page.getByRole('button', { name: 'Войти' }).click();
+    await waitForSynced(page, 900_000);
+    const totalMs = at();
+    gaps.sort((a, b) => b - a);
+    marks.push(`${firstFrame} first frame; ${lastFrame} last of ${frames} frames (${(bytes / 1024 ** 2).toFixed(1)} MiB); longest gaps ${gaps.slice(0, 5).join(', ')} ms`);
+    marks.push(`${firstData} first data line of more than 64 KiB`);
+    marks.push(`${totalMs} hasSynced, ${totalMs - firstData} ms after the first data line`);
+    return { totalMs, phases: marks.join('\n  ') };
+  } finally {
+    page.off('request', onRequest);
+    page.off('response', onResponse);
+    page.off('worker', onWorker);
+    page.off('websocket', onSocket);
+  }
+}
+
+const median = (list: number[]) => [...list].sort((a, b) => a - b)[Math.floor((list.length - 1) / 2)]!;
+
+async function syncRounds(stack: Stack): Promise<void> {
+  const chromium: number[] = [];
+  const host: number[] = [];
+  for (let round = 1; round <= rounds; round++) {
+    if (withChromium) {
+      const app = await openPersistentApp(stack);
+      try {
+        await waitForHooks(app.page);
+        const { totalMs, phases } = await signInAndSyncWithPhases(app.page);
+        app.assertNoPageErrors();
+        chromium.push(totalMs);
+        console.log(`Chromium round ${round}: sign-in → hasSynced ${totalMs} ms (load ${load()})\n  ${phases}`);
+      } finally {
+        await app.dispose();
+      }
+    }
+    if (withHost && process.env.DISPLAY) {
+      const ms = await withBenchHost(stack.backendUrl, 'bench-host', async (agent) => {
+        const started = Date.now();
+        await agent.send('signIn', DEMO_OWNER);
+        await until(async () => (await agent.send<{ hasSynced: boolean }>('status')).hasSynced);
+        return Date.now() - started;
+      });
+      host.push(ms);
+      console.log(`desktop host round ${round}: sign-in → hasSynced ${ms} ms (load ${load()})`);
+    }
+  }
+  const summary = (name: string, list: number[]) =>
+    list.length > 0 && console.log(`${name}: sign-in → hasSynced median ${median(list)} ms of ${list.join(', ')}`);
+  summary('Chromium', chromium);
+  summary('desktop host', host);
+}
+
 const stack = await startStack({ seed: 'large' });
-console.log(`load at the start: ${readFileSync('/proc/loadavg', 'utf8').trim()} (${cpus().length} cores)`);
+console.log(`load at the start: ${load()} (${cpus().length} cores)`);
+if (options['sync-only']) {
+  try {
+    await syncRounds(stack);
+    console.log(`load at the end: ${load()}`);
+  } finally {
+    await stack.stop();
+  }
+  process.exit(0);
+}
 try {
   const app = await openPersistentApp(stack);
   await waitForHooks(app.page);
@@ -260,7 +386,9 @@ try {
   await app.dispose();
 
   let host: Figures | null = null;
-  if (process.env.DISPLAY) {
+  if (!withHost) {
+    console.log('--engine chromium: the desktop host part is skipped');
+  } else if (process.env.DISPLAY) {
     await stack.control('reset', { seed: 'large' });
     host = await withBenchHost(stack.backendUrl, 'bench-host', (agent) =>
       measure('desktop host (WebKitGTK)', stack, {

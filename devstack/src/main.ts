@@ -54,12 +54,17 @@ const store = new Store(join(dataDir, 'devstack.sqlite'));
 const OPS_PER_LINE = 10_000;
 // Well under the BSON encoder's 17 MiB; the write endpoint refuses a row that would not fit in one line.
 const BYTES_PER_LINE = SYNC_LINE_BYTES;
+// A stream's first lines are smaller and double up to the bound: with a 4 MiB line first, a new
+// client waited over half a second for its first rows. Every extra line costs the client a commit,
+// so the ramp is short (1 MiB, 2 MiB, then 4 MiB).
+const FIRST_LINE_BYTES = 1024 * 1024;
 const stack = new DevStack(store, {
   testMode: values.test,
   syncTokenTtlSeconds: tokenTtl,
   keepaliveMs,
   opsPerLine: OPS_PER_LINE,
   bytesPerLine: BYTES_PER_LINE,
+  firstLineBytes: FIRST_LINE_BYTES,
   headersTimeoutMs,
   bodyIdleMs,
 });

@@ -15,6 +15,7 @@ export type ServerOptions = {
   keepaliveMs: number;
   opsPerLine: number;
   bytesPerLine: number;
+  firstLineBytes: number;
   /** Deadlines of a request's headers and of a pause in its body (DEADLINES by default). */
   headersTimeoutMs?: number;
   bodyIdleMs?: number;

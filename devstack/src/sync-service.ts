@@ -7,9 +7,9 @@ import { BODY_LIMITS, HttpError, JSON_DEPTH, nestsDeeper, readJson, sendJson } f
 import { ErrorCode, serveRSocket, type ResponderStream } from './rsocket.js';
 import type { Store } from './store.js';
 import type { Switches } from './switches.js';
-import { checkSyncToken, SyncRefused, SyncStream, type LineSink, type StreamRequest, type SyncLine } from './sync.js';
+import { checkSyncToken, SyncRefused, SyncStream, type LineSink, type StreamRequest, type SyncLine, type SyncOptions } from './sync.js';
 
-export type SyncServiceOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
+export type SyncServiceOptions = SyncOptions;
 
 /** The sync service's /powersync/ endpoints: HTTP streaming, RSocket over WebSocket and write checkpoints. */
 export class SyncService {
@@ -65,7 +65,12 @@ export class SyncService {
   }
 
   private async runStream(claims: ReturnType<typeof checkSyncToken>, request: StreamRequest, sink: LineSink, abort: () => void): Promise<void> {
-    const stream = new SyncStream(this.store, claims, request, sink, { keepaliveMs: this.options.keepaliveMs, opsPerLine: this.options.opsPerLine, bytesPerLine: this.options.bytesPerLine });
+    const stream = new SyncStream(this.store, claims, request, sink, {
+      keepaliveMs: this.options.keepaliveMs,
+      opsPerLine: this.options.opsPerLine,
+      bytesPerLine: this.options.bytesPerLine,
+      firstLineBytes: this.options.firstLineBytes,
+    });
     const entry = { stream, abort };
     this.streams.add(entry);
     this.streamsOpened++;

@@ -46,7 +46,11 @@ export function rowLineBytes(bucket: string, table: string, id: string, docBytes
   return Math.max(calculateObjectSize(line) + docBytes, Buffer.byteLength(JSON.stringify(line)) + 1 + docJsonBytes);
 }
 
-export type SyncOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number };
+/**
+ * `firstLineBytes` bounds a stream's first data line; each next line may be twice as large, up to
+ * `bytesPerLine`.
+ */
+export type SyncOptions = { keepaliveMs: number; opsPerLine: number; bytesPerLine: number; firstLineBytes: number };
 
 export function checkSyncToken(store: Store, token: string | null): SyncClaims {
   if (!token) throw new SyncRefused(401, 'PSYNC_S2106', 'Authentication required');
@@ -83,6 +87,7 @@ export class SyncStream {
   private writeCheckpointDirty = false;
   private wake: (() => void) | null = null;
   private stopped = false;
+  private lineBytes: number;
 
   constructor(
     private readonly store: Store,
@@ -92,6 +97,7 @@ export class SyncStream {
     private readonly options: SyncOptions,
   ) {
     this.buckets = bucketsOf(claims.org);
+    this.lineBytes = Math.min(options.firstLineBytes, options.bytesPerLine);
     const names = new Set(this.buckets.map((b) => b.name));
     for (const entry of Array.isArray(request.buckets) ? request.buckets : []) {
       if (typeof entry?.name === 'string' && names.has(entry.name)) this.sent.set(entry.name, parseOpId(entry.after));
@@ -235,11 +241,15 @@ export class SyncStream {
   }
 
   /**
-   * The operations of one data line: as many as fit in opsPerLine and in bytesPerLine of BSON (the line's
+   * The operations of one data line: as many as fit in opsPerLine and in the line's bytes of BSON (the line's
    * frame counted with them), but always at least one, so that a row larger than a line still goes out whole.
+   * A stream's lines grow from firstLineBytes to bytesPerLine: a client starts on its first rows while the
+   * next lines are read and on their way, instead of waiting for a whole 4 MiB line first.
    */
   private nextLine(bucket: string, after: number, upTo: number): { ops: SyncLine[]; hasMore: boolean } {
-    const { opsPerLine, bytesPerLine } = this.options;
+    const { opsPerLine } = this.options;
+    const bytesPerLine = this.lineBytes;
+    this.lineBytes = Math.min(this.lineBytes * 2, this.options.bytesPerLine);
     // The frame of the line with the longest op ids it can carry, and an empty operation list.
     let bytes = calculateObjectSize({ data: { bucket, after: String(after), next_after: String(upTo), has_more: false, data: [] } });
     const ops: SyncLine[] = [];

@@ -388,14 +388,17 @@ describe('lines bounded in bytes', () => {
     return lines;
   }
 
-  test('10,000 rows of 2 KB: every line within 10,000 operations and 4 MiB of BSON; a real client gets every row', async () => {
+  test('10,000 rows of 2 KB: lines grow from 1 MiB to 4 MiB of BSON, none over 10,000 operations; a real client gets every row', async () => {
     const { token, user, ids } = await writeLargeFixture();
     const lines = await downloadLines(token);
     const data = lines.filter((line) => line.data);
-    for (const line of data) {
+    // The stream's first lines are small and double up to the bound, which the later lines then fill.
+    const sizes = data.map((line) => calculateObjectSize(line));
+    data.forEach((line, i) => {
       assert.ok(line.data.data.length <= 10_000);
-      assert.ok(calculateObjectSize(line) <= 4 * MiB, `a line of ${calculateObjectSize(line)} bytes`);
-    }
+      assert.ok(sizes[i]! <= Math.min(MiB * 2 ** i, 4 * MiB), `line ${i} of ${sizes[i]} bytes`);
+    });
+    assert.ok(sizes.filter((size) => size > 4 * MiB - 16 * 1024).length >= 3, `lines of ${sizes.join(', ')} bytes`);
     const streamed = new Set(data.flatMap((line) => line.data.data.map((op: { object_id: string }) => op.object_id)));
     assert.deepEqual(ids.filter((id) => !streamed.has(id)), []);
 

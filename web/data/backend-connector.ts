@@ -33,6 +33,7 @@ export type BackendConnectorDeps = {
   ownsSession: () => boolean;
   /** A transaction longer than one request is on its way up (it comes back down as large). */
   onLongUpload: () => void;
+  now: () => number;
 };
 
 function sessionOwner(): RefusedOwner | null {
@@ -52,7 +53,13 @@ const defaultDeps: BackendConnectorDeps = {
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
   onLongUpload: () => undefined,
+  now: () => Date.now(),
 };
+
+/** How long a token answer asked for ahead of the client's first request stays good to hand over. */
+export const EARLY_TOKEN_ANSWER_MS = 5_000;
+
+type EarlyTokenAnswer = { token: string; askedAt: number; answer: Promise<Response> };
 
 type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'getOptional'> & LocalTablesDatabase;
 
@@ -82,16 +89,34 @@ async function answerText(response: Response): Promise<string> {
 /** What the sync client asks of the application: credentials, and the queued changes uploaded. */
 export class BackendConnector implements PowerSyncBackendConnector {
   private readonly deps: BackendConnectorDeps;
+  private early: EarlyTokenAnswer | null = null;
 
   constructor(deps: Partial<BackendConnectorDeps> = {}) {
     this.deps = { ...defaultDeps, ...deps };
   }
 
+  /**
+   * Asks the token endpoint now, while the database still opens, so that the client's first
+   * fetchCredentials need not wait for the round trip: that call takes this answer as its own, if
+   * it comes within EARLY_TOKEN_ANSWER_MS under the same session token.
+   */
+  requestCredentialsEarly(): void {
+    const token = this.deps.getToken();
+    if (!token) return;
+    const answer = this.deps.api.requestSyncToken(token);
+    // A failure reaches the fetchCredentials that takes the answer, or no one.
+    answer.catch(() => undefined);
+    this.early = { token, askedAt: this.deps.now(), answer };
+  }
+
   async fetchCredentials(): Promise<PowerSyncCredentials> {
+    const early = this.early;
+    this.early = null;
     const token = this.deps.getToken();
     if (!token) throw new Error('Не авторизован');
     if (!this.deps.ownsSession()) throw new Error('the session belongs to another organisation');
-    const response = await this.deps.api.requestSyncToken(token);
+    const fresh = early !== null && early.token === token && this.deps.now() - early.askedAt <= EARLY_TOKEN_ANSWER_MS;
+    const response = await (fresh ? early.answer : this.deps.api.requestSyncToken(token));
     if (response.status === 401) {
       this.deps.clearSession();
       throw new Error('Сессия истекла');

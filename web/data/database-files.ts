@@ -32,12 +32,14 @@ export function knownDatabaseFile(orgId: string | null, storage: SafeStorage = S
 }
 
 /**
- * The organisation whose database the next session will most likely open: the only one this
- * machine has worked in; null when it has worked in none or in several.
+ * The file that the next session will most likely open, without recording anything: the file of
+ * the only organisation this machine has worked in, the default file when it has worked in none
+ * (the first organisation to sign in takes it), null when it has worked in several.
  */
-export function soleRecordedOrganization(storage: SafeStorage = SafeLocalStorage): string | null {
-  const orgIds = Object.keys(readDatabaseFileMap(storage));
-  return orgIds.length === 1 ? orgIds[0] : null;
+export function likelyDatabaseFile(storage: SafeStorage = SafeLocalStorage): string | null {
+  const files = Object.values(readDatabaseFileMap(storage));
+  if (files.length === 0) return DEFAULT_DATABASE_FILE;
+  return files.length === 1 ? files[0]! : null;
 }
 
 /**

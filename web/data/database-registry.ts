@@ -1,7 +1,7 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
-import { knownDatabaseFile, resolveDatabaseFile, soleRecordedOrganization } from './database-files';
+import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database-files';
 import { LOCAL_INDEX_SQL } from './local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
@@ -56,7 +56,10 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
 }
 
 export function getDatabase(orgId: string | null): LocalDatabase {
-  const file = resolveDatabaseFile(orgId);
+  return databaseOfFile(resolveDatabaseFile(orgId));
+}
+
+function databaseOfFile(file: string): LocalDatabase {
   let database = databases.get(file);
   if (!database) {
     database = openLocalDatabase(file);
@@ -69,11 +72,12 @@ export function getDatabase(orgId: string | null): LocalDatabase {
 /**
  * Starts opening (worker, SQLite, schema) the database that the coming session will most likely
  * use, while the stored session is still being read or the user signs in, so its rows are
- * readable sooner. Opens nothing when the machine has worked in several organisations.
+ * readable and its first download starts sooner. Opens nothing when the machine has worked in
+ * several organisations. Records nothing: the session's organisation is recorded when it opens.
  */
 export function openLikelyDatabase(): void {
-  const orgId = soleRecordedOrganization();
-  if (orgId !== null) getDatabase(orgId);
+  const file = likelyDatabaseFile();
+  if (file !== null) databaseOfFile(file);
 }
 
 type Claim = { userId: string; done: boolean; promise: Promise<HeldChanges[]> };
@@ -181,18 +185,19 @@ function endLongUpload(database: LocalDatabase): void {
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
   connected.add(database);
-  await claimDatabase(database, getUser()).catch(() => []);
-  if (!connected.has(database)) return;
-  raiseCacheForFirstDownload(database);
-  // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   const file = fileOf.get(database);
   const ownsSession = () => {
     const user = getUser();
     return knownDatabaseFile(user?.organizationId ?? null) === file && queueBelongsTo(database, user);
   };
-  await database.connect(new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) }), {
-    connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET,
-  });
+  const connector = new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) });
+  // The token's round trip runs beside the database's opening and the queue's claim.
+  connector.requestCredentialsEarly();
+  await claimDatabase(database, getUser()).catch(() => []);
+  if (!connected.has(database)) return;
+  raiseCacheForFirstDownload(database);
+  // Resolves once the first attempt has ended; after a failure the client keeps retrying.
+  await database.connect(connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
 }
 
 export async function disconnectDatabase(database: LocalDatabase): Promise<void> {

@@ -119,6 +119,66 @@ describe('fetchCredentials', () => {
   });
 });
 
+describe('fetchCredentials after requestCredentialsEarly', () => {
+  /** A connector whose token endpoint answers `sync-1`, `sync-2`… in turn, or `statuses` in turn. */
+  function early(statuses: number[] = []) {
+    let session = 'tok-1';
+    let clock = 0;
+    const asked: string[] = [];
+    const clearSession = vi.fn();
+    const connector = new BackendConnector({
+      api: {
+        requestSyncToken: async (token) => {
+          asked.push(token);
+          return jsonResponse(statuses[asked.length - 1] ?? 200, { token: `sync-${asked.length}` });
+        },
+        postWrite: async () => new Response(null, { status: 200 }),
+      },
+      getToken: () => session,
+      clearSession,
+      syncServiceUrl: 'http://backend.test/powersync',
+      now: () => clock,
+    });
+    return {
+      connector,
+      asked,
+      clearSession,
+      switchSession: (token: string) => (session = token),
+      advance: (ms: number) => (clock += ms),
+    };
+  }
+
+  it.each([
+    ['takes the early answer: one request', () => undefined, ['tok-1'], 'sync-1'],
+    ['asks again under a session changed meanwhile', (t: ReturnType<typeof early>) => t.switchSession('tok-2'), ['tok-1', 'tok-2'], 'sync-2'],
+    ['asks again once the early answer is more than 5 s old', (t: ReturnType<typeof early>) => t.advance(5_001), ['tok-1', 'tok-1'], 'sync-2'],
+  ])('%s', async (_name, between, asked, token) => {
+    const t = early();
+    t.connector.requestCredentialsEarly();
+    between(t);
+    await expect(t.connector.fetchCredentials()).resolves.toEqual({ endpoint: 'http://backend.test/powersync', token });
+    expect(t.asked).toEqual(asked);
+  });
+
+  it('hands the early answer over once; the next call asks again', async () => {
+    const t = early();
+    t.connector.requestCredentialsEarly();
+    await t.connector.fetchCredentials();
+    await expect(t.connector.fetchCredentials()).resolves.toMatchObject({ token: 'sync-2' });
+    expect(t.asked).toHaveLength(2);
+  });
+
+  it('an early 401 signs out when the client takes it, and fails with "Сессия истекла"', async () => {
+    const t = early([401]);
+    t.connector.requestCredentialsEarly();
+    await Promise.resolve();
+    expect(t.clearSession).not.toHaveBeenCalled();
+    await expect(t.connector.fetchCredentials()).rejects.toThrow(new Error('Сессия истекла'));
+    expect(t.clearSession).toHaveBeenCalledTimes(1);
+    expect(t.asked).toEqual(['tok-1']);
+  });
+});
+
 describe('uploadData', () => {
   const insert = entry(UpdateType.PUT, 'Task', 't1', { title: 'Позвонить', status: 'TODO', estimateHours: 1.5, projectId: null });
   const update = entry(UpdateType.PATCH, 'Deal', 'd1', { stageId: 's2' });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { knownDatabaseFile, resolveDatabaseFile, sanitizeOrgId, soleRecordedOrganization } from '../database-files';
+import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile, sanitizeOrgId } from '../database-files';
 import { memorySafeStorage } from './fakes';
 
 const MAP_KEY = 'norvane.dbfiles';
@@ -74,14 +74,23 @@ describe('knownDatabaseFile', () => {
   });
 });
 
-describe('soleRecordedOrganization', () => {
-  it('names the organisation only while it is the one this machine has worked in, and records nothing', () => {
+describe('likelyDatabaseFile', () => {
+  it('names the file the first organisation will take, then that organisation\'s, then none once there are two; records nothing', () => {
     const storage = memorySafeStorage();
-    expect(soleRecordedOrganization(storage)).toBeNull();
-    resolveDatabaseFile('org-a', storage);
-    expect(soleRecordedOrganization(storage)).toBe('org-a');
+    expect(likelyDatabaseFile(storage)).toBe('norvane-crm.db');
+    expect(storage.get(MAP_KEY)).toBeNull();
+    // The file that the first organisation then gets is the one that was opened for it.
+    expect(resolveDatabaseFile('org-a', storage)).toBe('norvane-crm.db');
+    expect(likelyDatabaseFile(storage)).toBe('norvane-crm.db');
     resolveDatabaseFile('org-b', storage);
-    expect(soleRecordedOrganization(storage)).toBeNull();
+    expect(likelyDatabaseFile(storage)).toBeNull();
     expect(Object.keys(JSON.parse(storage.get(MAP_KEY)!))).toEqual(['org-a', 'org-b']);
+  });
+
+  it.each([
+    ['a map that is not an object', '[1, 2]', 'norvane-crm.db'],
+    ['an only organisation on a file of its own', JSON.stringify({ x: 'norvane-crm-x.db' }), 'norvane-crm-x.db'],
+  ])('with %s: %s', (_, text, expected) => {
+    expect(likelyDatabaseFile(memorySafeStorage({ [MAP_KEY]: text }))).toBe(expected);
   });
 });
