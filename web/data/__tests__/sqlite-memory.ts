@@ -29,11 +29,37 @@ export type MemoryDatabase = Omit<TaskDatabase, 'writeTransaction'> & {
 
 const require = createRequire(import.meta.url);
 
-export async function openMemoryDatabase(): Promise<MemoryDatabase> {
+export type WasmSqlite = {
+  sqlite3: SQLiteAPI;
+  handle: number;
+  /** Runs every statement of `sql`, binding `parameters` to each, and returns the rows. */
+  all: <Row = Record<string, unknown>>(sql: string, parameters?: unknown[]) => Promise<Row[]>;
+};
+
+/** The app's WebAssembly SQLite on a memory database; `syncCore` registers the linked-in sync core. */
+export async function openWasmSqlite({ syncCore = false }: { syncCore?: boolean } = {}): Promise<WasmSqlite> {
   const root = dirname(require.resolve('@journeyapps/wa-sqlite/package.json'));
   const module = await SQLiteESMFactory({ wasmBinary: readFileSync(join(root, 'dist', 'wa-sqlite.wasm')) });
+  if (syncCore) module.ccall('powersync_init_static', 'int', []);
   const sqlite3 = SQLite.Factory(module);
   const handle = await sqlite3.open_v2(':memory:');
+  const all = async <Row,>(sql: string, parameters: unknown[] = []): Promise<Row[]> => {
+    const rows: Row[] = [];
+    for await (const statement of sqlite3.statements(handle, sql)) {
+      if (parameters.length > 0) sqlite3.bind_collection(statement, parameters as SQLiteCompatibleType[]);
+      const names = sqlite3.column_names(statement);
+      while ((await sqlite3.step(statement)) === SQLite.SQLITE_ROW) {
+        const values = sqlite3.row(statement);
+        rows.push(Object.fromEntries(names.map((name, i) => [name, values[i]])) as Row);
+      }
+    }
+    return rows;
+  };
+  return { sqlite3, handle, all };
+}
+
+export async function openMemoryDatabase(): Promise<MemoryDatabase> {
+  const { sqlite3, handle, all } = await openWasmSqlite();
   for (const [table, columns] of Object.entries(TABLES)) {
     await sqlite3.exec(handle, `CREATE TABLE "${table}" (id TEXT PRIMARY KEY NOT NULL, ${columns.map((c) => `"${c}"`).join(', ')})`);
   }
@@ -49,16 +75,7 @@ export async function openMemoryDatabase(): Promise<MemoryDatabase> {
       failing = null;
       throw new Error('injected failure');
     }
-    const rows: Row[] = [];
-    for await (const statement of sqlite3.statements(handle, sql)) {
-      if (parameters.length > 0) sqlite3.bind_collection(statement, parameters as SQLiteCompatibleType[]);
-      const names = sqlite3.column_names(statement);
-      while ((await sqlite3.step(statement)) === SQLite.SQLITE_ROW) {
-        const values = sqlite3.row(statement);
-        rows.push(Object.fromEntries(names.map((name, i) => [name, values[i]])) as Row);
-      }
-    }
-    return rows;
+    return all<Row>(sql, parameters);
   };
 
   const recorded = async <Row>(sql: string, parameters: unknown[] = []) => {

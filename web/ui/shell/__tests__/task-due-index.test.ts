@@ -1,40 +1,18 @@
 // The task index under the task queries of the shell, the dashboard and my day, on a database of the
 // sync core itself (the app's WebAssembly SQLite has the core linked in), whose views and storage
 // tables are the ones the app queries.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
-import * as SQLite from '@journeyapps/wa-sqlite';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { DASHBOARD_SQL } from '../../../data/dashboard-sql';
 import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../../../data/local-indexes';
 import { MY_DAY_SQL } from '../../../data/my-day-sql';
 import { AppSchema } from '../../../data/schema';
 import { OVERDUE_TASKS_SQL } from '../shell-queries';
+import { openWasmSqlite } from '../../../data/__tests__/sqlite-memory';
 
 type CoreDatabase = { all: <Row = Record<string, unknown>>(sql: string, parameters?: unknown[]) => Promise<Row[]> };
 
-const require = createRequire(import.meta.url);
-
 async function openCoreDatabase(): Promise<CoreDatabase> {
-  const root = dirname(require.resolve('@journeyapps/wa-sqlite/package.json'));
-  const module = await SQLiteESMFactory({ wasmBinary: readFileSync(join(root, 'dist', 'wa-sqlite.wasm')) });
-  module.ccall('powersync_init_static', 'int', []);
-  const sqlite3 = SQLite.Factory(module);
-  const handle = await sqlite3.open_v2(':memory:');
-  const all = async <Row,>(sql: string, parameters: unknown[] = []): Promise<Row[]> => {
-    const rows: Row[] = [];
-    for await (const statement of sqlite3.statements(handle, sql)) {
-      if (parameters.length > 0) sqlite3.bind_collection(statement, parameters as SQLiteCompatibleType[]);
-      const names = sqlite3.column_names(statement);
-      while ((await sqlite3.step(statement)) === SQLite.SQLITE_ROW) {
-        const values = sqlite3.row(statement);
-        rows.push(Object.fromEntries(names.map((name, i) => [name, values[i]])) as Row);
-      }
-    }
-    return rows;
-  };
+  const { all } = await openWasmSqlite({ syncCore: true });
   return { all };
 }
 
