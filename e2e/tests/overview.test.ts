@@ -275,7 +275,7 @@ for (const { zone, offsetMinutes } of ZONES) {
 }
 
 describe('the task due index', () => {
-  it('serves the sidebar count, the due tasks and my day, stays through a rebuild, and is added to a database made without it', async () => {
+  it('serves the sidebar count, the due tasks and my day once downloaded, after a rebuild too, and is added to a database made without it', async () => {
     const app = await openSignedIn(stack);
     const { page } = app;
     const bound = new Date().toISOString();
@@ -291,29 +291,31 @@ describe('the task due index', () => {
           (await localRows<{ detail: string }>(page, `EXPLAIN QUERY PLAN ${sql}`, parameters)).some((step) => step.detail.includes(`INDEX ${TASK_DUE_INDEX} `)),
         ),
       );
-    const session = <T,>(action: 'rebuild' | 'drop index') =>
+    const session = (action: 'clear' | 'connect' | 'drop index') =>
       page.evaluate(
         async ([action, index]) => {
           const hooks = (window as any).norvaneE2E;
           const db = hooks.getDatabase(hooks.getUser().organizationId);
-          if (action === 'rebuild') {
-            await hooks.clearDatabase(db);
-            await hooks.connectDatabase(db);
-          } else {
-            await db.execute(`DROP INDEX ${index}`);
-          }
+          if (action === 'clear') await hooks.clearDatabase(db);
+          else if (action === 'connect') await hooks.connectDatabase(db);
+          else await db.execute(`DROP INDEX ${index}`);
         },
         [action, TASK_DUE_INDEX] as const,
-      ) as Promise<T>;
+      );
 
-    assert.deepEqual(await indexed(), [true, true, true], 'after the first download');
-    await session('rebuild');
+    const allIndexed = async () => (await indexed()).every(Boolean);
+    // Made once the first download is complete, and again after a rebuild's.
+    await until('the index made after the first download', allIndexed);
+    // A rebuild: the rows cleared and downloaded again.
+    await session('clear');
+    assert.deepEqual(await indexed(), [false, false, false], 'while the rows are downloaded again');
+    await session('connect');
     await waitForSynced(page);
-    assert.deepEqual(await indexed(), [true, true, true], 'after a rebuild');
+    await until('the index made again after the download', allIndexed);
     await session('drop index');
     assert.deepEqual(await indexed(), [false, false, false], 'without the index');
     await reloadSignedIn(page);
-    await until('the index made at the next open', async () => (await indexed()).every(Boolean));
+    await until('the index made at the next open', allIndexed);
     app.assertNoPageErrors();
     await app.context.close();
   });

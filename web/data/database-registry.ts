@@ -2,7 +2,7 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
 import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database-files';
-import { LOCAL_INDEX_SQL } from './local-indexes';
+import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, getUser, type SessionUser } from './session-store';
@@ -50,9 +50,21 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // a transaction's pages with a version that the next open removes unless the commit completed, and
   // a failed transaction is undone from the memory journal as from a file.
   database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
-  // After the schema is applied (execute waits for it); a file that has them already is left as it is.
-  for (const sql of LOCAL_INDEX_SQL) database.execute(sql).catch((error: unknown) => console.error('local index:', error));
+  void database
+    .waitForReady()
+    .then(() => (database.currentStatus.hasSynced ? addLocalIndexes(database) : undefined))
+    .catch((error: unknown) => console.error('local index:', error));
   return database;
+}
+
+/**
+ * Our own indexes (local-indexes.ts); a file that has them already is left as it is. A file that has
+ * downloaded before gets them at open, one still to download once its first download is complete:
+ * kept up row by row while the large seed arrives they cost the desktop window seconds, built at
+ * once a fraction of one.
+ */
+export async function addLocalIndexes(database: LocalDatabase): Promise<void> {
+  for (const sql of LOCAL_INDEX_SQL) await database.execute(sql);
 }
 
 export function getDatabase(orgId: string | null): LocalDatabase {
@@ -153,6 +165,7 @@ function raiseCacheForFirstDownload(database: LocalDatabase): void {
     const release = await raisePageCache(database);
     try {
       await database.waitForFirstSync(stop.signal);
+      if (database.currentStatus.hasSynced) await addLocalIndexes(database).catch((error: unknown) => console.error('local index:', error));
     } finally {
       if (firstDownloads.get(database) === stop) firstDownloads.delete(database);
       await release();
@@ -212,6 +225,8 @@ export async function disconnectDatabase(database: LocalDatabase): Promise<void>
 export async function clearDatabase(database: LocalDatabase): Promise<void> {
   endFirstDownload(database);
   endLongUpload(database);
+  // Made again once the rows are downloaded again, as for a new file.
+  for (const sql of DROP_LOCAL_INDEX_SQL) await database.execute(sql);
   await database.disconnectAndClear();
   connected.delete(database);
 }

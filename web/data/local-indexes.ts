@@ -4,7 +4,8 @@
 // sync core's storage table with exactly the expressions of the core's view (the planner matches a
 // view column to an index only on the same text, `as TEXT` included). The core's schema update
 // drops only indexes named "ps_data_*" that the schema does not declare, and clearing a database
-// deletes rows, not indexes; creating it at every open gives it to a file made without it.
+// deletes rows, not indexes; creating it at every open gives it to a file made without it. A file
+// still to download gets it only once the rows are in (see the database registry).
 
 export const TASK_DUE_INDEX = 'norvane_task_due';
 
@@ -15,3 +16,5 @@ const taskColumn = (column: 'dueDate' | 'parentId' | 'status' | 'assigneeIds') =
 export const LOCAL_INDEX_SQL: readonly string[] = [
   `CREATE INDEX IF NOT EXISTS ${TASK_DUE_INDEX} ON "ps_data__Task" (${taskColumn('dueDate')}, ${taskColumn('parentId')}, ${taskColumn('status')}, ${taskColumn('assigneeIds')})`,
 ];
+
+export const DROP_LOCAL_INDEX_SQL: readonly string[] = [`DROP INDEX IF EXISTS ${TASK_DUE_INDEX}`];

@@ -3,7 +3,7 @@
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
 import { DASHBOARD_SQL } from '../data/dashboard-sql';
-import { openLocalDatabase, type LocalDatabase } from '../data/database-registry';
+import { addLocalIndexes, openLocalDatabase, type LocalDatabase } from '../data/database-registry';
 import { TASK_DUE_INDEX } from '../data/local-indexes';
 import { MY_DAY_SQL } from '../data/my-day-sql';
 import { OVERDUE_TASKS_SQL } from '../ui/shell/shell-queries';
@@ -124,6 +124,8 @@ async function largeTransactions(database: LocalDatabase) {
 
 /** Whether the sidebar's overdue count, the due tasks and my day's tasks are read through our task index. */
 async function taskQueriesIndexed(database: LocalDatabase): Promise<boolean[]> {
+  // The probe's file never downloads, so it gets the indexes only when asked.
+  await addLocalIndexes(database);
   const bound = '2026-01-01T00:00:00.000Z';
   const queries: [string, unknown[]][] = [[OVERDUE_TASKS_SQL, [bound]], [DASHBOARD_SQL.dueTasks, [bound]], [MY_DAY_SQL.tasks, ['probe-user', bound]]];
   const plans = [];
