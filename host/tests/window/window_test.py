@@ -267,9 +267,15 @@ class TestDownloadNotice(unittest.TestCase):
             self.assertTrue(host.wait_for(lambda l: l == second), "\n".join(host.lines))
             self.assertIn("download notice: Файл «deals.csv» сохранён в папку «%s»" % downloads, host.lines)
             win = host.window()
-            # The notice's button, by its mnemonic: Alt and the first letter of "Открыть папку".
-            subprocess.run(["xdotool", "key", "--window", win, "alt+Cyrillic_o"], check=True)
-            self.assertTrue(host.wait_for(lambda l: l == "OPENED file://" + downloads), "\n".join(host.lines))
+            # The notice's button, by its mnemonic: Alt and the first letter of "Открыть папку". Under
+            # load a key sent while the notice is still being shown can be lost, so it is sent again
+            # until the folder opens.
+            opened = lambda l: l == "OPENED file://" + downloads
+            for _ in range(20):
+                subprocess.run(["xdotool", "key", "--window", win, "alt+Cyrillic_o"], check=True)
+                if host.wait_for(opened, timeout=3):
+                    break
+            self.assertTrue(host.wait_for(opened, timeout=1), "\n".join(host.lines))
             self.assertEqual(host.close(win), 0)
         finally:
             host.stop()
