@@ -5,8 +5,6 @@ import { idListHas } from '../shared/id-list';
 import { MY_DAY_SQL } from './my-day-sql';
 import { useLiveQuery } from './org-database';
 
-export { MY_DAY_SQL };
-
 export type MyDayBounds = { now: string; tomorrow: string; weekAhead: string; weekAgo: string };
 
 export type MyTaskRow = {

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ANALYTICS_SQL } from '../analytics';
 import { DASHBOARD_SQL } from '../dashboard';
-import { COMPLETE_TASK_SQL, MY_DAY_SQL, completeTask, ownRows, type MyTaskRow } from '../my-day';
+import { COMPLETE_TASK_SQL, completeTask, ownRows, type MyTaskRow } from '../my-day';
+import { MY_DAY_SQL } from '../my-day-sql';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 let db: MemoryDatabase;
