@@ -4,11 +4,11 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startAgent, type Agent } from './agent';
-import { buildHost, startHost } from './host';
+import { buildHost, startHost, type HostRun } from './host';
 import { freePort } from './processes';
 import { buildWeb, repoRoot } from './stack';
 
-export async function withBenchHost<T>(backendUrl: string, name: string, body: (agent: Agent) => Promise<T>): Promise<T> {
+export async function withBenchHost<T>(backendUrl: string, name: string, body: (agent: Agent, host: HostRun) => Promise<T>): Promise<T> {
   const agent = await startAgent(await freePort());
   const dist = join(repoRoot, 'e2e', '.dist', name);
   const home = await mkdtemp(join(tmpdir(), 'norvane-bench-home-'));
@@ -17,7 +17,7 @@ export async function withBenchHost<T>(backendUrl: string, name: string, body: (
   const host = startHost(binary, home);
   try {
     await agent.waitForEvent('loaded');
-    const result = await body(agent);
+    const result = await body(agent, host);
     if (agent.pageErrors.length > 0) console.log(`page errors: ${agent.pageErrors.join('; ')}`);
     return result;
   } finally {

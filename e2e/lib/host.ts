@@ -79,7 +79,7 @@ export async function webProcessRss(hostPid: number): Promise<number[]> {
 }
 
 /** Process ids of every descendant of a process (the web view's web, network and storage processes). */
-async function descendants(pid: number): Promise<number[]> {
+export async function descendants(pid: number): Promise<number[]> {
   const parents = new Map<number, number[]>();
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;

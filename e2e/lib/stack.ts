@@ -139,12 +139,13 @@ export async function openApp(stack: Stack): Promise<AppPage> {
  * A profile on disk, in a browser of its own: an in-memory profile has too little storage for an
  * import of 100,000 rows and their download. `dispose` closes it and removes the profile.
  */
-export async function openPersistentApp(stack: Stack): Promise<AppPage & { dispose: () => Promise<void> }> {
+export async function openPersistentApp(stack: Stack): Promise<AppPage & { profile: string; dispose: () => Promise<void> }> {
   const profile = await mkdtemp(join(tmpdir(), 'norvane-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   const app = await openAppOn(stack, context, context.pages()[0] ?? (await context.newPage()));
   return {
     ...app,
+    profile,
     dispose: async () => {
       await context.close().catch(() => undefined);
       await rm(profile, { recursive: true, force: true });

@@ -10,6 +10,7 @@ import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, s
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { benchPickerOpen } from './e2e-picker-bench';
 import { benchUsableImport } from './e2e-usable-bench';
+import { workerWasmBytes } from './e2e-memory-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files';
 import { AppSchema } from '../data/schema';
@@ -35,6 +36,7 @@ type AgentCommand = {
   count?: number;
   selector?: string;
   container?: string;
+  noteRepeats?: number;
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
@@ -381,7 +383,9 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     case 'benchImportContacts':
       return benchImportContacts(command.count ?? 0, command.key ?? '');
     case 'benchUsableImport':
-      return benchUsableImport(sessionDatabase(), command.count ?? 0, command.key ?? '', command.value === 'hold-cache');
+      return benchUsableImport(sessionDatabase(), command.count ?? 0, command.key ?? '', command.value === 'hold-cache', undefined, command.noteRepeats);
+    case 'workerWasmBytes':
+      return workerWasmBytes(sessionDatabase());
     case 'benchAllRows':
       return allRows(sessionDatabase());
     case 'databaseSize':
@@ -451,7 +455,9 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       checkCrashWrites,
       sessionDatabaseState: () => databaseState(sessionDatabase()),
       benchImportContacts,
-      benchUsableImport: (count: number, tag: string, holdCache = false) => benchUsableImport(sessionDatabase(), count, tag, holdCache),
+      benchUsableImport: (count: number, tag: string, holdCache = false, noteRepeats?: number) =>
+        benchUsableImport(sessionDatabase(), count, tag, holdCache, undefined, noteRepeats),
+      workerWasmBytes: () => workerWasmBytes(sessionDatabase()),
       benchAllRows: () => allRows(sessionDatabase()),
       databaseSize: () => databaseSize(sessionDatabase()),
       startDrainProbe: () => startDrainProbe(sessionDatabase()),

@@ -103,9 +103,12 @@ function button(root: ParentNode, text: string): HTMLButtonElement | null {
   return [...root.querySelectorAll<HTMLButtonElement>('button')].find((b) => (b.textContent ?? '').trim() === text && !b.disabled) ?? null;
 }
 
-/** The contacts file of the benchmark: rows of about 700 bytes, as in the reported 35 MB import. */
-export function usableContactsFile(count: number, tag: string): string {
-  const note = 'Руководитель направления по работе с ключевыми клиентами и партнёрами '.repeat(4);
+/**
+ * The contacts file of the benchmark: rows of about 700 bytes, as in the reported 35 MB import; fewer
+ * repeats of the note make shorter rows, so that 100,000 of them stay within the import's file size.
+ */
+export function usableContactsFile(count: number, tag: string, noteRepeats = 4): string {
+  const note = 'Руководитель направления по работе с ключевыми клиентами и партнёрами '.repeat(noteRepeats);
   const lines = Array.from(
     { length: count },
     (_, i) => `Имя ${tag}${i},Фамилия ${i},u${tag}${i}@usable.example,+7 900 ${String(i).padStart(7, '0')},${note}${i}`,
@@ -126,8 +129,15 @@ export type UsableImport = {
  * Imports `count` contacts through the contacts tab's dialog and samples a one-row query every second
  * until the queue is empty and the import's rows have come back from the backend.
  */
-export async function benchUsableImport(database: LocalDatabase, count: number, tag: string, holdCache = false, limitMs = 1_800_000): Promise<UsableImport> {
-  const text = usableContactsFile(count, tag);
+export async function benchUsableImport(
+  database: LocalDatabase,
+  count: number,
+  tag: string,
+  holdCache = false,
+  limitMs = 1_800_000,
+  noteRepeats = 4,
+): Promise<UsableImport> {
+  const text = usableContactsFile(count, tag, noteRepeats);
   const lastEmail = `u${tag}${count - 1}@usable.example`;
   document.querySelector<HTMLElement>('nav[aria-label="Разделы"] button[data-tab="contacts"]')?.click();
   await until(() => button(document, 'Импорт') !== null, 60_000, 'the import button');
