@@ -1,11 +1,13 @@
 // Large imports sent in parts: a bad row is refused alone, and a reload resumes after the parts
-// already accepted.
+// already accepted; edits queued across the first download of the large seed and around a large
+// import go up once each, in the order they were made.
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
-import { openApp, signIn, startStack, type Stack } from '../lib/stack';
-import { accepted, insertContacts, opsOf } from '../lib/uploads';
+import { dialogTitled, goToTab } from '../lib/records';
+import { openApp, openPersistentApp, signIn, startStack, type Stack } from '../lib/stack';
+import { accepted, insertContacts, opsOf, writeLocally } from '../lib/uploads';
 import { until } from '../lib/wait';
 
 let stack: Stack;
@@ -95,4 +97,51 @@ describe('imports sent in parts in Chromium', () => {
     await app.context.close();
   });
 
+  it('edits made during the first download of the large seed, and offline before, between and after a 20,000-row import, each go up once, in order', async () => {
+    await stack.control('reset', { seed: 'large' });
+    await stack.control('writes/clear', {});
+    const app = await openPersistentApp(stack);
+    try {
+      const { page } = app;
+      await waitForHooks(page);
+      const contact = (tag: string, i: number): [string, unknown[]] => [
+        'INSERT INTO "Contact" (id, firstName, lastName, email, createdAt, updatedAt) VALUES (uuid(), ?, ?, ?, ?, ?)',
+        [`Имя ${i}`, 'Очередь', `${tag}${i}@queue.test`, '2025-03-04T09:10:11.123Z', '2025-03-04T09:10:11.123Z'],
+      ];
+      const edits = (tag: string) => Array.from({ length: 5 }, (_, i) => contact(tag, i));
+      const emails = (tag: string) => Array.from({ length: 5 }, (_, i) => `${tag}${i}@queue.test`);
+      await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+      // As soon as the session's database exists, while its first download runs.
+      await page.waitForFunction(() => (window as any).norvaneE2E.getUser() !== null);
+      await writeLocally(page, edits('download'));
+      await waitForSynced(page, 600_000);
+
+      await writeLocally(page, edits('before'), true);
+      const rows = 20_000;
+      const file = Array.from({ length: rows }, (_, i) => `Имя ${i},Импортова,i${i}@import.test`).join('\n');
+      await goToTab(page, 'contacts');
+      await page.getByRole('button', { name: 'Импорт' }).click();
+      const dialog = dialogTitled(page, 'Импорт контактов из CSV');
+      await dialog.locator('input[type="file"]').setInputFiles({ name: 'queue.csv', mimeType: 'text/csv', buffer: Buffer.from(`Имя,Фамилия,Email\n${file}\n`) });
+      await dialog.getByText(`Файл: queue.csv · строк: ${rows}`).waitFor({ timeout: 120_000 });
+      await dialog.getByRole('button', { name: 'Импортировать' }).click();
+      await page.getByText(`Импортировано: ${rows}`).waitFor({ timeout: 300_000 });
+      await writeLocally(page, edits('after'));
+      await page.evaluate(async () => {
+        const hooks = (window as any).norvaneE2E;
+        await hooks.connectDatabase(hooks.getDatabase(hooks.getUser().organizationId));
+      });
+      await until('an empty queue', async () => (await queuedCount(page)) === 0, 600_000);
+
+      const sent = accepted(await stack.writes())
+        .flatMap(opsOf)
+        .filter((op) => op.table === 'Contact' && op.op === 'PUT')
+        .map((op) => (op.data as { email?: string }).email);
+      const imported = Array.from({ length: rows }, (_, i) => `i${i}@import.test`);
+      assert.deepEqual(sent, [...emails('download'), ...emails('before'), ...imported, ...emails('after')]);
+      app.assertNoPageErrors();
+    } finally {
+      await app.dispose();
+    }
+  });
 });
