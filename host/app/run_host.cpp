@@ -3,6 +3,7 @@
 #include "application_context.h"
 #include "host_plugins.h"
 #include "process_locale.h"
+#include "web_engine_environment.h"
 #include "shell/builder.h"
 
 #include <pthread.h>
@@ -65,6 +66,7 @@ ApplicationContext build_context_on_own_thread(assets::AssetTable assets)
 void start_host(opener::UrlLauncher launcher, assets::AssetTable assets, shell::RunOptions options)
 {
     use_russian_locale();
+    tune_web_engine();
     options.open_folder = launcher;
     shell::Builder builder = shell::Builder::with_defaults();
     for (auto& plugin : host_plugins(std::move(launcher)))

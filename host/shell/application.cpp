@@ -8,6 +8,7 @@
 #include "crash_watch.h"
 #include "download_notice.h"
 #include "downloads.h"
+#include "engine_settings.h"
 #include "file_chooser.h"
 #include "glib/gobject_ptr.h"
 #include "opener/opener_plugin.h"
@@ -134,6 +135,7 @@ private:
         // Russian is the application's only language: dates, numbers and the engine's own texts follow it.
         char const* const languages[] = { "ru-RU", "ru", nullptr };
         webkit_web_context_set_preferred_languages(m_web_context.get(), languages);
+        configure_engine(m_web_context.get());
         webkit_web_context_register_uri_scheme(m_web_context.get(), scheme.c_str(), on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -170,6 +172,7 @@ private:
         webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(), m_options.console_to_stdout);
         if (settings.user_agent)
             webkit_settings_set_user_agent(web_settings.get(), settings.user_agent->c_str());
+        configure_engine_settings(web_settings.get());
 
         GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(),
             "user-content-manager", m_content.get(), "settings", web_settings.get(), nullptr));
