@@ -316,10 +316,11 @@ function printTable(chromium: Map<Moment, Reading> | null, host: Map<Moment, Rea
     ];
     console.log(`| ${cells.join(' | ')} |`);
   }
-  const afterSignIn = (['demo', 'demo-tabs', 'import'] as const).map((m) => host?.get(m)?.total).filter((v): v is number => v !== undefined);
+  // The import's moment is a large job of its own, not the window at rest after signing in.
+  const afterSignIn = (['demo', 'demo-tabs'] as const).map((m) => host?.get(m)?.total).filter((v): v is number => v !== undefined);
   if (afterSignIn.length > 0) {
     const most = Math.max(...afterSignIn);
-    console.log(`\ndesktop window on the demo data after signing in: at most ${mib(most)} MiB (goal ≤ 450 MiB${most <= 450 * 1024 ** 2 ? ', met' : ', missed'})`);
+    console.log(`\ndesktop window on the demo data after signing in (synced, and after every tab): at most ${mib(most)} MiB (goal ≤ 450 MiB${most <= 450 * 1024 ** 2 ? ', met' : ', missed'})`);
   }
 }
 
