@@ -18,7 +18,6 @@ void configure_engine_settings(WebKitSettings* settings)
     webkit_settings_set_enable_mediasource(settings, false);
     webkit_settings_set_enable_webaudio(settings, false);
     webkit_settings_set_enable_webgl(settings, false);
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }
