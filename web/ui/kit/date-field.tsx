@@ -1,4 +1,4 @@
-import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Popover as PopoverPrimitive } from 'radix-ui';
 import { DayPicker } from 'react-day-picker';
 import { ru } from 'react-day-picker/locale';
@@ -6,6 +6,7 @@ import 'react-day-picker/style.css';
 import { CalendarDaysIcon } from 'lucide-react';
 import { calendarDayOf, DATE_TEXT_PLACEHOLDER, formatDateText, parseDateText, valueOfCalendarDay } from './date-text';
 import { FieldError } from './field-error';
+import { useFieldValidity, type FieldProblem } from './form-validity';
 import { inputClasses } from './input';
 import { mergeClasses } from './merge-classes';
 
@@ -26,7 +27,8 @@ export type UiDateFieldProps = {
  * A date field: the text field takes and shows dd.mm.yyyy, the button beside it opens a month
  * calendar drawn by the page (the engine's own picker stays open after a click and ignores the
  * theme). Text that is no date is kept for the user to mend, marked with its message, and never
- * handed on as a value.
+ * handed on as a value; the form around the field learns of it, so a save is refused rather than
+ * writing the date the text replaced.
  */
 export function UiDateField({ id, value, onChange, disabled, autoFocus, className, 'aria-label': ariaLabel }: UiDateFieldProps) {
   const errorId = useId();
@@ -94,6 +96,25 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
     hand(next);
     setOpen(false);
   };
+
+  const textReading = parseDateText(text);
+  const problemMessage = textReading.ok ? null : textReading.message;
+  const problem = useMemo<FieldProblem | null>(
+    () =>
+      problemMessage === null
+        ? null
+        : {
+            get element() {
+              return input.current;
+            },
+            reveal: () => {
+              setError(problemMessage);
+              input.current?.focus();
+            },
+          },
+    [problemMessage],
+  );
+  useFieldValidity(problem);
 
   const selected = calendarDayOf(value);
 
@@ -180,11 +201,15 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
           </PopoverPrimitive.Content>
         </PopoverPrimitive.Portal>
       </PopoverPrimitive.Root>
-      {error !== null && (
-        <FieldError id={errorId} data-slot="date-field-error">
-          {error}
-        </FieldError>
-      )}
+      {/* The message's line is kept while there is none, so showing it on leaving the field never
+          moves the buttons below under the pointer. */}
+      <div data-slot="date-field-message" className="min-h-4">
+        {error !== null && (
+          <FieldError id={errorId} data-slot="date-field-error">
+            {error}
+          </FieldError>
+        )}
+      </div>
     </div>
   );
 }

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { UiButton } from './button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from './dialog';
 import { EditFormLoading } from './edit-form-loading';
+import { FormValidityScope, useFormValidity } from './form-validity';
 import { mergeClasses } from './merge-classes';
 import { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 import type { EditForm } from './use-edit-form';
@@ -67,10 +68,14 @@ export function EditDialog({
 }: EditDialogProps) {
   const { loading, vanished, saving, runSave } = edit;
   const saveAllowed = canSave && !saving && !loading && !vanished;
+  const { validity, refuseInvalid } = useFormValidity();
 
   const handleSave = () =>
     runSave(async () => {
       if (!saveAllowed) return;
+      // A field whose text does not read still holds the value that text replaced: writing it would
+      // report a save of something the user did not ask for.
+      if (refuseInvalid()) return;
       const save = onSave();
       if (save === null) return;
       const { write, ...texts } = save;
@@ -95,7 +100,7 @@ export function EditDialog({
           <EditFormLoading rows={loadingRows} />
         ) : (
           <div data-slot="edit-dialog-fields" className={mergeClasses('grid gap-3', fieldsClassName)}>
-            {children}
+            <FormValidityScope validity={validity}>{children}</FormValidityScope>
           </div>
         )}
         <UiDialogFooter>
