@@ -7,6 +7,7 @@ import { clearSession, currentUserId, getToken, getUser } from './session-store'
 import { SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
+import { withWriteInFlight } from './write-in-flight';
 import { classifyWriteAnswer, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
 import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey } from './upload-progress';
 import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
@@ -131,7 +132,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
-    await withUploadLock(database, () => this.uploadFirst(database));
+    await withUploadLock(database, () => withWriteInFlight(() => this.uploadFirst(database)));
   }
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {
