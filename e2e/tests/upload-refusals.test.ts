@@ -263,4 +263,50 @@ describe('refused, held and resumed uploads in Chromium', () => {
     await app.context.close();
   });
 
+  it('the next person edits at once while the previous one\'s upload is in flight: each edit goes up once, under its author\'s session', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const admin = await userOf(page);
+    await stack.control('writes/clear', {});
+    const inFlight = '0b7e8c1e-7781-4c1a-8a1e-2f4d5c6b7a80';
+    const held = '0b7e8c1e-7782-4c1a-8a1e-2f4d5c6b7a80';
+    const next = '0b7e8c1e-7783-4c1a-8a1e-2f4d5c6b7a80';
+    // A slow backend: the write in flight is held for 40 s. The delay holds every request that arrives
+    // while it is set, sign-in too, so it is lifted once the write is on its way.
+    await stack.control('delay', { ms: 40_000 });
+    const sending = page.waitForRequest((request) => request.url().endsWith('/api/powersync/write'));
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [inFlight, 'В пути']]]);
+    await sending;
+    await stack.control('delay', { ms: 0 });
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [held, 'Ждёт автора']]]);
+    await signOut(page);
+    await signIn(page, DEMO_MANAGER.email, DEMO_MANAGER.password);
+    await waitForHooks(page);
+    await until('the shell of the next person', async () => (await userOf(page).catch(() => null))?.email === DEMO_MANAGER.email);
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [next, 'Сразу после входа']]]);
+    assert.deepEqual(await stack.writes(), [], 'the first person\'s write is still in flight when the next person edits');
+    const manager = await userOf(page);
+    const notice = dialogTitled(page, 'Неотправленные изменения другого аккаунта');
+    await notice.waitFor({ timeout: 90_000 });
+    assert.equal(
+      await notice.locator('p').first().textContent(),
+      'На этом устройстве есть изменения аккаунта admin@demo.norvane.test, ещё не отправленные на сервер: 1. Они будут отправлены, когда этот аккаунт снова войдёт.',
+    );
+    await notice.getByRole('button', { name: 'Понятно' }).click();
+    await until('the next person\'s edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === next)), 60_000);
+    await signOut(page);
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await until('the held edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === held)), 60_000);
+    const sent = (await stack.writes()).flatMap((w) => opsOf(w).map((op) => [w.userId, w.status, op.id]));
+    assert.deepEqual(sent, [
+      [admin.id, 200, inFlight],
+      [manager.id, 200, next],
+      [admin.id, 200, held],
+    ]);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
 });

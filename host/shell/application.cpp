@@ -14,6 +14,7 @@
 #include "origin.h"
 #include "page_scripts.h"
 #include "page_theme.h"
+#include "page_writes.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -64,6 +65,10 @@ constexpr char const SUGGESTED_NAME[] = "norvane-suggested-name";
 constexpr std::size_t MAX_UNANSWERED = 32;
 constexpr auto DROPPED_LINE_INTERVAL = std::chrono::seconds(10);
 
+// How long an ordinary close of the window waits for a write in flight to be answered and its
+// progress recorded; closed before, a part the backend applied is sent again at the next start.
+constexpr guint CLOSE_WAIT_FOR_WRITE_MS = 5000;
+
 struct ReplyUnref {
     void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
 };
@@ -93,6 +98,10 @@ public:
 
     ~Application()
     {
+        if (m_close_timeout != 0)
+            g_source_remove(m_close_timeout);
+        if (m_window)
+            g_signal_handlers_disconnect_by_data(m_window, this);
         if (m_content)
             g_signal_handlers_disconnect_by_data(m_content.get(), this);
     }
@@ -215,7 +224,15 @@ private:
         m_page_theme = std::make_unique<PageTheme>(view, m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
         if (!m_page_theme->registered())
             return Error { std::string(SETUP_FAILED), "cannot register the theme's message handler" };
-        g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+        m_page_writes = std::make_unique<PageWrites>(m_content.get(), [this](bool in_flight) {
+            if (!in_flight)
+                finish_close("the write in flight has ended");
+        });
+        if (!m_page_writes->registered())
+            return Error { std::string(SETUP_FAILED), "cannot register the writes' message handler" };
+        m_window = window;
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
+        g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
 
         std::string start = std::string(ORIGIN) + "/" + settings.url;
         m_crash_watch = std::make_unique<CrashWatch>(m_view, start);
@@ -422,6 +439,57 @@ private:
         std::fflush(stdout);
     }
 
+    // A close while the page has a write in flight waits for its end, for CLOSE_WAIT_FOR_WRITE_MS at most.
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        if (self->m_close_timeout != 0)
+            return TRUE;
+        if (!self->m_page_writes->in_flight())
+            return FALSE;
+        std::printf("window close: waiting for the write in flight\n");
+        std::fflush(stdout);
+        self->m_close_timeout = g_timeout_add(CLOSE_WAIT_FOR_WRITE_MS, on_close_wait_over, self);
+        return TRUE;
+    }
+
+    static gboolean on_close_wait_over(gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        self->m_close_timeout = 0;
+        self->close_now("the wait for the write in flight is over");
+        return G_SOURCE_REMOVE;
+    }
+
+    void finish_close(char const* reason)
+    {
+        if (m_close_timeout == 0)
+            return;
+        g_source_remove(m_close_timeout);
+        m_close_timeout = 0;
+        close_now(reason);
+    }
+
+    void close_now(char const* reason)
+    {
+        if (!m_window)
+            return;
+        std::printf("window close: %s\n", reason);
+        std::fflush(stdout);
+        gtk_widget_destroy(m_window);
+    }
+
+    static void on_window_destroyed(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        self->m_window = nullptr;
+        if (self->m_close_timeout != 0) {
+            g_source_remove(self->m_close_timeout);
+            self->m_close_timeout = 0;
+        }
+        gtk_main_quit();
+    }
+
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
     {
         return nullptr; // one window only; new-window requests were handled by the policy above
@@ -445,6 +513,9 @@ private:
     std::unique_ptr<DownloadNotice> m_download_notice;
     std::unique_ptr<FileChooser> m_file_chooser;
     std::unique_ptr<PageTheme> m_page_theme;
+    std::unique_ptr<PageWrites> m_page_writes;
+    GtkWidget* m_window = nullptr;
+    guint m_close_timeout = 0;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

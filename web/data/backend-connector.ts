@@ -7,6 +7,7 @@ import { clearSession, currentUserId, getToken, getUser } from './session-store'
 import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
+import { withWriteInFlight } from './write-in-flight';
 import { answeredElsewhere, classifyWriteAnswer, readAnswerStart, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
 import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey, windowedKey } from './upload-progress';
 import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
@@ -128,7 +129,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
-    await withUploadLock(database, () => this.uploadFirst(database));
+    await withUploadLock(database, () => withWriteInFlight(() => this.uploadFirst(database)));
   }
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {

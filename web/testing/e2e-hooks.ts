@@ -13,6 +13,7 @@ import { benchUsableImport } from './e2e-usable-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files';
 import { AppSchema } from '../data/schema';
+import { insertImportedContacts } from '../data/contacts';
 import { writeBody } from '../data/upload-parts';
 import {
   clearSession,
@@ -38,6 +39,21 @@ type AgentCommand = {
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+
+/** `count` contacts imported into the session's database as the contacts tab imports a file; ids `key`-000000 on. */
+async function importContacts(count: number, key: string): Promise<number> {
+  const organizationId = getUser()?.organizationId ?? null;
+  const rows = Array.from({ length: count }, (_, i) => ({
+    firstName: `Имя ${i}`,
+    lastName: 'Импортова',
+    email: `c${i}@import.test`,
+    phone: null,
+    position: null,
+  }));
+  let next = 0;
+  const newId = () => `${key}-${String(next++).padStart(6, '0')}`;
+  return insertImportedContacts(sessionDatabase(), rows, { companyId: null, organizationId }, new Date().toISOString(), { newId });
+}
 
 /** Benchmark: every row of the session's database inserted into a fresh one in one transaction. */
 async function benchLocalCopy(): Promise<{ rowCount: number; insertMs: number }> {
@@ -348,8 +364,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'status': {
       const status = sessionDatabase().currentStatus;
-      return { connected: status.connected, hasSynced: status.hasSynced ?? false };
+      return { connected: status.connected, hasSynced: status.hasSynced ?? false, uploading: status.dataFlowStatus.uploading ?? false };
     }
+    case 'importContacts':
+      return importContacts(command.count ?? 0, command.key ?? '');
     case 'localRows': {
       // Opens no database before the stored session is known, as the application itself does.
       await initSessionStorage();

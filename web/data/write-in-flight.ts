@@ -1,0 +1,25 @@
+// While a write to the backend is on its way, and until what its answer settled is recorded, the
+// page's root element carries this attribute. The desktop host reads it, as it reads the theme's
+// class, and holds an ordinary close of its window for a few seconds: a part the backend applied but
+// whose answer the page never took would be sent again at the next start, over a colleague's edits.
+export const WRITE_IN_FLIGHT_ATTRIBUTE = 'data-write-in-flight';
+
+let running = 0;
+
+function mark(): void {
+  if (typeof document === 'undefined') return;
+  if (running > 0) document.documentElement.setAttribute(WRITE_IN_FLIGHT_ATTRIBUTE, '');
+  else document.documentElement.removeAttribute(WRITE_IN_FLIGHT_ATTRIBUTE);
+}
+
+/** Runs an upload with the root marked for as long as it runs. */
+export async function withWriteInFlight<Result>(run: () => Promise<Result>): Promise<Result> {
+  running += 1;
+  mark();
+  try {
+    return await run();
+  } finally {
+    running -= 1;
+    mark();
+  }
+}
