@@ -449,6 +449,7 @@ private:
             return FALSE;
         std::printf("window close: waiting for the write in flight\n");
         std::fflush(stdout);
+        self->m_page_writes->hold_new_writes(self->m_view);
         self->m_close_timeout = g_timeout_add(CLOSE_WAIT_FOR_WRITE_MS, on_close_wait_over, self);
         return TRUE;
     }

@@ -27,6 +27,8 @@ constexpr char const WRITES_SCRIPT[] = R"js((function () {
   report();
 })();)js";
 
+constexpr char const HOLD_SCRIPT[] = "document.documentElement.setAttribute('data-window-closing', '');";
+
 }
 
 PageWrites::PageWrites(WebKitUserContentManager* content, Listener on_change)
@@ -45,6 +47,11 @@ PageWrites::PageWrites(WebKitUserContentManager* content, Listener on_change)
 PageWrites::~PageWrites()
 {
     g_signal_handlers_disconnect_by_data(m_content, this);
+}
+
+void PageWrites::hold_new_writes(WebKitWebView* view) const
+{
+    webkit_web_view_evaluate_javascript(view, HOLD_SCRIPT, -1, WRITES_WORLD, nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageWrites::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, void* self_ptr)

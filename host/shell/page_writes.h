@@ -4,6 +4,7 @@
 
 struct _WebKitUserContentManager;
 struct _WebKitJavascriptResult;
+struct _WebKitWebView;
 
 namespace norvane::shell {
 
@@ -22,6 +23,10 @@ public:
 
     bool registered() const { return m_registered; }
     bool in_flight() const { return m_in_flight; }
+
+    // Marks the page's root with "data-window-closing", from the same world: the page starts no
+    // further write, so a closing window waits for the answer in flight and nothing after it.
+    void hold_new_writes(_WebKitWebView* view) const;
 
 private:
     static void on_message(_WebKitUserContentManager* content, _WebKitJavascriptResult* result, void* self);

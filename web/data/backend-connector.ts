@@ -7,7 +7,7 @@ import { clearSession, currentUserId, getToken, getUser } from './session-store'
 import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
-import { withWriteInFlight } from './write-in-flight';
+import { windowClosing, withWriteInFlight } from './write-in-flight';
 import { answeredElsewhere, classifyWriteAnswer, readAnswerStart, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
 import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey, windowedKey } from './upload-progress';
 import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
@@ -129,7 +129,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
-    await withUploadLock(database, () => withWriteInFlight(() => this.uploadFirst(database)));
+    await withUploadLock(database, () => this.uploadFirst(database));
   }
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {
@@ -152,8 +152,12 @@ export class BackendConnector implements PowerSyncBackendConnector {
     // The rest of a transaction sent a window at a time, or resumed after parts settled earlier, is one part of many.
     const keepsEvery = parts.length > 1 || settled > 0 || windowed;
     const upload: Upload = { database, token, owner, settled, keepsEvery, keep };
-    for (const part of parts) await this.send(upload, part);
-    await transaction.complete();
+    const settle = async () => {
+      for (const part of parts) await this.send(upload, part);
+      await transaction.complete();
+    };
+    // Each of several parts is recorded as it is accepted; a single part is settled by the completion alone, which the mark then covers too.
+    await (keepsEvery ? settle() : withWriteInFlight(settle));
     if (recorded) await forgetUploadProgress(database, key, windowedKey(transaction.transactionId));
   }
 
@@ -185,7 +189,13 @@ export class BackendConnector implements PowerSyncBackendConnector {
    * halves, in order, until the refused operations stand alone; only those are kept aside, the rest
    * goes through.
    */
-  private async send(upload: Upload, { ops, body }: WritePart): Promise<void> {
+  private async send(upload: Upload, part: WritePart): Promise<void> {
+    // A closing window waits for the part in flight only: the rest stays queued for the next start.
+    if (windowClosing()) throw new Error('write API: the window is closing');
+    await withWriteInFlight(() => this.sendPart(upload, part));
+  }
+
+  private async sendPart(upload: Upload, { ops, body }: WritePart): Promise<void> {
     const response = await this.deps.api.postWrite(upload.token, body);
     const unreached = answeredElsewhere(response, this.deps.writeUrl);
     const text = response.ok || unreached ? '' : await readAnswerStart(response);

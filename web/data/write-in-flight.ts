@@ -3,6 +3,9 @@
 // class, and holds an ordinary close of its window for a few seconds: a part the backend applied but
 // whose answer the page never took would be sent again at the next start, over a colleague's edits.
 export const WRITE_IN_FLIGHT_ATTRIBUTE = 'data-write-in-flight';
+// Set by the desktop host when its window is closing while a write is in flight: the page then
+// starts no further write, so the close waits for the one answer and nothing more.
+export const WINDOW_CLOSING_ATTRIBUTE = 'data-window-closing';
 
 let running = 0;
 
@@ -22,4 +25,9 @@ export async function withWriteInFlight<Result>(run: () => Promise<Result>): Pro
     running -= 1;
     mark();
   }
+}
+
+/** Whether the desktop window is closing: no new write may start then. */
+export function windowClosing(): boolean {
+  return typeof document !== 'undefined' && document.documentElement.hasAttribute(WINDOW_CLOSING_ATTRIBUTE);
 }

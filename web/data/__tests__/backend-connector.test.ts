@@ -568,6 +568,76 @@ async function sqliteQueue() {
 
 const ids = (prefix: string, count: number) => Array.from({ length: count }, (_, n) => `${prefix}${n + 1}`);
 
+describe('uploadData while the desktop window closes', () => {
+  // The host marks the root when its window closes with a write in flight, and waits for the page's own mark to go.
+  function fakeRoot() {
+    const attributes = new Set<string>();
+    vi.stubGlobal('document', {
+      documentElement: {
+        hasAttribute: (name: string) => attributes.has(name),
+        setAttribute: (name: string) => attributes.add(name),
+        removeAttribute: (name: string) => attributes.delete(name),
+      },
+    });
+    return attributes;
+  }
+  const limits = { maxOps: 2, maxBodyBytes: 8_000 };
+  const contact = (n: number) => entry(UpdateType.PUT, 'Contact', `c${n}`, { firstName: `Имя ${n}` });
+  const sent = (writes: { ops: UploadOperation[] }[]) => writes.map((w) => w.ops.map((op) => op.id));
+
+  it('marks each part until its progress is recorded, and starts no part once the window is closing', async () => {
+    const attributes = fakeRoot();
+    try {
+      const markedAtRequest: boolean[] = [];
+      const first = setup({
+        writeLimits: limits,
+        writeAnswer: () => {
+          markedAtRequest.push(attributes.has('data-write-in-flight'));
+          attributes.add('data-window-closing');
+          return new Response(null, { status: 200 });
+        },
+      });
+      const db = await queue([contact(1), contact(2), contact(3), contact(4)]);
+      await expect(first.connector.uploadData(db)).rejects.toThrow('the window is closing');
+      expect(sent(first.writes)).toEqual([['c1', 'c2']]);
+      expect(markedAtRequest).toEqual([true]);
+      expect(attributes.has('data-write-in-flight')).toBe(false);
+      // The next start sends only what the backend has not taken yet.
+      attributes.clear();
+      const next = setup({ writeLimits: limits });
+      await next.connector.uploadData(db);
+      expect(sent(next.writes)).toEqual([['c3', 'c4']]);
+      expect(db.pending).toEqual([]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('a transaction of one part stays marked until it has completed', async () => {
+    const attributes = fakeRoot();
+    try {
+      const { connector } = setup({ writeLimits: limits });
+      const db = await queue([contact(1)]);
+      const original = db.getNextCrudTransaction;
+      const markedAtCompletion: boolean[] = [];
+      db.getNextCrudTransaction = async () => {
+        const transaction = await original();
+        const complete = transaction!.complete.bind(transaction);
+        transaction!.complete = async () => {
+          markedAtCompletion.push(attributes.has('data-write-in-flight'));
+          await complete();
+        };
+        return transaction;
+      };
+      await connector.uploadData(db);
+      expect(markedAtCompletion).toEqual([true]);
+      expect(attributes.has('data-write-in-flight')).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe('uploadData of a transaction longer than one request', () => {
   const limits = { maxOps: 4, maxBodyBytes: 8_000 };
 
