@@ -14,6 +14,7 @@
 #include "origin.h"
 #include "page_scripts.h"
 #include "page_theme.h"
+#include "private_files.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -126,6 +127,13 @@ private:
         core::Directories directories(core::desktop_user_folders(), m_context.config.identifier);
         std::string data_dir = directories.app_local_data() + "/webview";
         std::string cache_dir = directories.app_cache() + "/webview";
+        // The organisation's rows sit in plain text in the web view's storage: before the web view's
+        // processes start (they inherit the umask), the host's folders are made the user's alone.
+        m_user_umask = keep_new_files_private();
+        for (auto const& folder : { directories.app_local_data(), data_dir, directories.app_cache(), cache_dir }) {
+            if (Status made = make_private_folder(folder, m_user_umask); !made)
+                std::fprintf(stderr, "folders: %s\n", made.error().message.c_str());
+        }
         m_data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
         m_web_context = GObjectPtr<WebKitWebContext>::adopt(
@@ -382,7 +390,7 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         g_object_set_data_full(G_OBJECT(download), SUGGESTED_NAME, g_strdup(suggested ? suggested : ""), g_free);
-        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "");
+        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "", self->m_user_umask);
         if (!reserved) {
             std::fprintf(stderr, "download: %s\n", reserved.error().message.c_str());
             webkit_download_cancel(download);
@@ -416,6 +424,9 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE))) {
+            // The web view writes the file anew under the host's narrow umask: it is the user's own file.
+            if (Status given = give_user_file_mode(path, self->m_user_umask); !given)
+                std::fprintf(stderr, "download: %s\n", given.error().message.c_str());
             std::printf("download saved: %s\n", path);
             self->m_download_notice->show_saved(path);
         }
@@ -437,6 +448,7 @@ private:
     opener::OpenerPlugin* m_opener = nullptr;
     std::string m_window_label;
     std::string m_download_folder;
+    mode_t m_user_umask = 022;
     GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;
