@@ -186,6 +186,8 @@ private:
         m_view = WEBKIT_WEB_VIEW(view);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+        g_signal_connect(view, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+        g_signal_connect_after(view, "drag-end", G_CALLBACK(on_drag_end), nullptr);
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(m_context.default_window_icon.data(),
@@ -431,6 +433,19 @@ private:
             self->m_download_notice->show_saved(path);
         }
         std::fflush(stdout);
+    }
+
+    // The drag image is a window of its own over the page, and the web view draws the places it
+    // leaves only when asked. A refused drop would slide it back to the card after the drag has
+    // ended, leaving its grey along the way: it goes at once instead, and the page is drawn again.
+    static gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer)
+    {
+        return TRUE;
+    }
+
+    static void on_drag_end(GtkWidget* view, GdkDragContext*, gpointer)
+    {
+        gtk_widget_queue_draw(view);
     }
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)

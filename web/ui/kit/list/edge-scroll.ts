@@ -62,12 +62,14 @@ const within = (position: number, span: Span) => position >= span.start && posit
 
 /**
  * The innermost scrollers under the point that its place near an edge moves, one per axis, with
- * their speeds. A scroller counts only while the point lies over it and it has room that way.
+ * their speeds. A scroller counts only while `accepts` takes it, the point lies over it and it has
+ * room that way.
  */
-export function edgeScrollers(x: number, y: number): { element: Element; axis: Axis; speed: number }[] {
+export function edgeScrollers(x: number, y: number, accepts: (element: Element) => boolean): { element: Element; axis: Axis; speed: number }[] {
   const found: { element: Element; axis: Axis; speed: number }[] = [];
   const pending = new Set<Axis>(['x', 'y']);
   for (let node = document.elementFromPoint(x, y); node && pending.size > 0; node = node.parentElement) {
+    if (!accepts(node)) continue;
     for (const axis of [...pending]) {
       if (!scrollsAlong(node, axis)) continue;
       const along = visibleSpan(node, axis);
@@ -90,10 +92,11 @@ export type EdgeScroll = {
 };
 
 /**
- * Runs the edge scrolling on animation frames until `stop`. `onScrolled` is told the pointer's place
- * after each frame that moved something, since the engine tells the page nothing while it rests.
+ * Runs the edge scrolling on animation frames until `stop`, over the scrollers that `accepts` takes.
+ * `onScrolled` is told the pointer's place after each frame that moved something, since the engine
+ * tells the page nothing while it rests.
  */
-export function startEdgeScroll(onScrolled: (x: number, y: number) => void): EdgeScroll {
+export function startEdgeScroll(accepts: (element: Element) => boolean, onScrolled: (x: number, y: number) => void): EdgeScroll {
   let position: { x: number; y: number } | null = null;
   let last = performance.now();
   let frame = 0;
@@ -102,7 +105,7 @@ export function startEdgeScroll(onScrolled: (x: number, y: number) => void): Edg
     last = now;
     if (position) {
       let moved = false;
-      for (const { element, axis, speed } of edgeScrollers(position.x, position.y)) {
+      for (const { element, axis, speed } of edgeScrollers(position.x, position.y, accepts)) {
         const step = edgeStep(speed, elapsed);
         const before = axis === 'x' ? element.scrollLeft : element.scrollTop;
         element.scrollBy(axis === 'x' ? { left: step, behavior: 'instant' } : { top: step, behavior: 'instant' });

@@ -41,10 +41,13 @@ export function useBoardDrag<Column extends string>({ onDrop }: UseBoardDragOpti
   }, []);
 
   const startEdgeScrolling = useCallback(
-    (x: number, y: number) => {
+    (card: Element, x: number, y: number) => {
       stopEdgeScroll();
+      // What holds the card (its board, the page) or lies in a column scrolls; a side bar or a menu
+      // the card passes over does not.
+      const accepts = (element: Element) => element.contains(card) || element.closest(`[${COLUMN_ATTRIBUTE}]`) !== null;
       // The board moves under a resting pointer: the column now under it is the one a drop reaches.
-      const scroll = startEdgeScroll((px, py) => setDropTarget(columnAt(px, py)));
+      const scroll = startEdgeScroll(accepts, (px, py) => setDropTarget(columnAt(px, py)));
       scroll.point({ x, y });
       // A dragleave that no dragenter came with in the same task means that the pointer left the page.
       let entered = false;
@@ -85,7 +88,7 @@ export function useBoardDrag<Column extends string>({ onDrop }: UseBoardDragOpti
         event.dataTransfer.setData(BOARD_DRAG_TYPE, id);
         event.dataTransfer.effectAllowed = 'move';
         setDraggedId(id);
-        startEdgeScrolling(event.clientX, event.clientY);
+        startEdgeScrolling(event.currentTarget, event.clientX, event.clientY);
       },
       onDragEnd: () => {
         stopEdgeScroll();
