@@ -15,6 +15,7 @@
 #include "page_scripts.h"
 #include "page_theme.h"
 #include "page_writes.h"
+#include "private_files.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -135,6 +136,13 @@ private:
         core::Directories directories(core::desktop_user_folders(), m_context.config.identifier);
         std::string data_dir = directories.app_local_data() + "/webview";
         std::string cache_dir = directories.app_cache() + "/webview";
+        // The organisation's rows sit in plain text in the web view's storage: before the web view's
+        // processes start (they inherit the umask), the host's folders are made the user's alone.
+        m_user_umask = keep_new_files_private();
+        for (auto const& folder : { directories.app_local_data(), data_dir, directories.app_cache(), cache_dir }) {
+            if (Status made = make_private_folder(folder, m_user_umask); !made)
+                std::fprintf(stderr, "folders: %s\n", made.error().message.c_str());
+        }
         m_data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
         m_web_context = GObjectPtr<WebKitWebContext>::adopt(
@@ -187,6 +195,8 @@ private:
         m_view = WEBKIT_WEB_VIEW(view);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+        g_signal_connect(view, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+        g_signal_connect_after(view, "drag-end", G_CALLBACK(on_drag_end), nullptr);
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(m_context.default_window_icon.data(),
@@ -399,7 +409,7 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         g_object_set_data_full(G_OBJECT(download), SUGGESTED_NAME, g_strdup(suggested ? suggested : ""), g_free);
-        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "");
+        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "", self->m_user_umask);
         if (!reserved) {
             std::fprintf(stderr, "download: %s\n", reserved.error().message.c_str());
             webkit_download_cancel(download);
@@ -433,6 +443,9 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE))) {
+            // The web view writes the file anew under the host's narrow umask: it is the user's own file.
+            if (Status given = give_user_file_mode(path, self->m_user_umask); !given)
+                std::fprintf(stderr, "download: %s\n", given.error().message.c_str());
             std::printf("download saved: %s\n", path);
             self->m_download_notice->show_saved(path);
         }
@@ -491,6 +504,19 @@ private:
         gtk_main_quit();
     }
 
+    // The drag image is a window of its own over the page, and the web view draws the places it
+    // leaves only when asked. A refused drop would slide it back to the card after the drag has
+    // ended, leaving its grey along the way: it goes at once instead, and the page is drawn again.
+    static gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer)
+    {
+        return TRUE;
+    }
+
+    static void on_drag_end(GtkWidget* view, GdkDragContext*, gpointer)
+    {
+        gtk_widget_queue_draw(view);
+    }
+
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
     {
         return nullptr; // one window only; new-window requests were handled by the policy above
@@ -506,6 +532,7 @@ private:
     opener::OpenerPlugin* m_opener = nullptr;
     std::string m_window_label;
     std::string m_download_folder;
+    mode_t m_user_umask = 022;
     GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;
