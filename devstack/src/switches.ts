@@ -12,6 +12,8 @@ export type Switches = {
   syncCut: boolean;
   backendDown: boolean;
   delayMs: number;
+  /** Grows with every delay lifted with `release`: requests already waiting then go at once. */
+  delayReleases: number;
   /** Off only for the sign-in benchmark, which measures the password check itself. */
   signInThrottle: boolean;
 };
@@ -19,7 +21,7 @@ export type Switches = {
 export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, signInThrottle: true };
+  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayReleases: 0, signInThrottle: true };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */

@@ -97,6 +97,7 @@ export class TestControls {
       case 'POST /__test/delay': {
         const ms = Number(body.ms);
         switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, 120000) : 0;
+        if (body.release === true) switches.delayReleases += 1;
         return sendJson(res, 200, { ok: true });
       }
       case 'POST /__test/rows':

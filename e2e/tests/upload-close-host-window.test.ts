@@ -11,7 +11,7 @@ import { until } from '../lib/wait';
 
 const { agent, newHome, hostLoaded, withHost, state, control, rows } = useHostWindowStack('host-upload-close');
 
-type Status = { connected: boolean; hasSynced: boolean; uploading: boolean };
+type Status = { connected: boolean; hasSynced: boolean; uploading: boolean; writeInFlight: boolean };
 
 const IMPORTED = 20_000;
 
@@ -36,13 +36,17 @@ describe('closing the desktop window with an upload in flight', () => {
         return status.connected && status.hasSynced;
       }, 120_000);
       await control('writes/clear', {});
-      // A slow backend: each part waits a second before it is applied, so the close meets one in flight.
-      await control('delay', { ms: 1_000 });
+      // The backend holds the import's first part until the window has been asked to close, so the close meets it in flight.
+      await control('delay', { ms: 120_000 });
       assert.equal(await agent.send<number>('importContacts', { count: IMPORTED, key }, 120_000), IMPORTED);
-      await until('a part of the import in flight', async () => (await agent.send<Status>('status')).uploading, 60_000);
+      await until('a part of the import in flight', async () => (await agent.send<Status>('status')).writeInFlight, 60_000);
+      const stopping = host.stop();
+      await until('the close waiting for it', async () => host.output().includes('window close: waiting for the write in flight'), 60_000);
+      await control('delay', { ms: 0, release: true });
+      await stopping;
     } finally {
-      await host.stop();
-      await control('delay', { ms: 0 });
+      await control('delay', { ms: 0, release: true });
+      if (host.child.exitCode === null) await host.stop();
     }
     assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: the write in flight has ended\n/);
     assert.equal(host.child.exitCode, 0);

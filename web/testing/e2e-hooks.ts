@@ -15,6 +15,7 @@ import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files
 import { AppSchema } from '../data/schema';
 import { insertImportedContacts } from '../data/contacts';
 import { writeBody } from '../data/upload-parts';
+import { WRITE_IN_FLIGHT_ATTRIBUTE } from '../data/write-in-flight';
 import {
   clearSession,
   flushSessionPersistence,
@@ -364,7 +365,12 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'status': {
       const status = sessionDatabase().currentStatus;
-      return { connected: status.connected, hasSynced: status.hasSynced ?? false, uploading: status.dataFlowStatus.uploading ?? false };
+      return {
+        connected: status.connected,
+        hasSynced: status.hasSynced ?? false,
+        uploading: status.dataFlowStatus.uploading ?? false,
+        writeInFlight: document.documentElement.hasAttribute(WRITE_IN_FLIGHT_ATTRIBUTE),
+      };
     }
     case 'importContacts':
       return importContacts(command.count ?? 0, command.key ?? '');
