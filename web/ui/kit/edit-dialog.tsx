@@ -25,7 +25,7 @@ export type EditDialogProps = {
   vanishedNotice: string;
   /** The dialog's form: while it loads, its row is gone or a save runs, nothing is saved. */
   edit: Pick<EditForm<unknown, unknown>, 'loading' | 'vanished' | 'saving' | 'runSave'>;
-  /** Placeholder rows while the record's row is on its way. */
+  /** Placeholder rows while the record's row is on its way, where the form cannot be measured. */
   loadingRows: number;
   /** The dialog's own condition for saving, such as a required field filled. */
   canSave?: boolean;
@@ -92,7 +92,9 @@ export function EditDialog({
           </UiDialogDescription>
         </UiDialogHeader>
         {loading ? (
-          <EditFormLoading rows={loadingRows} />
+          <EditFormLoading rows={loadingRows} className={mergeClasses('grid gap-3', fieldsClassName)}>
+            {children}
+          </EditFormLoading>
         ) : (
           <div data-slot="edit-dialog-fields" className={mergeClasses('grid gap-3', fieldsClassName)}>
             {children}
