@@ -7,6 +7,9 @@ import { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 import type { EditForm } from './use-edit-form';
 import { withToast, type WithToastOptions } from './with-toast';
 
+// One column as wide as the panel: no field's content widens the form past it.
+const FIELDS_GRID = 'grid grid-cols-[minmax(0,1fr)] gap-3';
+
 /** A save a dialog asks for: its write, and the texts that report it. */
 export type EditSave = WithToastOptions & { write: () => Promise<unknown> };
 
@@ -92,11 +95,11 @@ export function EditDialog({
           </UiDialogDescription>
         </UiDialogHeader>
         {loading ? (
-          <EditFormLoading rows={loadingRows} className={mergeClasses('grid gap-3', fieldsClassName)}>
+          <EditFormLoading rows={loadingRows} className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
             {children}
           </EditFormLoading>
         ) : (
-          <div data-slot="edit-dialog-fields" className={mergeClasses('grid gap-3', fieldsClassName)}>
+          <div data-slot="edit-dialog-fields" className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
             {children}
           </div>
         )}
