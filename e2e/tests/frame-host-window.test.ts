@@ -203,6 +203,8 @@ const FIT_CASES: FitCase[] = [
   {
     name: 'the contacts list with long values',
     tab: 'contacts',
+    // Waits for the seeded row, and so the window is shot with it.
+    open: () => until('the long contact', async () => (await agent.send<number>('countSelector', { selector: `[data-contact-id="${LONG_CONTACT.id}"]` })) === 1),
     container: 'main [data-slot="table-container"]',
     controls: 'button, input, a',
     required: [LONG_NAME, LONG_CONTACT.email, 'Создать сделку'],
@@ -496,17 +498,33 @@ describe('the desktop window', () => {
 
             // The field with the real pointer, a March date typed (six weeks: the tallest month), then
             // the calendar by keyboard: down opens it on that day, the arrows move the mark.
-            const rect = await until(`${where}: the field`, async () => agent.send<Rect | null>('rect', { selector: date.field }));
-            await execFileAsync('xdotool', ['mousemove', '--window', id, String(Math.round(rect.x + 24)), String(Math.round(rect.y + rect.height / 2)), 'click', '1']);
-            await key('ctrl+a');
-            await execFileAsync('xdotool', ['type', '--window', id, '--delay', '60', '18.03.2026']);
-            await until(`${where}: the typed date`, async () => (await agent.send<string | null>('value', { selector: date.field })) === '18.03.2026');
-            await key('Down');
-            const marked = (day: string) => until(`${where}: ${day} marked`, async () => (await agent.send<string | null>('attribute', { selector: '[data-slot="date-calendar"] td[data-focused]', key: 'data-day' })) === day);
-            await marked('2026-03-18');
-            await key('Right');
-            await key('Down');
-            await marked('2026-03-26');
+            // Typed again until it took: under load the form may still move under the pointer, or keys get lost.
+            await until(`${where}: the typed date`, async () => {
+              const rect = await agent.send<Rect | null>('rect', { selector: date.field });
+              if (!rect) return false;
+              await execFileAsync('xdotool', ['mousemove', '--window', id, String(Math.round(rect.x + 24)), String(Math.round(rect.y + rect.height / 2)), 'click', '1']);
+              await key('ctrl+a');
+              await execFileAsync('xdotool', ['type', '--window', id, '--delay', '60', '18.03.2026']);
+              return (await agent.send<string | null>('value', { selector: date.field })) === '18.03.2026';
+            });
+            const markedDay = () => agent.send<string | null>('attribute', { selector: '[data-slot="date-calendar"] td[data-focused]', key: 'data-day' });
+            // A key is sent again only when the mark has not moved for a while: one lost under load
+            // is made up for, one merely slow is not doubled.
+            const press = (name: string, day: string) =>
+              until(`${where}: ${day} marked after ${name}`, async () => {
+                const before = await markedDay();
+                if (before === day) return true;
+                await key(name);
+                for (let wait = 0; wait < 15; wait += 1) {
+                  const now = await markedDay();
+                  if (now !== before) return now === day || null;
+                  await new Promise((resolve) => setTimeout(resolve, 200));
+                }
+                return false;
+              });
+            await press('Down', '2026-03-18');
+            await press('Right', '2026-03-19');
+            await press('Down', '2026-03-26');
 
             const markedButton = '[data-slot="date-calendar"] td[data-focused] button';
             assert.equal(await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"] td[data-focused]' }), 1, `${where}: one day marked`);
@@ -524,8 +542,14 @@ describe('the desktop window', () => {
             await shootWindow(binary(), join(shots, `host-date-${date.tab}-${width}-${theme}.png`));
 
             // Enter takes the marked day, and the typing goes on in the field.
-            await key('Return');
-            await until(`${where}: the calendar closed`, async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) === 0);
+            const calendarOpen = async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) > 0;
+            // A second Enter, should the first be lost, lands in the field, where it only settles the text.
+            await until(`${where}: the calendar closed by Enter`, async () => {
+              if (!(await calendarOpen())) return true;
+              await key('Return');
+              for (let wait = 0; wait < 15 && (await calendarOpen()); wait += 1) await new Promise((resolve) => setTimeout(resolve, 200));
+              return !(await calendarOpen());
+            });
             assert.equal(await agent.send<string | null>('value', { selector: date.field }), '26.03.2026', `${where}: the marked day taken`);
             await click(`${dialog} [data-slot="dialog-close"]`);
             await dialogClosed();

@@ -19,15 +19,16 @@ export type ContactRowProps = ListRowState & {
   onDelete: (id: string) => void;
 };
 
+// The text columns share the row by these parts (the phone keeps its own width); a text cell cuts its
+// text to one line, the whole text in its title, so long names, addresses and companies never widen
+// the table past its card.
 const CONTACT_HEADS: readonly ListTableHead[] = [
-  { label: 'Имя' },
-  { label: 'Должность', className: 'hidden md:table-cell' },
-  { label: 'Email', className: 'hidden sm:table-cell' },
+  { label: 'Имя', className: 'w-[30%]' },
+  { label: 'Должность', className: 'hidden w-[24%] md:table-cell' },
+  { label: 'Email', className: 'hidden w-[26%] sm:table-cell' },
   { label: 'Телефон', className: 'hidden lg:table-cell' },
-  { label: 'Компания', className: 'hidden sm:table-cell' },
+  { label: 'Компания', className: 'hidden w-[20%] sm:table-cell' },
 ];
-// A text cell takes its share of the row and cuts its text to one line, the whole text in its title:
-// long names, addresses and companies never widen the table past its card.
 const TEXT_CELL = 'max-w-0';
 export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
 // A row is one line high until it is measured.
