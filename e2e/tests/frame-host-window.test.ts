@@ -209,14 +209,21 @@ const FIT_CASES: FitCase[] = [
     controls: 'button, input, a',
     required: [LONG_NAME, LONG_CONTACT.email, 'Создать сделку'],
     check: async (layout) => {
+      const wide = layout.window.width >= 1024;
       // Every column the screen shows from its breakpoint stays; long texts are cut instead.
       const heads = await agent.send<Layout>('layout', { selector: 'main th' });
-      const expected = layout.window.width >= 1024 ? ['Имя', 'Должность', 'Email', 'Телефон', 'Компания'] : ['Имя', 'Должность', 'Email', 'Компания'];
+      const expected = wide ? ['Имя', 'Должность', 'Email', 'Телефон', 'Компания'] : ['Имя', 'Должность', 'Email', 'Компания'];
       assert.deepEqual(heads.boxes.map((box) => box.label).filter((label) => label !== ''), expected);
       const row = `[data-contact-id="${LONG_CONTACT.id}"] [data-slot="contact-row"]`;
-      const texts = `${row} [data-slot="contact-name"] > span, ${row} [data-slot="contact-position"], ${row} [data-slot="contact-email"], ${row} [data-slot="badge"] > span`;
+      const texts = [
+        `${row} [data-slot="contact-name"] > span`,
+        `${row} [data-slot="contact-position"]`,
+        `${row} [data-slot="contact-email"]`,
+        ...(wide ? [`${row} [data-slot="contact-phone"] > span`] : []),
+        `${row} [data-slot="badge"] > span`,
+      ].join(', ');
       const styles = await agent.send<Style[]>('styles', { selector: texts, key: 'text-overflow' });
-      assert.equal(styles.length, 4);
+      assert.equal(styles.length, wide ? 5 : 4);
       assert.deepEqual(styles.filter((style) => style.value !== 'ellipsis' || !style.cut).map((style) => style.label), [], 'each long text is cut with an ellipsis');
       assert.deepEqual(await wrapped(texts), [], 'on one line');
       const titles = await agent.send<Layout>('layout', { selector: `${row} [title]` });

@@ -19,15 +19,15 @@ export type ContactRowProps = ListRowState & {
   onDelete: (id: string) => void;
 };
 
-// The text columns share the row by these parts (the phone keeps its own width); a text cell cuts its
-// text to one line, the whole text in its title, so long names, addresses and companies never widen
-// the table past its card.
+// The text columns share the row by these parts (those shown); a text cell cuts its text to one line,
+// the whole text in its title, so long names, addresses, phones and companies never widen the table
+// past its card.
 const CONTACT_HEADS: readonly ListTableHead[] = [
-  { label: 'Имя', className: 'w-[30%]' },
-  { label: 'Должность', className: 'hidden w-[24%] md:table-cell' },
-  { label: 'Email', className: 'hidden w-[26%] sm:table-cell' },
-  { label: 'Телефон', className: 'hidden lg:table-cell' },
-  { label: 'Компания', className: 'hidden w-[20%] sm:table-cell' },
+  { label: 'Имя', className: 'w-[26%]' },
+  { label: 'Должность', className: 'hidden w-[20%] md:table-cell' },
+  { label: 'Email', className: 'hidden w-[24%] sm:table-cell' },
+  { label: 'Телефон', className: 'hidden w-[14%] lg:table-cell' },
+  { label: 'Компания', className: 'hidden w-[16%] sm:table-cell' },
 ];
 const TEXT_CELL = 'max-w-0';
 export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
@@ -90,7 +90,11 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
             <span data-slot="contact-email" className="block truncate">{contact.email || '—'}</span>
           )}
         </UiTableCell>
-        <UiTableCell data-slot="contact-phone" className="hidden whitespace-nowrap lg:table-cell">{contact.phone || '—'}</UiTableCell>
+        <UiTableCell data-slot="contact-phone" className={`hidden ${TEXT_CELL} lg:table-cell`}>
+          <span className="block truncate" title={contact.phone || undefined}>
+            {contact.phone || '—'}
+          </span>
+        </UiTableCell>
         <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
           <CompanyBadge contact={contact} onNavigate={onNavigate} />
         </UiTableCell>
