@@ -190,7 +190,7 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
   );
 }
 
-// The calendar's size with six weeks shown (the tallest month), as the theme draws it.
+// A little over the calendar's size with six weeks shown (the tallest month) as the theme draws it.
 const CALENDAR_SIZE = { width: 242, height: 290 };
 
 /**
