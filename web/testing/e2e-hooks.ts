@@ -250,6 +250,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'text':
       return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;
+    case 'value':
+      return document.querySelector<HTMLInputElement>(command.selector ?? '')?.value ?? null;
+    case 'attribute':
+      return document.querySelector(command.selector ?? '')?.getAttribute(command.key ?? '') ?? null;
     case 'chooseFile': {
       // A file named `key` holding the text `value`, chosen in the file input as a user would.
       const input = document.querySelector<HTMLInputElement>(command.selector ?? '');

@@ -8,6 +8,9 @@ import { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 import type { EditForm } from './use-edit-form';
 import { withToast, type WithToastOptions } from './with-toast';
 
+// One column as wide as the panel: no field's content widens the form past it.
+const FIELDS_GRID = 'grid grid-cols-[minmax(0,1fr)] gap-3';
+
 /** A save a dialog asks for: its write, and the texts that report it. */
 export type EditSave = WithToastOptions & { write: () => Promise<unknown> };
 
@@ -26,7 +29,7 @@ export type EditDialogProps = {
   vanishedNotice: string;
   /** The dialog's form: while it loads, its row is gone or a save runs, nothing is saved. */
   edit: Pick<EditForm<unknown, unknown>, 'loading' | 'vanished' | 'saving' | 'runSave'>;
-  /** Placeholder rows while the record's row is on its way. */
+  /** Placeholder rows while the record's row is on its way, where the form cannot be measured. */
   loadingRows: number;
   /** The dialog's own condition for saving, such as a required field filled. */
   canSave?: boolean;
@@ -97,9 +100,11 @@ export function EditDialog({
           </UiDialogDescription>
         </UiDialogHeader>
         {loading ? (
-          <EditFormLoading rows={loadingRows} />
+          <EditFormLoading rows={loadingRows} className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
+            {children}
+          </EditFormLoading>
         ) : (
-          <div data-slot="edit-dialog-fields" className={mergeClasses('grid gap-3', fieldsClassName)}>
+          <div data-slot="edit-dialog-fields" className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
             <FormValidityScope validity={validity}>{children}</FormValidityScope>
           </div>
         )}

@@ -157,6 +157,22 @@ describe('EditDialog', () => {
     await settle();
     expect(write).toHaveBeenCalledTimes(1);
   });
+  it('draws its loading placeholders at the height of the form they stand for, then the form', () => {
+    // Only the unfilled form, drawn to be measured, has a height here: jsdom lays nothing out.
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.querySelector('#record-name') ? 300 : 0;
+    });
+    const write = vi.fn();
+    show({ row: null, isLoading: true, write });
+    const loading = document.querySelector<HTMLElement>('[data-slot="edit-form-loading"]');
+    expect(loading?.style.height).toBe('300px');
+    // 36 px bars 12 px apart: six fill 300 px.
+    expect(loading?.querySelectorAll('[data-slot="skeleton"]').length).toBe(6);
+    expect(nameField()).toBeNull();
+    view!.rerender(<Harness row={{ id: 'r1', name: 'Ромашка' }} isLoading={false} write={write} />);
+    expect(document.querySelector('[data-slot="edit-form-loading"]')).toBeNull();
+    expect(nameField()?.value).toBe('Ромашка');
+  });
 });
 
 describe('EditDialog with a date field', () => {
