@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web application and the host that embeds it.
-#   scripts/build.sh [release|asan] [TARGET...]   (default: release, everything, into build/<kind>)
+#   scripts/build.sh [release|asan|app] [TARGET...]   (default: release, everything, into build/<kind>)
+# app: the desktop app alone, without the tests and benchmarks, into build/release.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -12,12 +13,16 @@ export VITE_VAULT_PASSWORD=${VITE_VAULT_PASSWORD:-norvane-devstack-vault-1}
 
 (cd "$root/web" && npm run --silent build)
 
+dir=$kind
 case $kind in
-  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DNORVANE_SANITIZE=ON) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TESTS=ON -DNORVANE_BENCH=ON) ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DNORVANE_SANITIZE=ON -DNORVANE_TESTS=ON -DNORVANE_BENCH=ON) ;;
+  # The same folder as release, so that a later test run builds only what the app did not need.
+  app) dir=release flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TESTS=OFF -DNORVANE_BENCH=OFF) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$root/build/$kind" "${flags[@]}" -DNORVANE_WEB_DIST="$root/web/dist" >/dev/null
+cmake -S "$root" -B "$root/build/$dir" "${flags[@]}" -DNORVANE_WEB_DIST="$root/web/dist" >/dev/null
 targets=()
 for t in "${@:2}"; do targets+=(--target "$t"); done
-cmake --build "$root/build/$kind" -j"$(nproc)" "${targets[@]}"
+[[ $kind == app && ${#targets[@]} -eq 0 ]] && targets=(--target norvane-crm)
+cmake --build "$root/build/$dir" -j"$(nproc)" "${targets[@]}"

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian and npm package the project needs. Safe to run again.
+#   scripts/install.sh [--app]   (--app: only what builds and opens the desktop app, for scripts/run.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+app_only=false
+[[ ${1:-} == --app ]] && app_only=true
 
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$root/scripts/apt-packages.txt")
+if $app_only; then
+  mapfile -t wanted < <(sed '/^## tests/,$d' "$root/scripts/apt-packages.txt" | grep -vE '^\s*(#|$)')
+else
+  mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$root/scripts/apt-packages.txt")
+fi
 missing=()
 for p in "${wanted[@]}"; do
   # node and npm may come from outside Debian on some machines; keep what works.
@@ -27,7 +34,9 @@ fi
 # Native npm modules build from source against Debian's Node headers (no prebuilt downloads here).
 [[ -f /usr/include/node/node.h ]] && export npm_config_nodedir=/usr
 
-for dir in web devstack e2e; do
+npm_dirs=(web devstack e2e)
+$app_only && npm_dirs=(web devstack)
+for dir in "${npm_dirs[@]}"; do
   if [[ -f $root/$dir/package.json ]]; then
     # Reinstall only when the lock file changed since the last install here.
     stamp=$root/$dir/node_modules/.norvane-lock.sha256

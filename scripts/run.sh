@@ -14,8 +14,9 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
   exit 1
 fi
 
-bash scripts/install.sh
-bash scripts/build.sh release
+# Only what builds and opens the window: the tests' packages and builds come with scripts/test.sh.
+bash scripts/install.sh --app
+bash scripts/build.sh app
 
 # Its own process group: npm starts node as a child, and stopping npm alone leaves node on the port.
 setsid npm --prefix devstack run --silent devstack -- --port "$port" --seed demo &

@@ -8,6 +8,7 @@ cd "$root/e2e"
 npx tsx ../bench/web-start/run.mts
 if [[ -f $root/host/main.cpp && -f $root/e2e/lib/agent.ts ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx ../bench/web-start/host.mts
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx ../bench/web-start/host-restart-after-sign-in.mts
 else
   echo "host window: not measured (no host or test agent in this tree)"
 fi

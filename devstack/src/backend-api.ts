@@ -1,10 +1,11 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { Accounts } from './accounts.js';
 import { bearer, signSyncToken } from './auth.js';
-import { BODY_LIMITS, HttpError, JSON_DEPTH, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, JSON_DEPTH, readJson, sendJson, sendText } from './http-io.js';
 import { PasswordCheckGate, SIGN_IN_CHECKS, SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
-import type { Switches } from './switches.js';
+import type { FailAnswer, Switches } from './switches.js';
+import { PORTAL_PATH } from './portal.js';
 import { applyUpload, parseOps, WriteRefused } from './write.js';
 
 const INVALID_CREDENTIALS = { ok: false, error: 'Invalid credentials' };
@@ -147,10 +148,18 @@ export class BackendApi {
     // The session comes first: a request without one is answered before a byte of its body is read.
     const token = bearer(req.headers.authorization, 'Bearer');
     const session = this.accounts.session(token);
+    // A proxy in front with a smaller body limit than ours: the request never reaches the backend.
+    const proxyLimit = this.switches.proxyBodyLimit;
+    if (proxyLimit > 0 && Number(req.headers['content-length'] ?? 0) > proxyLimit) {
+      if (this.options.testMode) {
+        this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status: 413, body: null });
+      }
+      return sendProxyAnswer(res, 413, 'html');
+    }
     let body: unknown = null;
     let status = 200;
     let answer: unknown = { ok: true };
-    let proxied: 'html' | 'empty' | null = null;
+    let proxied: Exclude<FailAnswer, 'json'> | null = null;
     let headers: Record<string, string> = {};
     let release = () => {};
     try {
@@ -204,9 +213,12 @@ export class BackendApi {
   }
 }
 
-/** What a proxy or load balancer in front of the backend answers: a page of its own, or nothing. */
-function sendProxyAnswer(res: ServerResponse, status: number, form: 'html' | 'empty'): void {
+/**
+ * What a proxy, load balancer or captive portal in front of the backend answers: a page of its own,
+ * nothing, or a redirect to its own sign-in page (which answers 200).
+ */
+function sendProxyAnswer(res: ServerResponse, status: number, form: Exclude<FailAnswer, 'json'>): void {
+  if (form === 'redirect') return sendText(res, status, 'text/html', '<html><body>Moved</body></html>', { location: `${PORTAL_PATH}?from=write` });
   const text = form === 'html' ? `<html><head><title>${status}</title></head><body><h1>${status}</h1><hr>nginx</body></html>` : '';
-  res.writeHead(status, { 'content-type': form === 'html' ? 'text/html' : 'text/plain', 'content-length': Buffer.byteLength(text) });
-  res.end(text);
+  sendText(res, status, form === 'html' ? 'text/html' : 'text/plain', text);
 }

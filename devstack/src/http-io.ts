@@ -141,12 +141,15 @@ function discardRest(req: IncomingMessage, then: () => void): void {
 }
 
 export function sendJson(res: ServerResponse, status: number, body: unknown, extraHeaders: Record<string, string> = {}): void {
-  const text = JSON.stringify(body);
+  sendText(res, status, 'application/json; charset=utf-8', JSON.stringify(body), extraHeaders);
+}
+
+export function sendText(res: ServerResponse, status: number, contentType: string, text: string, extraHeaders: Record<string, string> = {}): void {
   const write = (close: boolean) => {
     if (res.headersSent || res.destroyed) return;
     const headers: Record<string, string | number> = {
       ...extraHeaders,
-      'content-type': 'application/json; charset=utf-8',
+      'content-type': contentType,
       'content-length': Buffer.byteLength(text),
     };
     if (close) headers.connection = 'close';

@@ -128,11 +128,18 @@ export class DevStack {
       await this.controls.handle(req, res, path, url);
       return;
     }
-    if (this.switches.delayMs > 0 && (path.startsWith('/api/') || path.startsWith('/powersync/'))) await sleep(this.switches.delayMs);
+    if (this.switches.delayMs > 0 && (path.startsWith('/api/') || path.startsWith('/powersync/'))) await this.delayed(this.switches.delayMs);
     if (path === '/api/health') return sendJson(res, 200, { ok: true });
     if (path.startsWith('/api/')) return this.backend.handle(req, res, path);
     if (path.startsWith('/powersync/')) return this.sync.handleHttp(req, res, path, url);
     throw new HttpError(404, { error: 'Not found' });
+  }
+
+  /** Waits `ms`, or less when a release comes meanwhile, so that a test can hold a request and let it go. */
+  private async delayed(ms: number): Promise<void> {
+    const end = Date.now() + ms;
+    const releases = this.switches.delayReleases;
+    while (this.switches.delayReleases === releases && Date.now() < end) await sleep(Math.min(50, end - Date.now()));
   }
 
   listen(port: number): Promise<number> {

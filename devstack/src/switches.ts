@@ -2,21 +2,26 @@
 export type Switches = {
   /**
    * The next `count` writes, after `after` more pass, are answered with `status`: as the backend's
-   * JSON refusal, or as a proxy in front of it would (an HTML page, an empty body).
+   * JSON refusal, or as a proxy in front of it would (an HTML page, an empty body), or as a captive
+   * portal would (a redirect to a sign-in page of its own).
    */
   failWrites: { status: number; count: number; after: number; answer: FailAnswer };
+  /** Above 0: write requests of a larger body get a proxy's HTML 413 (its body limit), never reaching the backend. */
+  proxyBodyLimit: number;
   token401: boolean;
   syncCut: boolean;
   backendDown: boolean;
   delayMs: number;
+  /** Grows with every delay lifted with `release`: requests already waiting then go at once. */
+  delayReleases: number;
   /** Off only for the sign-in benchmark, which measures the password check itself. */
   signInThrottle: boolean;
 };
 
-export type FailAnswer = 'json' | 'html' | 'empty';
+export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, token401: false, syncCut: false, backendDown: false, delayMs: 0, signInThrottle: true };
+  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayReleases: 0, signInThrottle: true };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */

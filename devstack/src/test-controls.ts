@@ -1,9 +1,10 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import type { BackendApi } from './backend-api.js';
-import { BODY_LIMITS, HttpError, readJson, sendJson } from './http-io.js';
+import { BODY_LIMITS, HttpError, readJson, sendJson, sendText } from './http-io.js';
+import { PORTAL_PAGE, PORTAL_PATH } from './portal.js';
 import { SEED_NAMES, type SeedName } from './seed.js';
 import type { Store } from './store.js';
-import { resetSwitches, type Switches } from './switches.js';
+import { resetSwitches, type FailAnswer, type Switches } from './switches.js';
 import type { SyncService } from './sync-service.js';
 import { findTable, quoteName } from './tables.js';
 import { applyOps, parseOps, WriteRefused } from './write.js';
@@ -17,6 +18,9 @@ export type TestControlDeps = {
 };
 
 const JSON_TYPE = /^application\/json\s*(;|$)/i;
+
+const FAIL_ANSWERS: readonly FailAnswer[] = ['json', 'html', 'empty', 'redirect'];
+const REDIRECTS = [301, 302, 303, 307, 308];
 
 /**
  * The /__test/ controls, served only with --test. A request from a web page must come from an allowed origin,
@@ -33,10 +37,11 @@ export class TestControls {
     const { store, switches, backend, sync } = this.deps;
     const origin = req.headers.origin;
     if (origin !== undefined && !this.allowedOrigin(origin)) throw new HttpError(403, { error: 'Origin not allowed' });
-    if (req.method === 'POST' && !JSON_TYPE.test(req.headers['content-type'] ?? '')) {
+    if (path !== PORTAL_PATH && req.method === 'POST' && !JSON_TYPE.test(req.headers['content-type'] ?? '')) {
       throw new HttpError(415, { error: 'Test controls take application/json' });
     }
     const route = `${req.method} ${path}`;
+    if (path === PORTAL_PATH) return sendText(res, 200, 'text/html; charset=utf-8', PORTAL_PAGE);
     const body = req.method === 'POST' ? ((await readJson(req, BODY_LIMITS.testControls)) as Record<string, unknown>) : {};
     switch (route) {
       case 'POST /__test/reset': {
@@ -58,15 +63,22 @@ export class TestControls {
       case 'POST /__test/fail-writes': {
         const status = Number(body.status);
         const count = Number(body.count ?? 1);
-        if (!Number.isInteger(status) || status < 400 || status > 599) throw new HttpError(400, { error: 'status must be 400..599' });
+        const answer = FAIL_ANSWERS.find((form) => form === body.answer) ?? 'json';
+        if (answer === 'redirect' ? !REDIRECTS.includes(status) : !Number.isInteger(status) || status < 400 || status > 599) {
+          throw new HttpError(400, { error: answer === 'redirect' ? `a redirect's status is one of ${REDIRECTS.join(', ')}` : 'status must be 400..599' });
+        }
         const after = Number(body.after ?? 0);
-        const answer = body.answer === 'html' || body.answer === 'empty' ? body.answer : 'json';
         switches.failWrites = {
           status,
           count: Number.isInteger(count) && count > 0 ? count : 0,
           after: Number.isInteger(after) && after > 0 ? after : 0,
           answer,
         };
+        return sendJson(res, 200, { ok: true });
+      }
+      case 'POST /__test/proxy-limit': {
+        const bytes = Number(body.bytes ?? 0);
+        switches.proxyBodyLimit = Number.isInteger(bytes) && bytes > 0 ? bytes : 0;
         return sendJson(res, 200, { ok: true });
       }
       case 'POST /__test/token-401':
@@ -85,6 +97,7 @@ export class TestControls {
       case 'POST /__test/delay': {
         const ms = Number(body.ms);
         switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, 120000) : 0;
+        if (body.release === true) switches.delayReleases += 1;
         return sendJson(res, 200, { ok: true });
       }
       case 'POST /__test/rows':

@@ -280,6 +280,56 @@ describe('write endpoint applies', () => {
   });
 });
 
+describe('write test controls that play what stands in front of the backend', () => {
+  const send = (text: string, redirect: RequestRedirect = 'manual') =>
+    fetch(`${stack.base}/api/powersync/write`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${owner.token}` },
+      body: text,
+      redirect,
+    });
+  const company = (name: string) => ({ op: 'PUT', table: 'Company', id: randomUUID(), data: { name } });
+  const statuses = async () => ((await stack.call('GET', '/__test/writes')).body as { status: number; body: unknown }[]).map((w) => [w.status, w.body === null]);
+
+  test('fail-writes with answer "redirect" sends the write to a portal page of its own that answers 200; nothing is applied', async () => {
+    await stack.call('POST', '/__test/writes/clear', {});
+    for (const status of [302, 307]) {
+      await stack.call('POST', '/__test/fail-writes', { status, answer: 'redirect', count: 2 });
+      const op = company(`Портал ${status}`);
+      const redirected = await send(JSON.stringify({ ops: [op] }));
+      assert.equal(redirected.status, status);
+      assert.equal(redirected.headers.get('location'), '/__test/portal?from=write');
+      await redirected.arrayBuffer();
+      const followed = await send(JSON.stringify({ ops: [op] }), 'follow');
+      assert.deepEqual([followed.status, followed.redirected, new URL(followed.url).pathname], [200, true, '/__test/portal']);
+      assert.match(await followed.text(), /Войдите, чтобы продолжить/);
+      assert.equal(await row('Company', op.id), undefined);
+    }
+    assert.deepEqual(await statuses(), [[302, false], [302, false], [307, false], [307, false]]);
+    const wrong = await stack.call('POST', '/__test/fail-writes', { status: 503, answer: 'redirect', count: 1 });
+    assert.equal(wrong.status, 400);
+  });
+
+  test('proxy-limit answers an HTML 413 to a write of a larger body, unread and unapplied; a write within it applies', async () => {
+    await stack.call('POST', '/__test/writes/clear', {});
+    const fits = JSON.stringify({ ops: [company('x')] });
+    const over = JSON.stringify({ ops: [company('xx')] });
+    await stack.call('POST', '/__test/proxy-limit', { bytes: Buffer.byteLength(fits) });
+    const refused = await send(over);
+    assert.deepEqual([refused.status, refused.headers.get('content-type')], [413, 'text/html']);
+    assert.match(await refused.text(), /<h1>413<\/h1>/);
+    const passed = await send(fits);
+    assert.equal(passed.status, 200);
+    await passed.arrayBuffer();
+    assert.equal(await row('Company', JSON.parse(over).ops[0].id), undefined);
+    assert.equal((await row('Company', JSON.parse(fits).ops[0].id))?.name, 'x');
+    assert.deepEqual(await statuses(), [[413, true], [200, false]]);
+    // A reset takes the limit away.
+    await stack.call('POST', '/__test/reset', { seed: 'demo' });
+    assert.equal((await write([company('x'.repeat(5_000))])).status, 200);
+  });
+});
+
 describe('write endpoint bounds', () => {
   const MiB = 1024 * 1024;
   const LIMIT_BODY = 8 * MiB;

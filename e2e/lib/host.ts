@@ -6,6 +6,7 @@ import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { run } from './processes';
 import { repoRoot } from './stack';
+import { until } from './wait';
 
 export const APP_IDENTIFIER = 'ru.norvane.crm';
 
@@ -135,6 +136,24 @@ export function startHost(binary: string, home: string, extraEnv: NodeJS.Process
           // already gone
         }
       }
+      await closed;
+    },
+  };
+}
+
+/** A small window manager (openbox) on the tests' display until `stop` is called. */
+export async function startWindowManager(): Promise<{ stop: () => Promise<void> }> {
+  const child = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  const closed = new Promise((resolve) => child.once('close', resolve));
+  try {
+    await until('openbox managing the display', async () => (await execFileAsync('wmctrl', ['-m']).catch(() => null))?.stdout.includes('Openbox'), 30_000);
+  } catch (error) {
+    child.kill('SIGTERM');
+    throw error;
+  }
+  return {
+    stop: async () => {
+      child.kill('SIGTERM');
       await closed;
     },
   };

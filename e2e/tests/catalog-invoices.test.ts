@@ -166,7 +166,10 @@ describe('invoices', () => {
     const app = await openTab(stack, 'invoices', { timezoneId: 'America/Bogota' });
     const { page } = app;
     await seedRows(stack, page, 'Company', [{ id: id(9), name: 'ООО Ромашка', createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2026-01-01T00:00:00.000Z' }]);
-    await seedRows(stack, page, 'ServiceItem', [{ id: id(8), name: 'Поддержка', price: 300.5, createdAt: '2026-01-01T00:00:00.000Z' }]);
+    await seedRows(stack, page, 'ServiceItem', [
+      { id: id(8), name: 'Поддержка', price: 300.5, createdAt: '2026-01-01T00:00:00.000Z' },
+      { id: id(7), name: 'Аудит бизнес-процессов и документооборота', price: 5000, createdAt: '2026-01-01T00:00:00.000Z' },
+    ]);
     await page.getByRole('button', { name: 'Счёт' }).click();
     await page.getByRole('button', { name: 'К списку' }).waitFor();
     const invoiceId = (await page.locator('[data-invoice-id]').getAttribute('data-invoice-id'))!;
@@ -211,6 +214,11 @@ describe('invoices', () => {
     await page.getByRole('button', { name: 'Добавить позицию' }).dblclick();
     await page.locator('[data-slot="invoice-line"]').waitFor();
     assert.equal(await page.getByLabel('Название позиции').inputValue(), '');
+    // The catalog's popup is wider than its trigger: a whole entry name shows, not cut.
+    await page.getByRole('combobox', { name: 'Из каталога', exact: true }).click();
+    const longName = page.getByRole('option', { name: 'Аудит бизнес-процессов и документооборота', exact: true }).locator('span');
+    assert.equal(await longName.evaluate((span) => span.scrollWidth <= span.clientWidth), true, 'the whole name shows');
+    await page.keyboard.press('Escape');
     await chooseOption(page, 'Из каталога', 'Поддержка');
     await until('two lines', async () => (await page.locator('[data-slot="invoice-line"]').count()) === 2);
     const first = page.locator('[data-slot="invoice-line"]', { hasText: 'Настройка' });

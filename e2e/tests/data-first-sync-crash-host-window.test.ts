@@ -48,4 +48,30 @@ describe('the first download through crashes of the desktop host', () => {
     }
     assert.deepEqual(agent.pageErrors, []);
   });
+
+  it('on the large seed, a window killed as soon as its first download has begun right after sign-in starts again signed in', async () => {
+    await control('reset', { seed: 'large' });
+    try {
+      const home = await newHome();
+      const host = await hostLoaded(home);
+      try {
+        await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
+        const streams = (await control<{ streamsOpened: number }>('stats')).streamsOpened;
+        await agent.send('submitSignIn', DEMO_OWNER);
+        await until('the first download begun', async () => (await control<{ streamsOpened: number }>('stats')).streamsOpened > streams, 120_000);
+      } finally {
+        await host.crash();
+      }
+      await withHost(home, async () => {
+        const shown = await until('the sign-in screen or the shell', async () => {
+          const dom = await agent.send<{ signInShown: boolean; navigation: boolean }>('dom').catch(() => null);
+          return dom && (dom.signInShown || dom.navigation) && dom;
+        });
+        assert.deepEqual(shown, { ...shown, signInShown: false, navigation: true }, 'the session was in the vault when the download began');
+      });
+    } finally {
+      await control('reset', { seed: 'demo' });
+    }
+    assert.deepEqual(agent.pageErrors, []);
+  });
 });

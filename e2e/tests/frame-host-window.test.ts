@@ -28,7 +28,7 @@ type TextLines = { label: string; lines: number; broken: string[] };
 type Style = { label: string; value: string; cut: boolean };
 type SyncStatus = { connected: boolean; hasSynced: boolean; queued: number };
 
-const { agent, binary, newHome, hostLoaded, signInOnPage, control } = useHostWindowStack('frame-host');
+const { agent, binary, newHome, hostLoaded, signInOnPage, control, login } = useHostWindowStack('frame-host');
 const shots = join(repoRoot, 'e2e', '.shots');
 
 // The process's own locale is English: the window must not follow it.
@@ -107,6 +107,60 @@ const boardTops = async () => {
   return { board: layout.boxes[0].top, card: layout.boxes[1].top };
 };
 
+const dialogClosed = () => until('the dialog closed', async () => (await agent.send<number>('countSelector', { selector: '[role="dialog"]' })) === 0);
+
+/**
+ * An edit or create dialog, opened at its longest (every field, the demo's custom deal fields): its
+ * footer sticks inside the window while the fields scroll under it.
+ */
+function dialogFooterCase(title: string, tab: string, opener: string, slot: string, save: string, around: { before?: string; after?: string } = {}): FitCase {
+  const dialog = `[data-slot="${slot}"]`;
+  return {
+    name: `the footer of "${title}"`,
+    tab,
+    open: async () => {
+      if (around.before) await click(around.before);
+      await click(opener);
+      await until(`"${title}" filled`, async () => (await agent.send<string | null>('text', { selector: `${dialog} h2` })) === title && (await agent.send<number>('countSelector', { selector: `${dialog} [data-slot="edit-dialog-fields"]` })) === 1);
+    },
+    close: async () => {
+      await click(`${dialog} [data-slot="dialog-close"]`);
+      await dialogClosed();
+      if (around.after) await click(around.after);
+    },
+    container: dialog,
+    controls: '[data-slot="dialog-footer"] button',
+    required: ['Отмена', save],
+    check: (layout) => {
+      const { height } = layout.window;
+      assert.ok(layout.container!.top >= 0 && layout.container!.bottom <= height, `"${title}" lies inside the window (${layout.container!.top} to ${layout.container!.bottom})`);
+      assert.deepEqual(layout.boxes.filter((box) => box.top < 0 || box.bottom > height).map((box) => box.label), [], `"${title}": the footer's buttons inside the window`);
+      assert.ok(layout.boxes.every((box) => box.bottom <= layout.container!.bottom), `"${title}": the footer's buttons inside the dialog`);
+    },
+  };
+}
+
+// A contact whose every text is longer than its column at the window's minimum size.
+const LONG_CONTACT = {
+  id: '00000000-0000-4000-8000-000000004401',
+  firstName: 'Аделаида-Александра',
+  lastName: 'Вознесенская-Преображенская',
+  email: 'adelaida-aleksandra.voznesenskaya-preobrazhenskaya@severo-zapadnaya-torgovaya.example',
+  phone: '+7 (812) 555-01-02 доб. 12345',
+  position: 'Заместитель генерального директора по развитию региональных продаж',
+  companyId: '00000000-0000-4000-8000-000000004402',
+};
+const LONG_COMPANY = { id: LONG_CONTACT.companyId, name: 'Общество с ограниченной ответственностью «Северо-Западная торговая компания»' };
+const LONG_NAME = `${LONG_CONTACT.firstName} ${LONG_CONTACT.lastName}`;
+
+async function seedLongContact(): Promise<void> {
+  const session = await login();
+  const at = '2026-01-01T00:00:00.000Z';
+  const organizationId = session.user.organizationId;
+  await control('rows', { table: 'Company', organizationId, rows: [{ ...LONG_COMPANY, createdAt: at, updatedAt: at }] });
+  await control('rows', { table: 'Contact', organizationId, rows: [{ ...LONG_CONTACT, createdAt: at, updatedAt: at }] });
+}
+
 const FIT_CASES: FitCase[] = [
   {
     name: 'the deals toolbar',
@@ -146,6 +200,47 @@ const FIT_CASES: FitCase[] = [
     required: ['Тип', 'Удалить поле'],
   },
   { name: 'the contacts list', tab: 'contacts', controls: 'main button, main input', required: ['Импорт из CSV', 'Экспорт в CSV', 'Создать сделку', 'Удалить'] },
+  {
+    name: 'the contacts list with long values',
+    tab: 'contacts',
+    // Waits for the seeded row, and so the window is shot with it.
+    open: () => until('the long contact', async () => (await agent.send<number>('countSelector', { selector: `[data-contact-id="${LONG_CONTACT.id}"]` })) === 1),
+    container: 'main [data-slot="table-container"]',
+    controls: 'button, input, a',
+    required: [LONG_NAME, LONG_CONTACT.email, 'Создать сделку'],
+    check: async (layout) => {
+      const wide = layout.window.width >= 1024;
+      // Every column the screen shows from its breakpoint stays; long texts are cut instead.
+      const heads = await agent.send<Layout>('layout', { selector: 'main th' });
+      const expected = wide ? ['Имя', 'Должность', 'Email', 'Телефон', 'Компания'] : ['Имя', 'Должность', 'Email', 'Компания'];
+      assert.deepEqual(heads.boxes.map((box) => box.label).filter((label) => label !== ''), expected);
+      const row = `[data-contact-id="${LONG_CONTACT.id}"] [data-slot="contact-row"]`;
+      const texts = [
+        `${row} [data-slot="contact-name"] > span`,
+        `${row} [data-slot="contact-position"]`,
+        `${row} [data-slot="contact-email"]`,
+        ...(wide ? [`${row} [data-slot="contact-phone"] > span`] : []),
+        `${row} [data-slot="badge"] > span`,
+      ].join(', ');
+      const styles = await agent.send<Style[]>('styles', { selector: texts, key: 'text-overflow' });
+      assert.equal(styles.length, wide ? 5 : 4);
+      assert.deepEqual(styles.filter((style) => style.value !== 'ellipsis' || !style.cut).map((style) => style.label), [], 'each long text is cut with an ellipsis');
+      assert.deepEqual(await wrapped(texts), [], 'on one line');
+      const titles = await agent.send<Layout>('layout', { selector: `${row} [title]` });
+      for (const text of [LONG_NAME, LONG_CONTACT.position, LONG_CONTACT.email]) assert.ok(titles.boxes.some((box) => box.label === text), `the whole text in a title: ${text}`);
+    },
+  },
+  dialogFooterCase('Новая сделка', 'deals', '[data-slot="deals-toolbar"] > div:last-child > button:last-child', 'deal-edit-dialog', 'Создать'),
+  dialogFooterCase('Редактировать сделку', 'deals', '[data-slot="deal-card"] button[aria-label="Редактировать"]', 'deal-edit-dialog', 'Сохранить'),
+  dialogFooterCase('Редактировать задачу', 'tasks', 'main button[aria-label="Редактировать"]', 'task-edit-dialog', 'Сохранить', {
+    before: 'button[aria-label="Список"]',
+    after: 'button[aria-label="Доска"]',
+  }),
+  dialogFooterCase('Новый контакт', 'contacts', '[data-slot="contact-buttons"] > button:first-child', 'contact-edit-dialog', 'Создать'),
+  dialogFooterCase('Редактировать контакт', 'contacts', 'main [data-contact-id] button[aria-label="Редактировать"]', 'contact-edit-dialog', 'Сохранить'),
+  dialogFooterCase('Редактировать проект', 'projects', 'main button[aria-label="Редактировать"]', 'project-edit-dialog', 'Сохранить'),
+  dialogFooterCase('Редактировать лид', 'leads', 'main button[aria-label="Редактировать"]', 'lead-edit-dialog', 'Сохранить'),
+  dialogFooterCase('Редактировать компанию', 'companies', 'main button[aria-label="Редактировать"]', 'company-edit-dialog', 'Сохранить'),
   {
     name: 'the team list',
     tab: 'team',
@@ -248,6 +343,28 @@ const FIT_CASES: FitCase[] = [
   },
 ];
 
+/** A dialog's date field, reached from its tab. */
+type DateCase = { name: string; tab: string; opener: string; slot: string; field: string; title: string };
+
+const DATE_CASES: DateCase[] = [
+  { name: 'the task deadline', tab: 'tasks', opener: 'main button[aria-label="Редактировать"]', slot: 'task-edit-dialog', field: '#task-due', title: 'Редактировать задачу' },
+  { name: 'the project deadline', tab: 'projects', opener: 'main button[aria-label="Редактировать"]', slot: 'project-edit-dialog', field: '#pr-due', title: 'Редактировать проект' },
+  // The last field above the custom ones: at 900 × 600 the dialog scrolls down to it.
+  {
+    name: 'the expected close of a deal',
+    tab: 'deals',
+    opener: '[data-slot="deal-card"] button[aria-label="Редактировать"]',
+    slot: 'deal-edit-dialog',
+    field: '#deal-expected-close',
+    title: 'Редактировать сделку',
+  },
+];
+
+// The theme's ring and primary colour, as the engine computes them.
+const RING = { dark: 'rgb(200, 169, 92)', light: 'rgb(156, 122, 54)' } as const;
+
+const overlaps = (a: Box, b: Box) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
 async function showTab(tab: string): Promise<void> {
   await click(`nav button[data-tab="${tab}"]`);
   await until(`the ${tab} tab`, async () => (await dom()).tab === tab);
@@ -338,6 +455,7 @@ describe('the desktop window', () => {
   });
 
   it('fits every screen and dialog of the table into the window at 1280 × 820 and 900 × 600, in both themes', async () => {
+    await seedLongContact();
     const host = await startSignedIn();
     try {
       await agent.send('setLocalStorage', { key: 'norvane.tasks.layout', value: 'board' });
@@ -358,6 +476,91 @@ describe('the desktop window', () => {
           }
           await settle();
           await shootWindow(binary(), join(shots, `host-fit-tasks-${width}-${theme}.png`));
+        }
+      }
+      assert.deepEqual(agent.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('steers the date calendar by keyboard and keeps it inside the window and clear of the footer, at both sizes in both themes', async () => {
+    const host = await startSignedIn();
+    try {
+      const id = await hostWindowId();
+      assert.ok(id, 'the host window');
+      const key = (...keys: string[]) => execFileAsync('xdotool', ['key', '--window', id, ...keys]);
+      const style = async (selector: string, name: string) => (await agent.send<Style[]>('styles', { selector, key: name }))[0]?.value;
+      for (const theme of ['dark', 'light'] as const) {
+        if ((await dom()).theme !== theme) await agent.send('click', { selector: 'button[aria-label="Переключить тему"]' });
+        await until(`the ${theme} theme`, async () => (await dom()).theme === theme);
+        for (const [width, height] of [[1280, 820], [900, 600]]) {
+          await resizeWindow(width, height);
+          for (const date of DATE_CASES) {
+            const where = `${date.name} at ${width} × ${height} (${theme})`;
+            const dialog = `[data-slot="${date.slot}"]`;
+            await showTab(date.tab);
+            await click(date.opener);
+            await until(`${where}: the filled form`, async () => (await agent.send<string | null>('text', { selector: `${dialog} h2` })) === date.title && (await agent.send<number>('countSelector', { selector: date.field })) === 1);
+
+            // The field with the real pointer, a March date typed (six weeks: the tallest month), then
+            // the calendar by keyboard: down opens it on that day, the arrows move the mark.
+            // Typed again until it took: under load the form may still move under the pointer, or keys get lost.
+            await until(`${where}: the typed date`, async () => {
+              const rect = await agent.send<Rect | null>('rect', { selector: date.field });
+              if (!rect) return false;
+              await execFileAsync('xdotool', ['mousemove', '--window', id, String(Math.round(rect.x + 24)), String(Math.round(rect.y + rect.height / 2)), 'click', '1']);
+              await key('ctrl+a');
+              await execFileAsync('xdotool', ['type', '--window', id, '--delay', '60', '18.03.2026']);
+              return (await agent.send<string | null>('value', { selector: date.field })) === '18.03.2026';
+            });
+            const markedDay = () => agent.send<string | null>('attribute', { selector: '[data-slot="date-calendar"] td[data-focused]', key: 'data-day' });
+            // A key is sent again only when the mark has not moved for a while: one lost under load
+            // is made up for, one merely slow is not doubled.
+            const press = (name: string, day: string) =>
+              until(`${where}: ${day} marked after ${name}`, async () => {
+                const before = await markedDay();
+                if (before === day) return true;
+                await key(name);
+                for (let wait = 0; wait < 15; wait += 1) {
+                  const now = await markedDay();
+                  if (now !== before) return now === day || null;
+                  await new Promise((resolve) => setTimeout(resolve, 200));
+                }
+                return false;
+              });
+            await press('Down', '2026-03-18');
+            await press('Right', '2026-03-19');
+            await press('Down', '2026-03-26');
+
+            const markedButton = '[data-slot="date-calendar"] td[data-focused] button';
+            assert.equal(await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"] td[data-focused]' }), 1, `${where}: one day marked`);
+            assert.equal(await style(markedButton, 'outline-style'), 'solid', `${where}: the marked day has the ring`);
+            assert.equal(await style(markedButton, 'outline-color'), RING[theme], `${where}: in the theme's ring colour`);
+            assert.equal(await style('[data-slot="date-calendar"] td[data-selected] button', 'background-color'), RING[theme], `${where}: the chosen day in the primary colour`);
+            assert.equal(await style('[data-slot="date-calendar"] .rdp-button_next', 'color'), RING[theme], `${where}: the month arrows in the primary colour`);
+
+            const calendar = (await agent.send<Layout>('layout', { selector: '[data-slot="date-calendar"]' })).boxes[0];
+            const footer = (await agent.send<Layout>('layout', { selector: `${dialog} [data-slot="dialog-footer"]` })).boxes[0];
+            assert.ok(calendar.left >= 0 && calendar.right <= width && calendar.top >= 0 && calendar.bottom <= height, `${where}: the calendar (${calendar.left}, ${calendar.top} to ${calendar.right}, ${calendar.bottom}) lies inside the window`);
+            assert.ok(!overlaps(calendar, footer), `${where}: the calendar (${calendar.top} to ${calendar.bottom}) leaves the footer (${footer.top} to ${footer.bottom}) free`);
+            assert.ok(footer.bottom <= height, `${where}: the footer inside the window`);
+            await settle();
+            await shootWindow(binary(), join(shots, `host-date-${date.tab}-${width}-${theme}.png`));
+
+            // Enter takes the marked day, and the typing goes on in the field.
+            const calendarOpen = async () => (await agent.send<number>('countSelector', { selector: '[data-slot="date-calendar"]' })) > 0;
+            // A second Enter, should the first be lost, lands in the field, where it only settles the text.
+            await until(`${where}: the calendar closed by Enter`, async () => {
+              if (!(await calendarOpen())) return true;
+              await key('Return');
+              for (let wait = 0; wait < 15 && (await calendarOpen()); wait += 1) await new Promise((resolve) => setTimeout(resolve, 200));
+              return !(await calendarOpen());
+            });
+            assert.equal(await agent.send<string | null>('value', { selector: date.field }), '26.03.2026', `${where}: the marked day taken`);
+            await click(`${dialog} [data-slot="dialog-close"]`);
+            await dialogClosed();
+          }
         }
       }
       assert.deepEqual(agent.pageErrors, []);

@@ -6,7 +6,7 @@ import { after, before, beforeEach, describe, it } from 'node:test';
 import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
 import { dialogTitled, goToTab } from '../lib/records';
-import { openApp, openPersistentApp, signIn, startStack, type Stack } from '../lib/stack';
+import { openApp, openPersistentApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
 import { accepted, insertContacts, opsOf, writeLocally } from '../lib/uploads';
 import { until } from '../lib/wait';
 
@@ -46,6 +46,38 @@ describe('imports sent in parts in Chromium', () => {
       (await localRows<{ op: string }>(page, 'SELECT op FROM norvane_refused')).map((row) => JSON.parse(row.op).id),
       [ids[6_789]],
     );
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
+  it('a proxy answering an HTML 413 to bodies over 1 MiB: a 20,000-row import and the edits after it all arrive once, in order, nothing refused', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    await stack.control('writes/clear', {});
+    const later = ['0b7e8c1e-9991-4c1a-8a1e-2f4d5c6b7a80', '0b7e8c1e-9992-4c1a-8a1e-2f4d5c6b7a80'];
+    let ids: string[] = [];
+    let writes: WriteRecord[] = [];
+    try {
+      await stack.control('proxy-limit', { bytes: 1024 * 1024 });
+      ids = await insertContacts(page, 20_000, 'proxy');
+      for (const [n, id] of later.entries()) await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [id, `После импорта ${n}`]]]);
+      writes = await until('every row and edit accepted', async () => {
+        const all = (await stack.writes().catch(() => null)) ?? [];
+        return accepted(all).reduce((sum, w) => sum + opsOf(w).length, 0) >= ids.length + later.length && all;
+      }, 300_000);
+    } finally {
+      await stack.control('proxy-limit', { bytes: 0 });
+    }
+    assert.deepEqual(accepted(writes).flatMap((w) => opsOf(w).map((op) => op.id)), [...ids, ...later]);
+    assert.ok(writes.some((w) => w.status === 413), 'the proxy refused the first parts');
+    assert.ok(writes.every((w) => w.status === 413 || w.status === 200), 'nothing else was answered');
+    await until('an empty queue', async () => (await queuedCount(page)) === 0, 120_000);
+    assert.deepEqual(await localRows(page, 'SELECT count(*) AS n FROM norvane_refused'), [{ n: 0 }]);
+    assert.deepEqual(await localRows(page, 'SELECT count(*) AS n FROM norvane_upload_progress'), [{ n: 0 }]);
+    assert.deepEqual((await app.toasts()).filter((t) => t.startsWith('Не удалось синхронизировать') || t.startsWith('Сервер отклонил')), []);
     app.assertNoPageErrors();
     await app.context.close();
   });

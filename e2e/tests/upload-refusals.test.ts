@@ -163,6 +163,41 @@ describe('refused, held and resumed uploads in Chromium', () => {
     await app.context.close();
   });
 
+  it('a captive portal redirecting the writes to its sign-in page for 20 s drains nothing and shows no toast; once the backend answers, every edit arrives once, in order', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    await stack.control('writes/clear', {});
+    const ids = ['0b7e8c1e-8881-4c1a-8a1e-2f4d5c6b7a80', '0b7e8c1e-8882-4c1a-8a1e-2f4d5c6b7a80', '0b7e8c1e-8883-4c1a-8a1e-2f4d5c6b7a80'];
+    try {
+      await stack.control('fail-writes', { status: 302, answer: 'redirect', count: 1_000_000 });
+      // Three edits, each its own transaction.
+      for (const [n, id] of ids.entries()) await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [id, `Портал ${n}`]]]);
+      await until('a write redirected', async () => (await stack.writes()).some((w) => w.status === 302), 30_000);
+      await new Promise((resolve) => setTimeout(resolve, 20_000));
+      assert.equal(await queuedCount(page), 3, 'nothing left the queue');
+    } finally {
+      await stack.control('fail-writes', { status: 503, count: 0 });
+    }
+    const writes = await until('every edit accepted', async () => {
+      const all = await stack.writes();
+      return accepted(all).length >= 3 && all;
+    }, 60_000);
+    assert.deepEqual(accepted(writes).flatMap((w) => opsOf(w).map((op) => op.id)), ids);
+    const redirected = writes.filter((w) => w.status === 302);
+    assert.ok(redirected.length > 0 && redirected.every((w) => opsOf(w).map((op) => op.id).join() === ids[0]), 'the first edit stayed first');
+    assert.deepEqual((await app.toasts()).filter((t) => t.startsWith('Не удалось синхронизировать')), []);
+    await until('an empty queue', async () => (await queuedCount(page)) === 0, 30_000);
+    assert.deepEqual(
+      await localRows(page, `SELECT name FROM "Company" WHERE id IN (?, ?, ?) ORDER BY name`, ids),
+      [{ name: 'Портал 0' }, { name: 'Портал 1' }, { name: 'Портал 2' }],
+    );
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
+
   it('twelve refusals in a few seconds show one toast at a time', async () => {
     const app = await openApp(stack);
     const { page } = app;
@@ -228,4 +263,50 @@ describe('refused, held and resumed uploads in Chromium', () => {
     await app.context.close();
   });
 
+  it('the next person edits at once while the previous one\'s upload is in flight: each edit goes up once, under its author\'s session', async () => {
+    const app = await openApp(stack);
+    const { page } = app;
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await waitForSynced(page);
+    await waitForHooks(page);
+    const admin = await userOf(page);
+    await stack.control('writes/clear', {});
+    const inFlight = '0b7e8c1e-7781-4c1a-8a1e-2f4d5c6b7a80';
+    const held = '0b7e8c1e-7782-4c1a-8a1e-2f4d5c6b7a80';
+    const next = '0b7e8c1e-7783-4c1a-8a1e-2f4d5c6b7a80';
+    // A slow backend: the write in flight is held for 40 s. The delay holds every request that arrives
+    // while it is set, sign-in too, so it is lifted once the write is on its way.
+    await stack.control('delay', { ms: 40_000 });
+    const sending = page.waitForRequest((request) => request.url().endsWith('/api/powersync/write'));
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [inFlight, 'В пути']]]);
+    await sending;
+    await stack.control('delay', { ms: 0 });
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [held, 'Ждёт автора']]]);
+    await signOut(page);
+    await signIn(page, DEMO_MANAGER.email, DEMO_MANAGER.password);
+    await waitForHooks(page);
+    await until('the shell of the next person', async () => (await userOf(page).catch(() => null))?.email === DEMO_MANAGER.email);
+    await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [next, 'Сразу после входа']]]);
+    assert.deepEqual(await stack.writes(), [], 'the first person\'s write is still in flight when the next person edits');
+    const manager = await userOf(page);
+    const notice = dialogTitled(page, 'Неотправленные изменения другого аккаунта');
+    await notice.waitFor({ timeout: 90_000 });
+    assert.equal(
+      await notice.locator('p').first().textContent(),
+      'На этом устройстве есть изменения аккаунта admin@demo.norvane.test, ещё не отправленные на сервер: 1. Они будут отправлены, когда этот аккаунт снова войдёт.',
+    );
+    await notice.getByRole('button', { name: 'Понятно' }).click();
+    await until('the next person\'s edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === next)), 60_000);
+    await signOut(page);
+    await signIn(page, DEMO_ADMIN.email, DEMO_ADMIN.password);
+    await until('the held edit accepted', async () => accepted(await stack.writes()).some((w) => opsOf(w).some((op) => op.id === held)), 60_000);
+    const sent = (await stack.writes()).flatMap((w) => opsOf(w).map((op) => [w.userId, w.status, op.id]));
+    assert.deepEqual(sent, [
+      [admin.id, 200, inFlight],
+      [manager.id, 200, next],
+      [admin.id, 200, held],
+    ]);
+    app.assertNoPageErrors();
+    await app.context.close();
+  });
 });

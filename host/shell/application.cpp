@@ -15,6 +15,8 @@
 #include "origin.h"
 #include "page_scripts.h"
 #include "page_theme.h"
+#include "page_writes.h"
+#include "private_files.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -65,6 +67,10 @@ constexpr char const SUGGESTED_NAME[] = "norvane-suggested-name";
 constexpr std::size_t MAX_UNANSWERED = 32;
 constexpr auto DROPPED_LINE_INTERVAL = std::chrono::seconds(10);
 
+// How long an ordinary close of the window waits for a write in flight to be answered and its
+// progress recorded; closed before, a part the backend applied is sent again at the next start.
+constexpr guint CLOSE_WAIT_FOR_WRITE_MS = 5000;
+
 struct ReplyUnref {
     void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
 };
@@ -94,6 +100,10 @@ public:
 
     ~Application()
     {
+        if (m_close_timeout != 0)
+            g_source_remove(m_close_timeout);
+        if (m_window)
+            g_signal_handlers_disconnect_by_data(m_window, this);
         if (m_content)
             g_signal_handlers_disconnect_by_data(m_content.get(), this);
     }
@@ -127,6 +137,13 @@ private:
         core::Directories directories(core::desktop_user_folders(), m_context.config.identifier);
         std::string data_dir = directories.app_local_data() + "/webview";
         std::string cache_dir = directories.app_cache() + "/webview";
+        // The organisation's rows sit in plain text in the web view's storage: before the web view's
+        // processes start (they inherit the umask), the host's folders are made the user's alone.
+        m_user_umask = keep_new_files_private();
+        for (auto const& folder : { directories.app_local_data(), data_dir, directories.app_cache(), cache_dir }) {
+            if (Status made = make_private_folder(folder, m_user_umask); !made)
+                std::fprintf(stderr, "folders: %s\n", made.error().message.c_str());
+        }
         m_data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
         m_web_context = GObjectPtr<WebKitWebContext>::adopt(
@@ -181,6 +198,8 @@ private:
         m_view = WEBKIT_WEB_VIEW(view);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+        g_signal_connect(view, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+        g_signal_connect_after(view, "drag-end", G_CALLBACK(on_drag_end), nullptr);
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(m_context.default_window_icon.data(),
@@ -218,7 +237,15 @@ private:
         m_page_theme = std::make_unique<PageTheme>(view, m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
         if (!m_page_theme->registered())
             return Error { std::string(SETUP_FAILED), "cannot register the theme's message handler" };
-        g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+        m_page_writes = std::make_unique<PageWrites>(m_content.get(), [this](bool in_flight) {
+            if (!in_flight)
+                finish_close("the write in flight has ended");
+        });
+        if (!m_page_writes->registered())
+            return Error { std::string(SETUP_FAILED), "cannot register the writes' message handler" };
+        m_window = window;
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
+        g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
 
         std::string start = std::string(ORIGIN) + "/" + settings.url;
         m_crash_watch = std::make_unique<CrashWatch>(m_view, start);
@@ -385,7 +412,7 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         g_object_set_data_full(G_OBJECT(download), SUGGESTED_NAME, g_strdup(suggested ? suggested : ""), g_free);
-        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "");
+        Result<std::string> reserved = reserve_download_file(self->m_download_folder, suggested ? suggested : "", self->m_user_umask);
         if (!reserved) {
             std::fprintf(stderr, "download: %s\n", reserved.error().message.c_str());
             webkit_download_cancel(download);
@@ -419,10 +446,78 @@ private:
     {
         auto* self = static_cast<Application*>(self_ptr);
         if (auto* path = static_cast<char const*>(g_object_get_data(G_OBJECT(download), RESERVED_FILE))) {
+            // The web view writes the file anew under the host's narrow umask: it is the user's own file.
+            if (Status given = give_user_file_mode(path, self->m_user_umask); !given)
+                std::fprintf(stderr, "download: %s\n", given.error().message.c_str());
             std::printf("download saved: %s\n", path);
             self->m_download_notice->show_saved(path);
         }
         std::fflush(stdout);
+    }
+
+    // A close while the page has a write in flight waits for its end, for CLOSE_WAIT_FOR_WRITE_MS at most.
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        if (self->m_close_timeout != 0)
+            return TRUE;
+        if (!self->m_page_writes->in_flight())
+            return FALSE;
+        std::printf("window close: waiting for the write in flight\n");
+        std::fflush(stdout);
+        self->m_page_writes->hold_new_writes(self->m_view);
+        self->m_close_timeout = g_timeout_add(CLOSE_WAIT_FOR_WRITE_MS, on_close_wait_over, self);
+        return TRUE;
+    }
+
+    static gboolean on_close_wait_over(gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        self->m_close_timeout = 0;
+        self->close_now("the wait for the write in flight is over");
+        return G_SOURCE_REMOVE;
+    }
+
+    void finish_close(char const* reason)
+    {
+        if (m_close_timeout == 0)
+            return;
+        g_source_remove(m_close_timeout);
+        m_close_timeout = 0;
+        close_now(reason);
+    }
+
+    void close_now(char const* reason)
+    {
+        if (!m_window)
+            return;
+        std::printf("window close: %s\n", reason);
+        std::fflush(stdout);
+        gtk_widget_destroy(m_window);
+    }
+
+    static void on_window_destroyed(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<Application*>(self_ptr);
+        self->m_window = nullptr;
+        if (self->m_close_timeout != 0) {
+            g_source_remove(self->m_close_timeout);
+            self->m_close_timeout = 0;
+        }
+        gtk_main_quit();
+    }
+
+    // The drag image is a window of its own over the page, and the web view draws the places it
+    // leaves only when asked. A refused drop would slide it back to the card after the drag has
+    // ended, leaving its grey along the way: it goes at once instead, and the page is drawn again.
+    static gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer)
+    {
+        return TRUE;
+    }
+
+    static void on_drag_end(GtkWidget* view, GdkDragContext*, gpointer)
+    {
+        gtk_widget_queue_draw(view);
     }
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
@@ -440,6 +535,7 @@ private:
     opener::OpenerPlugin* m_opener = nullptr;
     std::string m_window_label;
     std::string m_download_folder;
+    mode_t m_user_umask = 022;
     GObjectPtr<WebKitWebsiteDataManager> m_data_manager;
     GObjectPtr<WebKitWebContext> m_web_context;
     GObjectPtr<WebKitUserContentManager> m_content;
@@ -448,6 +544,9 @@ private:
     std::unique_ptr<DownloadNotice> m_download_notice;
     std::unique_ptr<FileChooser> m_file_chooser;
     std::unique_ptr<PageTheme> m_page_theme;
+    std::unique_ptr<PageWrites> m_page_writes;
+    GtkWidget* m_window = nullptr;
+    guint m_close_timeout = 0;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

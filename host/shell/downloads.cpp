@@ -1,9 +1,12 @@
 #include "downloads.h"
 
+#include "private_files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace norvane::shell {
@@ -69,18 +72,22 @@ std::string safe_download_name(std::string_view suggested)
     return name;
 }
 
-Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested)
+Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested, mode_t user_umask)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error { "download-folder", "cannot create " + folder + ": " + error.message() };
+    if (Status made = make_folders(folder, 0777 & ~user_umask); !made)
+        return Error { "download-folder", made.error().message };
     std::string name = safe_download_name(suggested);
     for (int n = 0; n <= MAX_NUMBERED; ++n) {
         std::string path = (std::filesystem::path(folder) / numbered(name, n)).string();
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            int changed = ::fchmod(fd, 0666 & ~user_umask);
+            int error = errno;
             ::close(fd);
+            if (changed != 0) {
+                ::unlink(path.c_str());
+                return Error { "download-file", "cannot set the mode of " + path + ": " + std::strerror(error) };
+            }
             return path;
         }
         if (errno != EEXIST)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace norvane::shell {
 
@@ -11,10 +12,11 @@ namespace norvane::shell {
 // at most 255 bytes; "download" when nothing usable is left.
 std::string safe_download_name(std::string_view suggested);
 
-// Creates a new empty file for a download in `folder` (made when missing) and answers its path.
+// Creates a new empty file for a download in `folder` (made when missing) and answers its path. Both
+// get the user's usual modes (0777 and 0666 less `user_umask`), whatever the process's umask is.
 // A taken name gets " (1)", " (2)"… before its extension, so no earlier file is ever overwritten;
 // the file is created exclusively, so two downloads at once cannot pick the same name.
-Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested);
+Result<std::string> reserve_download_file(std::string const& folder, std::string_view suggested, mode_t user_umask);
 
 // The folder of a saved download's path.
 std::string download_folder_of(std::string const& path);

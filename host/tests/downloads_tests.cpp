@@ -65,20 +65,20 @@ protected:
 TEST_F(ReserveDownloadFile, NumbersTakenNamesAndNeverTouchEarlierFiles)
 {
     fs::path folder = m_root / "Загрузки";
-    auto first = reserve_download_file(folder.string(), "tasks.csv");
+    auto first = reserve_download_file(folder.string(), "tasks.csv", 022);
     ASSERT_TRUE(first) << first.error().message;
     EXPECT_EQ(first.value(), (folder / "tasks.csv").string()) << "the folder is made when missing";
     std::ofstream(first.value()) << "earlier export";
 
-    auto second = reserve_download_file(folder.string(), "tasks.csv");
-    auto third = reserve_download_file(folder.string(), "tasks.csv");
+    auto second = reserve_download_file(folder.string(), "tasks.csv", 022);
+    auto third = reserve_download_file(folder.string(), "tasks.csv", 022);
     ASSERT_TRUE(second && third);
     EXPECT_EQ(second.value(), (folder / "tasks (1).csv").string());
     EXPECT_EQ(third.value(), (folder / "tasks (2).csv").string());
     EXPECT_EQ(read(folder / "tasks.csv"), "earlier export");
 
-    auto bare = reserve_download_file(folder.string(), "tasks");
-    auto again = reserve_download_file(folder.string(), "tasks");
+    auto bare = reserve_download_file(folder.string(), "tasks", 022);
+    auto again = reserve_download_file(folder.string(), "tasks", 022);
     ASSERT_TRUE(bare && again);
     EXPECT_EQ(again.value(), (folder / "tasks (1)").string());
 }
@@ -87,7 +87,7 @@ TEST_F(ReserveDownloadFile, AnUnusableFolderIsAnError)
 {
     fs::create_directories(m_root);
     std::ofstream(m_root / "file") << "x";
-    auto reserved = reserve_download_file((m_root / "file" / "sub").string(), "tasks.csv");
+    auto reserved = reserve_download_file((m_root / "file" / "sub").string(), "tasks.csv", 022);
     ASSERT_FALSE(reserved);
     EXPECT_EQ(reserved.error().code, "download-folder");
 }

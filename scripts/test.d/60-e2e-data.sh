@@ -16,7 +16,9 @@ run_tests tests/data-crash.test.ts
 run_tests tests/data-first-sync-crash.test.ts
 if [[ -f $root/host/main.cpp ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/host-window.test.ts
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/upload-portal-host-window.test.ts
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/data-crash-host-window.test.ts
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/upload-close-host-window.test.ts
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/data-first-sync-crash-host-window.test.ts
 else
   echo "no desktop host in this tree: host-window tests skipped"

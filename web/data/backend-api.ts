@@ -32,6 +32,8 @@ export const WRITE_MAX_OPS = 10_000;
 export const WRITE_MAX_BODY_BYTES = 8 * 1024 * 1024;
 export const WRITE_MAX_VALUE_BYTES = 1024 * 1024;
 
+export const WRITE_PATH = '/api/powersync/write';
+
 export type BackendApiDeps = {
   baseUrl: string;
   fetch: typeof fetch;
@@ -135,7 +137,7 @@ export function createBackendApi(deps: BackendApiDeps) {
 
     /** Sends a body of {ops: [...]} as prepared by the caller, who measured it against the bounds. */
     async postWrite(token: string, body: string): Promise<Response> {
-      return deps.fetch(url('/api/powersync/write'), {
+      return deps.fetch(url(WRITE_PATH), {
         method: 'POST',
         headers: { ...authorization(token), ...jsonHeaders },
         body,

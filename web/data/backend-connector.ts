@@ -1,14 +1,15 @@
 import type { CommonPowerSyncDatabase, PowerSyncBackendConnector, PowerSyncCredentials } from '@powersync/common';
-import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, type BackendApiClient, type UploadOperation } from './backend-api';
+import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, WRITE_PATH, type BackendApiClient, type UploadOperation } from './backend-api';
 import type { LocalTablesDatabase } from './local-tables';
 import { notifyRefusedChanged, storeRefused, type RefusedOwner } from './refused-changes';
 import { titleOfRow, titleQuery, type RefusedEntry } from './refused-upload';
 import { clearSession, currentUserId, getToken, getUser } from './session-store';
-import { SYNC_SERVICE_URL } from './settings';
+import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
-import { classifyWriteAnswer, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
-import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey } from './upload-progress';
+import { windowClosing, withWriteInFlight } from './write-in-flight';
+import { answeredElsewhere, classifyWriteAnswer, readAnswerStart, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
+import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey, windowedKey } from './upload-progress';
 import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
 import type { LocalTransaction } from './local-tables';
 
@@ -24,6 +25,8 @@ export type BackendConnectorDeps = {
   /** Tells the user of operations refused for good; they are already kept on the device. */
   reportUploadRefusal: (refused: readonly RefusedEntry[]) => void;
   syncServiceUrl: string;
+  /** Where writes go: an answer that comes from another path after a redirect is not the backend's. */
+  writeUrl: string;
   writeLimits: WriteLimits;
   /**
    * Whether the signed-in session is this database's organisation. During a workspace switch the
@@ -50,6 +53,7 @@ const defaultDeps: BackendConnectorDeps = {
   reportUploadFailure,
   reportUploadRefusal,
   syncServiceUrl: SYNC_SERVICE_URL,
+  writeUrl: BACKEND_BASE_URL + WRITE_PATH,
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
   onLongUpload: () => undefined,
@@ -65,26 +69,20 @@ type QueueDatabase = Pick<CommonPowerSyncDatabase, 'getNextCrudTransaction' | 'g
 
 /**
  * Operations on their way: a whole transaction or a window of a longer one, how far they got, and
- * how that progress is kept (`keep`, also inside the transaction that stores refused operations).
- * A whole transaction completes right after its last part, which then needs no keeping.
+ * how that progress is kept (`keep`, in the transaction that also stores refused operations).
+ * `keepsEvery`: each accepted part is kept, the last one too, as a transaction sent in several
+ * parts needs: a part sent again would replace rows that another device changed meanwhile. A
+ * transaction sent in one request keeps nothing: it completes right after its answer, and small
+ * edits get no commit more.
  */
 type Upload = {
   database: QueueDatabase;
   token: string;
   owner: RefusedOwner;
   settled: number;
-  total: number;
-  completes: boolean;
+  keepsEvery: boolean;
   keep: (tx: LocalTransaction, settled: number) => Promise<void>;
 };
-
-async function answerText(response: Response): Promise<string> {
-  try {
-    return await response.text();
-  } catch {
-    return '';
-  }
-}
 
 /** What the sync client asks of the application: credentials, and the queued changes uploaded. */
 export class BackendConnector implements PowerSyncBackendConnector {
@@ -144,16 +142,23 @@ export class BackendConnector implements PowerSyncBackendConnector {
     if (!transaction) return;
     const ops = transaction.crud.map(uploadOperation);
     const key = transactionKey(transaction.transactionId, ops[0], ops.length);
-    const settled = await readUploadProgress(database, key, owner.userId);
-    let recorded = settled > 0;
+    const { settled, windowed } = await readUploadProgress(database, key, transaction.transactionId, owner.userId);
+    let recorded = settled > 0 || windowed;
     const keep = async (tx: LocalTransaction, count: number) => {
       await recordUploadProgress(tx, key, owner.userId, count);
       recorded = true;
     };
-    const upload: Upload = { database, token, owner, settled, total: ops.length, completes: true, keep };
-    for (const part of splitWriteParts(ops.slice(settled), this.deps.writeLimits)) await this.send(upload, part);
-    await transaction.complete();
-    if (recorded) await forgetUploadProgress(database, key);
+    const parts = splitWriteParts(ops.slice(settled), this.deps.writeLimits);
+    // The rest of a transaction sent a window at a time, or resumed after parts settled earlier, is one part of many.
+    const keepsEvery = parts.length > 1 || settled > 0 || windowed;
+    const upload: Upload = { database, token, owner, settled, keepsEvery, keep };
+    const settle = async () => {
+      for (const part of parts) await this.send(upload, part);
+      await transaction.complete();
+    };
+    // Each of several parts is recorded as it is accepted; a single part is settled by the completion alone, which the mark then covers too.
+    await (keepsEvery ? settle() : withWriteInFlight(settle));
+    if (recorded) await forgetUploadProgress(database, key, windowedKey(transaction.transactionId));
   }
 
   /**
@@ -171,23 +176,40 @@ export class BackendConnector implements PowerSyncBackendConnector {
       return;
     }
     this.deps.onLongUpload();
-    const keep = (tx: LocalTransaction, count: number) => removeFromQueue(tx, window, count);
-    const upload: Upload = { database, token, owner, settled: 0, total: window.ops.length, completes: false, keep };
+    const keep = async (tx: LocalTransaction, count: number) => {
+      await removeFromQueue(tx, window, count);
+      await recordUploadProgress(tx, windowedKey(window.transactionId), owner.userId, 0);
+    };
+    const upload: Upload = { database, token, owner, settled: 0, keepsEvery: true, keep };
     for (const part of splitWriteParts(window.ops, this.deps.writeLimits)) await this.send(upload, part);
   }
 
   /**
-   * Sends one request. A refusal of several operations is sent again in halves, in order, until the
-   * refused operations stand alone; only those are kept aside, the rest goes through.
+   * Sends one request. A refusal of several operations, or a 413 of any form, is sent again in
+   * halves, in order, until the refused operations stand alone; only those are kept aside, the rest
+   * goes through.
    */
-  private async send(upload: Upload, { ops, body }: WritePart): Promise<void> {
+  private async send(upload: Upload, part: WritePart): Promise<void> {
+    // A closing window waits for the part in flight only: the rest stays queued for the next start.
+    if (windowClosing()) throw new Error('write API: the window is closing');
+    await withWriteInFlight(() => this.sendPart(upload, part));
+  }
+
+  private async sendPart(upload: Upload, { ops, body }: WritePart): Promise<void> {
     const response = await this.deps.api.postWrite(upload.token, body);
-    const answer = classifyWriteAnswer(response.status, response.ok ? '' : await answerText(response));
+    const unreached = answeredElsewhere(response, this.deps.writeUrl);
+    const text = response.ok || unreached ? '' : await readAnswerStart(response);
+    const answer = classifyWriteAnswer(response.status, text, { ops: ops.length, unreached });
+    if (answer.verdict === 'unreached') {
+      // Like a lost connection: no toast, the transaction stays first. The path only: a portal's query may carry anything.
+      throw new Error(`write API: answered by ${new URL(response.url, this.deps.writeUrl).pathname} after a redirect`);
+    }
     if (answer.verdict === 'retry') {
       this.deps.reportUploadFailure(response.status);
       throw new Error(`write API: ${response.status}`);
     }
-    if (answer.verdict === 'refused' && ops.length > 1) {
+    if (answer.verdict === 'split') {
+      upload.keepsEvery = true;
       const half = Math.ceil(ops.length / 2);
       for (const halfOps of [ops.slice(0, half), ops.slice(half)]) await this.send(upload, { ops: halfOps, body: writeBody(halfOps) });
       return;
@@ -208,8 +230,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
       this.deps.reportUploadRefusal(entries);
       return;
     }
-    // The last part of a whole transaction needs no keeping: the transaction completes right after it.
-    if (!upload.completes || upload.settled < upload.total) await upload.keep(upload.database, upload.settled);
+    if (upload.keepsEvery) await upload.database.writeTransaction((tx) => upload.keep(tx, upload.settled));
   }
 
   /**

@@ -119,8 +119,9 @@ export function useContactsList(): { contacts: ContactListRow[]; isLoading: bool
   return { contacts: data, isLoading };
 }
 
-export function useCompanyOptions(): { companies: CompanyOptionRow[] } {
-  return { companies: useLiveQuery<CompanyOptionRow>(COMPANY_OPTIONS_SQL).data };
+export function useCompanyOptions(): { companies: CompanyOptionRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<CompanyOptionRow>(COMPANY_OPTIONS_SQL);
+  return { companies: data, isLoading };
 }
 
 export function useContactEditRow(contactId: string | null): { contact: ContactEditRow | null; isLoading: boolean } {

@@ -5,7 +5,7 @@ import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './da
 import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
-import { currentUserId, getUser, type SessionUser } from './session-store';
+import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session-store';
 import { AppSchema } from './schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
@@ -207,6 +207,9 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
   // The token's round trip runs beside the database's opening and the queue's claim.
   connector.requestCredentialsEarly();
   await claimDatabase(database, getUser()).catch(() => []);
+  // A session just signed in reaches the vault file first: a large first download keeps the worker,
+  // IndexedDB and the host busy, and a window closed or killed meanwhile would ask for sign-in again.
+  await flushSessionPersistence();
   if (!connected.has(database)) return;
   raiseCacheForFirstDownload(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.

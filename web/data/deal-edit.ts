@@ -170,10 +170,12 @@ export function useDealEditRow(dealId: string | null): { deal: DealEditRow | nul
   return { deal: data[0] ?? null, isLoading };
 }
 
-export function useCompanyOptions(): { companies: CompanyOption[] } {
-  return { companies: useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL).data };
+export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
+  return { companies: data, isLoading };
 }
 
-export function useContactOptions(): { contacts: ContactOption[] } {
-  return { contacts: useLiveQuery<ContactOption>(CONTACT_OPTIONS_SQL).data };
+export function useContactOptions(): { contacts: ContactOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<ContactOption>(CONTACT_OPTIONS_SQL);
+  return { contacts: data, isLoading };
 }

@@ -200,8 +200,9 @@ export function useInvoicePayments(invoiceId: string): { payments: InvoicePaymen
   return { payments: data, isLoading };
 }
 
-export function useCompanyOptions(): { companies: CompanyOption[] } {
-  return { companies: useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL).data };
+export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
+  return { companies: data, isLoading };
 }
 
 export function useCatalogOptions(): { catalog: CatalogOption[] } {

@@ -377,8 +377,9 @@ export function useLeadEditRow(leadId: string | null): { lead: LeadEditRow | nul
   return { lead: data[0] ?? null, isLoading };
 }
 
-export function useContactOptions(): { contacts: ContactOptionRow[] } {
-  return { contacts: useLiveQuery<ContactOptionRow>(CONTACT_OPTIONS_SQL).data };
+export function useContactOptions(): { contacts: ContactOptionRow[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<ContactOptionRow>(CONTACT_OPTIONS_SQL);
+  return { contacts: data, isLoading };
 }
 
 /** The signed-in user's organisation as synced into the local `User` table; null until it is there. */

@@ -119,8 +119,9 @@ export function useProjectEditRow(projectId: string | null): { project: ProjectE
   return { project: data[0] ?? null, isLoading };
 }
 
-export function useCompanyOptions(): { companies: CompanyOption[] } {
-  return { companies: useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL).data };
+export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
+  return { companies: data, isLoading };
 }
 
 export function useProjectTasks(projectId: string): { tasks: ProjectTaskRow[]; isLoading: boolean } {

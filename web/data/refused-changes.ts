@@ -3,6 +3,7 @@
 import type { UploadOperation } from './backend-api';
 import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from './local-tables';
 import type { RefusedEntry } from './refused-upload';
+import { executeInChunks, selectInChunks } from './sql-chunks';
 
 export type RefusedOwner = { userId: string; email: string | null };
 
@@ -45,30 +46,45 @@ export async function listRefused(database: LocalTablesDatabase, ownerId: string
   return (await database.getAll<RefusedRow>(LIST_SQL, [ownerId])).map(changeOfRow);
 }
 
+// Ids per statement when the listed changes are read or removed.
+const LISTED_CHUNK = 200;
+
+const LISTED_SQL = `SELECT id, status, error, refused_at AS refusedAt, op, title FROM norvane_refused
+  WHERE owner_id = ? AND id IN (?…) ORDER BY id`;
+
+/** Ascending and once each, so that the chunks read the changes in the order they were refused. */
+function orderedIds(ids: readonly number[]): number[] {
+  return [...new Set(ids)].sort((a, b) => a - b);
+}
+
 /**
- * Puts the account's refused changes back into the upload queue as one new transaction, in the
- * order they were made (an administrator may have given the role back meanwhile). The sync core's
- * queue table takes the entry in the form its own triggers write.
+ * Puts the listed refused changes of the account back into the upload queue as one new transaction,
+ * in the order they were made (an administrator may have given the role back meanwhile). Only the
+ * listed ones: a change refused after the list was read was never shown, nor saved in its file.
+ * The sync core's queue table takes the entry in the form its own triggers write.
  */
-export async function resendRefused(database: LocalTablesDatabase, ownerId: string): Promise<number> {
+export async function resendRefused(database: LocalTablesDatabase, ownerId: string, ids: readonly number[]): Promise<number> {
   await ensureLocalTables(database);
+  const listed = orderedIds(ids);
   const count = await database.writeTransaction(async (tx) => {
-    const rows = await tx.getAll<RefusedRow>(LIST_SQL, [ownerId]);
+    const rows = await selectInChunks<RefusedRow>(tx, LISTED_SQL, listed, LISTED_CHUNK, [ownerId]);
     for (const row of rows) {
       const op = JSON.parse(row.op) as UploadOperation;
       const entry = op.data === null ? { op: op.op, type: op.table, id: op.id } : { op: op.op, type: op.table, id: op.id, data: op.data };
       await tx.execute('INSERT INTO powersync_crud_ (data) VALUES (?)', [JSON.stringify(entry)]);
     }
-    await tx.execute('DELETE FROM norvane_refused WHERE owner_id = ?', [ownerId]);
+    await executeInChunks(tx, 'DELETE FROM norvane_refused WHERE owner_id = ? AND id IN (?…)', listed, LISTED_CHUNK, [ownerId]);
     return rows.length;
   });
   notifyRefusedChanged();
   return count;
 }
 
-/** Takes the account's refused changes off the device. */
-export async function deleteRefused(database: LocalTablesDatabase, ownerId: string): Promise<void> {
+/** Takes the listed refused changes of the account off the device; later ones stay. */
+export async function deleteRefused(database: LocalTablesDatabase, ownerId: string, ids: readonly number[]): Promise<void> {
   await ensureLocalTables(database);
-  await database.execute('DELETE FROM norvane_refused WHERE owner_id = ?', [ownerId]);
+  await database.writeTransaction((tx) =>
+    executeInChunks(tx, 'DELETE FROM norvane_refused WHERE owner_id = ? AND id IN (?…)', orderedIds(ids), LISTED_CHUNK, [ownerId]),
+  );
   notifyRefusedChanged();
 }

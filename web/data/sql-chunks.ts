@@ -31,7 +31,7 @@ export function placeholders(count: number): string {
 export async function executeInChunks(
   executor: SqlExecutor,
   template: string,
-  ids: readonly string[],
+  ids: readonly (string | number)[],
   size: number,
   leading: readonly unknown[] = [],
 ): Promise<number> {
@@ -47,7 +47,7 @@ export async function executeInChunks(
 export async function selectInChunks<Row>(
   reader: SqlReader,
   template: string,
-  ids: readonly string[],
+  ids: readonly (string | number)[],
   size: number,
   leading: readonly unknown[] = [],
 ): Promise<Row[]> {

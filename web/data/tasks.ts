@@ -299,8 +299,9 @@ export function useTasksList(): { tasks: TaskListRow[]; isLoading: boolean } {
   return { tasks: data, isLoading };
 }
 
-export function useProjectOptions(): { projects: ProjectOption[] } {
-  return { projects: useLiveQuery<ProjectOption>(PROJECT_OPTIONS_SQL).data };
+export function useProjectOptions(): { projects: ProjectOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<ProjectOption>(PROJECT_OPTIONS_SQL);
+  return { projects: data, isLoading };
 }
 
 export function useActiveUsers(): { users: ActiveUserRow[]; isLoading: boolean } {

@@ -1,9 +1,9 @@
 // Time entries of the whole organisation for the timesheets tab, and their writes.
 import { useLiveQuery } from './org-database';
-import type { TaskTransaction } from './tasks';
+import type { TaskDatabase, TaskTransaction } from './tasks';
 import { TIME_ENTRIES_SQL } from './time-entries-sql';
 import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
-import type { RowGone } from '../shared/row-gone';
+import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
 export type TimeEntryRow = {
   id: string;
@@ -32,12 +32,17 @@ export type NewTimeEntry = {
   now: string;
 };
 
-export async function insertManualTimeEntry(db: TaskTransaction, entry: NewTimeEntry): Promise<void> {
-  await db.execute(
-    `INSERT INTO "TimeLog" (id, durationSeconds, isManual, startedAt, description, taskId, userId, createdAt, updatedAt)
-     VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)`,
-    [entry.id, entry.durationSeconds, entry.startedAt, entry.description, entry.taskId, entry.userId, entry.now, entry.now],
-  );
+/** An entry for a task deleted meanwhile (another device, a sync) is not written: ROW_GONE. */
+export function insertManualTimeEntry(db: TaskDatabase, entry: NewTimeEntry): Promise<RowGone | undefined> {
+  return db.writeTransaction(async (tx) => {
+    if (!(await tx.getOptional<{ id: string }>(`SELECT id FROM "Task" WHERE id = ?`, [entry.taskId]))) return ROW_GONE;
+    await tx.execute(
+      `INSERT INTO "TimeLog" (id, durationSeconds, isManual, startedAt, description, taskId, userId, createdAt, updatedAt)
+       VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)`,
+      [entry.id, entry.durationSeconds, entry.startedAt, entry.description, entry.taskId, entry.userId, entry.now, entry.now],
+    );
+    return undefined;
+  });
 }
 
 export type TimeEntryFields = { durationSeconds: number; description: string | null };
@@ -67,6 +72,7 @@ export function useTimeEntryEditRow(id: string): { entry: TimeEntryEditRow | nul
   return { entry: data[0] ?? null, isLoading };
 }
 
-export function useEntryTaskOptions(): { tasks: OpenTaskOption[] } {
-  return { tasks: useLiveQuery<OpenTaskOption>(ENTRY_TASK_OPTIONS_SQL).data };
+export function useEntryTaskOptions(): { tasks: OpenTaskOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<OpenTaskOption>(ENTRY_TASK_OPTIONS_SQL);
+  return { tasks: data, isLoading };
 }

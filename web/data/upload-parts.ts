@@ -95,16 +95,79 @@ export function backendRefusalError(bodyText: string): string | null {
   return error.length > ERROR_MAX_CHARS ? `${error.slice(0, ERROR_MAX_CHARS - 1)}…` : error;
 }
 
-export type WriteAnswer = { verdict: 'accepted' | 'retry' } | { verdict: 'refused'; error: string };
+/**
+ * `unreached`: the answer came from elsewhere than the write endpoint (a portal's page after a
+ * redirect), so nothing is known to have reached the backend: retried as a lost connection is.
+ * `split`: the request is sent again in halves, in order.
+ */
+export type WriteAnswer = { verdict: 'accepted' | 'retry' | 'unreached' | 'split' } | { verdict: 'refused'; error: string };
+
+/** What is known of an answer when it is judged: how many operations the request held, where it ended. */
+export type WriteRequestFacts = { ops: number; unreached: boolean };
 
 /**
  * A refusal for good needs both a status that will not change on retry and the backend's own JSON
  * refusal: a proxy, a captive portal or a wrong address answers such statuses in HTML or with an
- * empty body, and must not drain the queue.
+ * empty body, and must not drain the queue. A request of several operations is split rather than
+ * refused, so that only the refused ones are kept aside; a 413 of any form is split too, since a
+ * proxy's body limit below our parts is passed by smaller ones. Every other success status is an
+ * acceptance, whatever its body.
  */
-export function classifyWriteAnswer(status: number, bodyText: string): WriteAnswer {
+export function classifyWriteAnswer(status: number, bodyText: string, facts: WriteRequestFacts = { ops: 1, unreached: false }): WriteAnswer {
+  if (facts.unreached) return { verdict: 'unreached' };
   const verdict = classifyWriteStatus(status);
   if (verdict !== 'refused') return { verdict };
+  if (status === 413 && facts.ops > 1) return { verdict: 'split' };
   const error = backendRefusalError(bodyText);
-  return error === null ? { verdict: 'retry' } : { verdict: 'refused', error };
+  if (error === null) return { verdict: 'retry' };
+  return facts.ops > 1 ? { verdict: 'split' } : { verdict: 'refused', error };
+}
+
+/**
+ * Whether a write was answered by something else than the write endpoint: fetch followed a redirect
+ * that ended on another path (a captive portal's sign-in page answering 200). A method-keeping
+ * redirect (307, 308) to the write path itself reached the endpoint and counts as its answer.
+ */
+export function answeredElsewhere(response: Pick<Response, 'redirected' | 'url'>, writeUrl: string): boolean {
+  if (!response.redirected) return false;
+  try {
+    return new URL(response.url).pathname !== new URL(writeUrl).pathname;
+  } catch {
+    return true;
+  }
+}
+
+/**
+ * How much of a failed answer's body is read before it is judged: the backend's refusals are far
+ * shorter, and a proxy's error page of any size is never read whole on every retry.
+ */
+export const ANSWER_READ_BYTES = 64 * 1024;
+
+/** The first `limit` bytes of an answer's body as text; the rest is never read. */
+export async function readAnswerStart(response: { body: ReadableStream<Uint8Array> | null }, limit: number = ANSWER_READ_BYTES): Promise<string> {
+  const reader = response.body?.getReader();
+  if (!reader) return '';
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  try {
+    while (size < limit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      size += value.byteLength;
+    }
+  } catch {
+    // A body cut off on the way is judged by what arrived.
+  } finally {
+    reader.cancel().catch(() => undefined);
+  }
+  const bytes = new Uint8Array(Math.min(size, limit));
+  let at = 0;
+  for (const chunk of chunks) {
+    const take = Math.min(chunk.byteLength, bytes.length - at);
+    bytes.set(chunk.subarray(0, take), at);
+    at += take;
+    if (at === bytes.length) break;
+  }
+  return new TextDecoder().decode(bytes);
 }

@@ -9,27 +9,44 @@ export function transactionKey(transactionId: number | undefined, first: { table
 }
 
 /**
- * Operations of the transaction already settled (accepted or refused). Rows of the same owner for
- * other transactions are stale (the owner's queue starts with this one) and are removed.
+ * The mark of a transaction sent a window at a time: its last window goes as a whole transaction of
+ * its own, which the mark shows to be one part of a longer upload.
  */
-export async function readUploadProgress(database: LocalTablesDatabase, key: string, ownerId: string): Promise<number> {
+export function windowedKey(transactionId: number | undefined): string {
+  return `window/${transactionId ?? '-'}`;
+}
+
+export type UploadProgress = { settled: number; windowed: boolean };
+
+/**
+ * Operations of the transaction already settled (accepted or refused), and whether it is the rest of
+ * a transaction sent a window at a time. Rows of the same owner for other transactions are stale
+ * (the owner's queue starts with this one) and are removed.
+ */
+export async function readUploadProgress(
+  database: LocalTablesDatabase,
+  key: string,
+  transactionId: number | undefined,
+  ownerId: string,
+): Promise<UploadProgress> {
   await ensureLocalTables(database);
+  const mark = windowedKey(transactionId);
   const rows = await database.getAll<{ key: string; settled: number }>(
     'SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?',
     [ownerId],
   );
-  if (rows.some((row) => row.key !== key)) {
-    await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ? AND tx_key <> ?', [ownerId, key]);
+  if (rows.some((row) => row.key !== key && row.key !== mark)) {
+    await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ? AND tx_key NOT IN (?, ?)', [ownerId, key, mark]);
   }
-  return rows.find((row) => row.key === key)?.settled ?? 0;
+  return { settled: rows.find((row) => row.key === key)?.settled ?? 0, windowed: rows.some((row) => row.key === mark) };
 }
 
 export async function recordUploadProgress(tx: LocalTransaction, key: string, ownerId: string, settled: number): Promise<void> {
   await tx.execute('INSERT OR REPLACE INTO norvane_upload_progress (tx_key, owner_id, settled) VALUES (?, ?, ?)', [key, ownerId, settled]);
 }
 
-export async function forgetUploadProgress(executor: LocalTransaction, key: string): Promise<void> {
-  await executor.execute('DELETE FROM norvane_upload_progress WHERE tx_key = ?', [key]);
+export async function forgetUploadProgress(executor: LocalTransaction, ...keys: string[]): Promise<void> {
+  await executor.execute(`DELETE FROM norvane_upload_progress WHERE tx_key IN (${keys.map(() => '?').join(', ')})`, keys);
 }
 
 /**

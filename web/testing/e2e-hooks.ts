@@ -14,7 +14,9 @@ import { workerWasmBytes } from './e2e-memory-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database-files';
 import { AppSchema } from '../data/schema';
+import { insertImportedContacts } from '../data/contacts';
 import { writeBody } from '../data/upload-parts';
+import { WRITE_IN_FLIGHT_ATTRIBUTE } from '../data/write-in-flight';
 import {
   clearSession,
   flushSessionPersistence,
@@ -40,6 +42,21 @@ type AgentCommand = {
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+
+/** `count` contacts imported into the session's database as the contacts tab imports a file; ids `key`-000000 on. */
+async function importContacts(count: number, key: string): Promise<number> {
+  const organizationId = getUser()?.organizationId ?? null;
+  const rows = Array.from({ length: count }, (_, i) => ({
+    firstName: `Имя ${i}`,
+    lastName: 'Импортова',
+    email: `c${i}@import.test`,
+    phone: null,
+    position: null,
+  }));
+  let next = 0;
+  const newId = () => `${key}-${String(next++).padStart(6, '0')}`;
+  return insertImportedContacts(sessionDatabase(), rows, { companyId: null, organizationId }, new Date().toISOString(), { newId });
+}
 
 /** Benchmark: every row of the session's database inserted into a fresh one in one transaction. */
 async function benchLocalCopy(): Promise<{ rowCount: number; insertMs: number }> {
@@ -235,6 +252,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'text':
       return document.querySelector(command.selector ?? '')?.textContent?.slice(0, 400) ?? null;
+    case 'value':
+      return document.querySelector<HTMLInputElement>(command.selector ?? '')?.value ?? null;
+    case 'attribute':
+      return document.querySelector(command.selector ?? '')?.getAttribute(command.key ?? '') ?? null;
     case 'chooseFile': {
       // A file named `key` holding the text `value`, chosen in the file input as a user would.
       const input = document.querySelector<HTMLInputElement>(command.selector ?? '');
@@ -350,8 +371,15 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     }
     case 'status': {
       const status = sessionDatabase().currentStatus;
-      return { connected: status.connected, hasSynced: status.hasSynced ?? false };
+      return {
+        connected: status.connected,
+        hasSynced: status.hasSynced ?? false,
+        uploading: status.dataFlowStatus.uploading ?? false,
+        writeInFlight: document.documentElement.hasAttribute(WRITE_IN_FLIGHT_ATTRIBUTE),
+      };
     }
+    case 'importContacts':
+      return importContacts(command.count ?? 0, command.key ?? '');
     case 'localRows': {
       // Opens no database before the stored session is known, as the application itself does.
       await initSessionStorage();

@@ -6,6 +6,7 @@
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 import tempfile
@@ -113,6 +114,14 @@ class TestHostWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="norvane-window-")
+        # What an earlier version left: the web view's folder open to all, with a readable file in it.
+        cls.older = os.path.join(cls.home, ".local/share/ru.norvane.crm/webview/older")
+        os.makedirs(cls.older)
+        for folder in (os.path.dirname(os.path.dirname(cls.older)), os.path.dirname(cls.older), cls.older):
+            os.chmod(folder, 0o755)
+        with open(os.path.join(cls.older, "rows.sqlite3"), "w") as f:
+            f.write("e-mails")
+        os.chmod(os.path.join(cls.older, "rows.sqlite3"), 0o644)
         cls.first = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER, BRIDGE_WORLD_DRIVER], cls.home)
         try:
             assert cls.first.wait_for(lambda l: "TEST done" in l, timeout=150), "the driver did not finish:\n" + "\n".join(cls.first.lines)
@@ -223,6 +232,18 @@ class TestHostWindow(unittest.TestCase):
     def test_closing_the_window_ends_with_status_zero(self):
         self.assertEqual(self.status, 0)
 
+    def test_the_hosts_folders_and_files_are_the_users_alone(self):
+        for top in (".local/share/ru.norvane.crm", ".cache/ru.norvane.crm"):
+            root = os.path.join(self.home, top)
+            self.assertTrue(os.path.isdir(os.path.join(root, "webview")), root)
+            for folder, _, files in os.walk(root):
+                self.assertEqual(stat.S_IMODE(os.lstat(folder).st_mode), 0o700, folder)
+                for name in files:
+                    path = os.path.join(folder, name)
+                    if not os.path.islink(path):
+                        self.assertEqual(stat.S_IMODE(os.lstat(path).st_mode) & 0o077, 0, path)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.older, "rows.sqlite3")).st_mode), 0o600)
+
     def test_storage_survives_a_restart(self):
         self.assertEqual(self.r["stored-before"], [None, None])
         second = Running([os.path.join(HOST_DIR, "tests/window/norvane-test-host"), DRIVER, BRIDGE_WORLD_DRIVER], self.home)
@@ -266,6 +287,12 @@ class TestDownloadNotice(unittest.TestCase):
             second = "download notice: Файл «deals (1).csv» сохранён в папку «%s»" % downloads
             self.assertTrue(host.wait_for(lambda l: l == second), "\n".join(host.lines))
             self.assertIn("download notice: Файл «deals.csv» сохранён в папку «%s»" % downloads, host.lines)
+            # The user's own files: the usual mode of the user's umask, not the host's narrow one.
+            umask = os.umask(0)
+            os.umask(umask)
+            for name in ("deals.csv", "deals (1).csv"):
+                self.assertEqual(stat.S_IMODE(os.stat(os.path.join(downloads, name)).st_mode), 0o666 & ~umask, name)
+            self.assertEqual(stat.S_IMODE(os.stat(downloads).st_mode), 0o777 & ~umask)
             win = host.window()
             # The notice's button, by its mnemonic: Alt and the first letter of "Открыть папку". Under
             # load a key sent while the notice is still being shown can be lost, so it is sent again

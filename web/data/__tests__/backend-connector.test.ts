@@ -12,6 +12,8 @@ import { ensureLocalTables } from '../local-tables';
 import { jsonResponse } from './fakes';
 import { openMemoryDatabase } from './sqlite-memory';
 
+const WRITE_URL = 'http://backend.test/api/powersync/write';
+
 function setup(
   options: {
     token?: string | null;
@@ -47,6 +49,7 @@ function setup(
     reportUploadRefusal: (refused) => refusals.push([...refused]),
     getOwner: () => ({ userId: 'u-anna', email: 'anna@org.test' }),
     syncServiceUrl: 'http://backend.test/powersync',
+    writeUrl: WRITE_URL,
     ownsSession: () => options.ownsSession ?? true,
     ...(options.writeLimits ? { writeLimits: options.writeLimits } : {}),
   });
@@ -54,6 +57,32 @@ function setup(
 }
 
 let clientIds = 0;
+
+/** An answer that fetch got after following redirects to `url`. */
+function redirectedTo(url: string, response: Response): Response {
+  Object.defineProperty(response, 'redirected', { value: true });
+  Object.defineProperty(response, 'url', { value: url });
+  return response;
+}
+
+/** Makes the queue's next transactions fail to complete `times` times, as a kill or a lock timeout after the answer would. */
+function failingCompletes<Db extends { getNextCrudTransaction: () => Promise<CrudTransaction | null> }>(db: Db, times: number, seen: () => Promise<unknown>) {
+  const original = db.getNextCrudTransaction;
+  let left = times;
+  const atCompletion: unknown[] = [];
+  db.getNextCrudTransaction = async () => {
+    const transaction = await original();
+    if (!transaction) return transaction;
+    const complete = transaction.complete.bind(transaction);
+    transaction.complete = async () => {
+      atCompletion.push(await seen());
+      if (left-- > 0) throw new Error('the page went before the transaction completed');
+      await complete();
+    };
+    return transaction;
+  };
+  return atCompletion;
+}
 
 function entry(op: UpdateType, table: string, id: string, opData?: Record<string, unknown>): CrudEntry {
   return { op, table, id, opData, clientId: ++clientIds, transactionId: 1 } as CrudEntry;
@@ -334,6 +363,7 @@ describe('uploadData', () => {
     ['an empty 403', 403, ''],
     ['JSON of another shape', 400, '{"message":"bad request"}'],
     ['a JSON error without ok: false', 422, '{"error":"invalid"}'],
+    ['an HTML 413 of a proxy for one operation', 413, '<html><head><title>413 Request Entity Too Large</title></head></html>'],
   ])('%s is retried with the upload-failure toast; nothing leaves the queue', async (_name, status, body) => {
     const { connector, toasts, refusals } = setup({ writeAnswer: () => new Response(body, { status }) });
     const db = await queue([insert]);
@@ -381,6 +411,98 @@ describe('uploadData', () => {
     expect(db.pending).toEqual([]);
     expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c3']);
     expect(await db.local.getAll('SELECT * FROM norvane_upload_progress')).toEqual([]);
+  });
+
+  it.each([
+    ['a 302 to a portal\'s sign-in page', 'http://backend.test/portal/sign-in?next=%2Fapi%2Fpowersync%2Fwrite', 200],
+    ['a redirect to a portal on another host', 'https://wifi.example/login', 200],
+    ['a redirect to a page that answers 404', 'http://backend.test/portal/gone', 404],
+  ])('%s is no acceptance: retried like a lost connection, without a toast, the transaction first', async (_name, url, status) => {
+    let portal = true;
+    const { connector, writes, toasts, refusals } = setup({
+      writeAnswer: () => (portal ? redirectedTo(url, new Response('<html>Войдите в сеть</html>', { status })) : new Response(null, { status: 200 })),
+    });
+    const db = await queue([insert], [update]);
+    for (let attempt = 0; attempt < 3; attempt++) await expect(connector.uploadData(db)).rejects.toThrow(/after a redirect/);
+    expect(db.pending).toEqual([[insert], [update]]);
+    expect([toasts, refusals]).toEqual([[], []]);
+    portal = false;
+    await connector.uploadData(db);
+    await connector.uploadData(db);
+    expect(writes.map((w) => w.ops[0]!.id)).toEqual(['t1', 't1', 't1', 't1', 'd1']);
+    expect(db.pending).toEqual([]);
+  });
+
+  it('a 307 to the write path itself is the backend\'s answer', async () => {
+    const { connector, writes } = setup({ writeAnswer: () => redirectedTo('https://backend.test/api/powersync/write', new Response(null, { status: 200 })) });
+    const db = await queue([insert]);
+    await connector.uploadData(db);
+    expect(writes).toHaveLength(1);
+    expect(db.pending).toEqual([]);
+  });
+
+  it('a proxy\'s HTML 413 over a byte limit splits the parts in halves, in order, until they pass: nothing refused, no toast', async () => {
+    const limit = 700;
+    const { connector, writes, bodies, toasts, refusals } = setup({
+      writeLimits: { maxOps: 8, maxBodyBytes: 8_000 },
+      writeAnswer: (_ops, call) =>
+        new TextEncoder().encode(bodies[call - 1]).length > limit
+          ? new Response('<html><body><h1>413 Request Entity Too Large</h1><hr>nginx</body></html>', { status: 413 })
+          : new Response(null, { status: 200 }),
+    });
+    const ops = Array.from({ length: 11 }, (_, n) => contact(n));
+    const db = await queue(ops, [update]);
+    await connector.uploadData(db);
+    await connector.uploadData(db);
+    const passed = writes.filter((_w, i) => new TextEncoder().encode(bodies[i]).length <= limit);
+    expect(passed.flatMap((w) => w.ops.map((op) => op.id))).toEqual([...ops.map((op) => op.id), 'd1']);
+    expect(writes.length).toBeGreaterThan(passed.length);
+    expect([toasts, refusals, await listRefused(db.local, 'u-anna')]).toEqual([[], [], []]);
+    expect(db.pending).toEqual([]);
+    expect(await db.local.getAll('SELECT * FROM norvane_upload_progress')).toEqual([]);
+  });
+
+  it('reads no more than 64 KiB of a failed answer, however long it is', async () => {
+    let pulled = 0;
+    const endless = () =>
+      new ReadableStream<Uint8Array>({
+        pull(controller) {
+          pulled += 16 * 1024;
+          controller.enqueue(new TextEncoder().encode('<p>'.padEnd(16 * 1024, 'x')));
+        },
+      });
+    const { connector, toasts } = setup({ writeAnswer: () => new Response(endless(), { status: 502 }) });
+    const db = await queue([insert]);
+    await expect(connector.uploadData(db)).rejects.toThrow('write API: 502');
+    expect(pulled).toBeLessThanOrEqual(64 * 1024 + 2 * 16 * 1024);
+    expect(toasts).toHaveLength(1);
+    expect(db.pending).toEqual([[insert]]);
+  });
+
+  const progressRows = (db: { local: { getAll: <Row>(sql: string) => Promise<Row[]> } }) =>
+    db.local.getAll<{ tx_key: string; settled: number }>('SELECT tx_key, settled FROM norvane_upload_progress').catch(() => []);
+
+  it.each([
+    ['a transaction sent in two parts', { maxOps: 2, maxBodyBytes: 8_000 }, false, [{ tx_key: '1/4/Contact/c1', settled: 4 }], []],
+    ['a one-part transaction halved by a proxy\'s 413', { maxOps: 10, maxBodyBytes: 8_000 }, true, [{ tx_key: '1/4/Contact/c1', settled: 4 }], []],
+    // One commit per small edit: an answer lost before the completion is sent again, as the backend allows.
+    ['a one-part transaction', { maxOps: 10, maxBodyBytes: 8_000 }, false, [], [['c1', 'c2', 'c3', 'c4']]],
+  ])('%s: the last accepted part recorded before the completion, and a new connector after a lost completion sends %#', async (_name, writeLimits, proxy413, recorded, resent) => {
+    const first = setup({
+      writeLimits,
+      writeAnswer: (ops) => (proxy413 && ops.length > 2 ? new Response('<html>413</html>', { status: 413 }) : new Response(null, { status: 200 })),
+    });
+    const ops = [contact(1), contact(2), contact(3), contact(4)];
+    const db = await queue(ops);
+    await ensureLocalTables(db.local);
+    const atCompletion = failingCompletes(db, 1, () => progressRows(db));
+    await expect(first.connector.uploadData(db)).rejects.toThrow('the page went before');
+    expect(atCompletion).toEqual([recorded]);
+    const second = setup({ writeLimits });
+    await second.connector.uploadData(db);
+    expect(second.writes.map((w) => w.ops.map((op) => op.id))).toEqual(resent);
+    expect(db.pending).toEqual([]);
+    expect(await progressRows(db)).toEqual([]);
   });
 
   it('an upload and a change of the queue owner take turns', async () => {
@@ -446,6 +568,76 @@ async function sqliteQueue() {
 
 const ids = (prefix: string, count: number) => Array.from({ length: count }, (_, n) => `${prefix}${n + 1}`);
 
+describe('uploadData while the desktop window closes', () => {
+  // The host marks the root when its window closes with a write in flight, and waits for the page's own mark to go.
+  function fakeRoot() {
+    const attributes = new Set<string>();
+    vi.stubGlobal('document', {
+      documentElement: {
+        hasAttribute: (name: string) => attributes.has(name),
+        setAttribute: (name: string) => attributes.add(name),
+        removeAttribute: (name: string) => attributes.delete(name),
+      },
+    });
+    return attributes;
+  }
+  const limits = { maxOps: 2, maxBodyBytes: 8_000 };
+  const contact = (n: number) => entry(UpdateType.PUT, 'Contact', `c${n}`, { firstName: `Имя ${n}` });
+  const sent = (writes: { ops: UploadOperation[] }[]) => writes.map((w) => w.ops.map((op) => op.id));
+
+  it('marks each part until its progress is recorded, and starts no part once the window is closing', async () => {
+    const attributes = fakeRoot();
+    try {
+      const markedAtRequest: boolean[] = [];
+      const first = setup({
+        writeLimits: limits,
+        writeAnswer: () => {
+          markedAtRequest.push(attributes.has('data-write-in-flight'));
+          attributes.add('data-window-closing');
+          return new Response(null, { status: 200 });
+        },
+      });
+      const db = await queue([contact(1), contact(2), contact(3), contact(4)]);
+      await expect(first.connector.uploadData(db)).rejects.toThrow('the window is closing');
+      expect(sent(first.writes)).toEqual([['c1', 'c2']]);
+      expect(markedAtRequest).toEqual([true]);
+      expect(attributes.has('data-write-in-flight')).toBe(false);
+      // The next start sends only what the backend has not taken yet.
+      attributes.clear();
+      const next = setup({ writeLimits: limits });
+      await next.connector.uploadData(db);
+      expect(sent(next.writes)).toEqual([['c3', 'c4']]);
+      expect(db.pending).toEqual([]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('a transaction of one part stays marked until it has completed', async () => {
+    const attributes = fakeRoot();
+    try {
+      const { connector } = setup({ writeLimits: limits });
+      const db = await queue([contact(1)]);
+      const original = db.getNextCrudTransaction;
+      const markedAtCompletion: boolean[] = [];
+      db.getNextCrudTransaction = async () => {
+        const transaction = await original();
+        const complete = transaction!.complete.bind(transaction);
+        transaction!.complete = async () => {
+          markedAtCompletion.push(attributes.has('data-write-in-flight'));
+          await complete();
+        };
+        return transaction;
+      };
+      await connector.uploadData(db);
+      expect(markedAtCompletion).toEqual([true]);
+      expect(attributes.has('data-write-in-flight')).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe('uploadData of a transaction longer than one request', () => {
   const limits = { maxOps: 4, maxBodyBytes: 8_000 };
 
@@ -510,6 +702,25 @@ describe('uploadData of a transaction longer than one request', () => {
     expect(accepted).toEqual(['c1', 'c2', 'c4', 'c5', 'c6']);
     expect(refusals.map((batch) => batch.map((e) => e.op.id))).toEqual([['c3']]);
     expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c3']);
+  });
+
+  it('the last window, sent as a transaction of its own, is recorded too: a completion lost after its answer sends nothing again', async () => {
+    const first = setup({ writeLimits: limits });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 10);
+    await write(big);
+    await write(['later']);
+    await ensureLocalTables(db.local);
+    const progress = () => db.local.getAll<{ tx_key: string; settled: number }>('SELECT tx_key, settled FROM norvane_upload_progress ORDER BY tx_key');
+    const atCompletion = failingCompletes(db, 1, progress);
+    await first.connector.uploadData(db);
+    await first.connector.uploadData(db);
+    await expect(first.connector.uploadData(db)).rejects.toThrow('the page went before');
+    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 0 }]]);
+    const second = setup({ writeLimits: limits });
+    while ((await queued()).length > 0) await second.connector.uploadData(db);
+    expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8), ['later']]);
+    expect(await progress()).toEqual([]);
   });
 
   it('parts settled by an earlier upload of the whole transaction leave the queue without being sent again', async () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { claimUploadQueue } from '../queue-owner';
+import { claimUploadQueue, queueRuns } from '../queue-owner';
+import { withUploadLock } from '../upload-lock';
 import { countUploadQueue } from '../upload-queue-count';
 import { openMemoryDatabase } from './sqlite-memory';
 
@@ -11,11 +12,14 @@ async function setup() {
   // The sync library's queue, as its core creates it.
   await db.execute('CREATE TABLE ps_crud (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, tx_id INTEGER)');
   let tx = 0;
-  const write = async (...ids: string[]) => {
-    tx++;
-    for (const id of ids) {
-      await db.execute('INSERT INTO ps_crud (data, tx_id) VALUES (?, ?)', [JSON.stringify({ op: 'PATCH', type: 'Task', id, data: { title: id } }), tx]);
-    }
+  // In line with the claims' own transactions, as the database's lock has it.
+  const write = (...ids: string[]) => {
+    const txId = ++tx;
+    return db.writeTransaction(async (t) => {
+      for (const id of ids) {
+        await t.execute('INSERT INTO ps_crud (data, tx_id) VALUES (?, ?)', [JSON.stringify({ op: 'PATCH', type: 'Task', id, data: { title: id } }), txId]);
+      }
+    });
   };
   const queue = async () => (await db.getAll<{ data: string; tx_id: number }>('SELECT data, tx_id FROM ps_crud ORDER BY id')).map((r) => [JSON.parse(r.data).id, r.tx_id]);
   return { db, write, queue };
@@ -48,5 +52,88 @@ describe('claimUploadQueue', () => {
     expect(await claimUploadQueue(db, ANNA)).toEqual([]);
     expect(await claimUploadQueue(db, ANNA)).toEqual([]);
     expect(await queue()).toEqual([['x1', 1]]);
+  });
+
+  it('cuts the queue at its hand-overs, each run with its author', () => {
+    expect(queueRuns(ANNA, [])).toEqual([{ owner: ANNA, after: 0, upTo: null }]);
+    expect(queueRuns(null, [{ ...OLGA, lastEntry: 4 }, { ...ANNA, lastEntry: 9 }])).toEqual([
+      { owner: null, after: 0, upTo: 4 },
+      { owner: OLGA, after: 4, upTo: 9 },
+      { owner: ANNA, after: 9, upTo: null },
+    ]);
+  });
+
+  // Steps: a person's edits ("a1 a2" is one transaction), a claim asked for while the upload in flight
+  // holds the queue ("claim"), the upload's end ("done"), a claim whose move fails ("claim fails").
+  const PEOPLE = { anna: ANNA, olga: OLGA };
+  type Step = [keyof typeof PEOPLE, 'claim' | 'claim fails'] | ['edit', string] | ['done'];
+  it.each<{ name: string; before: string[]; steps: Step[]; queue: string[]; held: Record<string, string[]> }>([
+    {
+      name: 'the next person edits before the deferred claim runs: those edits stay theirs',
+      before: ['a1 a2', 'a3'],
+      steps: [['olga', 'claim'], ['edit', 'o1'], ['edit', 'o2'], ['done']],
+      queue: ['o1', 'o2'],
+      held: { [ANNA.userId]: ['a1', 'a2', 'a3'] },
+    },
+    {
+      name: 'held entries that come back go ahead of the owner\'s newer ones',
+      before: ['a1', '>olga', 'o1'],
+      steps: [['anna', 'claim'], ['edit', 'a2'], ['done']],
+      queue: ['a1', 'a2'],
+      held: { [OLGA.userId]: ['o1'] },
+    },
+    {
+      name: 'a claim that failed and is asked for again later keeps the first hand-over\'s boundary',
+      before: ['a1'],
+      steps: [['olga', 'claim fails'], ['done'], ['edit', 'o1'], ['olga', 'claim'], ['edit', 'o2'], ['done']],
+      queue: ['o1', 'o2'],
+      held: { [ANNA.userId]: ['a1'] },
+    },
+    {
+      name: 'two hand-overs before any claim runs: each run goes to its author',
+      before: ['a1'],
+      steps: [['olga', 'claim'], ['edit', 'o1'], ['anna', 'claim'], ['edit', 'a2'], ['done']],
+      queue: ['a1', 'a2'],
+      held: { [OLGA.userId]: ['o1'] },
+    },
+    {
+      name: 'the same person signing in again moves nothing',
+      before: ['a1'],
+      steps: [['anna', 'claim'], ['edit', 'a2'], ['done']],
+      queue: ['a1', 'a2'],
+      held: {},
+    },
+  ])('$name', async ({ before, steps, queue: expectedQueue, held }) => {
+    const { db, write, queue } = await setup();
+    await claimUploadQueue(db, ANNA);
+    for (const entry of before) {
+      if (entry === '>olga') await claimUploadQueue(db, OLGA);
+      else await write(...entry.split(' '));
+    }
+    let finish = () => undefined as void;
+    const inFlight = () => void withUploadLock(db, () => new Promise<void>((resolve) => (finish = resolve)));
+    inFlight();
+    const claims: Promise<unknown>[] = [];
+    for (const step of steps) {
+      if (step[0] === 'edit') await write(step[1]);
+      else if (step[0] === 'done') {
+        finish();
+        await Promise.allSettled(claims);
+        inFlight();
+      } else {
+        if (step[1] === 'claim fails') db.failNext('DELETE FROM ps_crud');
+        const claim = claimUploadQueue(db, PEOPLE[step[0]]);
+        claims.push(step[1] === 'claim fails' ? expect(claim).rejects.toThrow('injected failure') : claim);
+        // The hand-over is marked at once, before the edits that follow.
+        await db.writeTransaction(async () => undefined);
+      }
+    }
+    finish();
+    await Promise.all(claims);
+    expect((await queue()).map(([id]) => id)).toEqual(expectedQueue);
+    const rows = await db.getAll<{ owner: string; data: string }>('SELECT owner_id AS owner, data FROM norvane_held_crud ORDER BY id');
+    const heldNow: Record<string, string[]> = {};
+    for (const row of rows) (heldNow[row.owner] ??= []).push(JSON.parse(row.data).id);
+    expect(heldNow).toEqual(held);
   });
 });

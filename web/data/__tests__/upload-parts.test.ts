@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { UploadOperation } from '../backend-api';
 import { refusalReason, refusalToastDescription, refusalToastTitle, titleOfRow } from '../refused-upload';
 import { createRefusalReporter, type RefusalToast } from '../upload-failure';
-import { classifyWriteAnswer, classifyWriteStatus, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';
+import { answeredElsewhere, classifyWriteAnswer, classifyWriteStatus, readAnswerStart, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';
 
 const op = (id: string, data: Record<string, unknown> | null = { name: id }): UploadOperation => ({ op: 'PUT', table: 'Company', id, data });
 
@@ -73,6 +73,86 @@ describe('classifyWriteAnswer', () => {
   it('cuts a long backend text', () => {
     const answer = classifyWriteAnswer(400, JSON.stringify({ ok: false, error: 'x'.repeat(2_000) }));
     expect(answer.verdict === 'refused' && answer.error.length).toBe(500);
+  });
+});
+
+describe('classifyWriteAnswer by where the answer came from and how many operations it was for', () => {
+  const writeUrl = 'http://backend.test/api/powersync/write';
+  const html413 = '<html><head><title>413 Request Entity Too Large</title></head><body>nginx</body></html>';
+  const json413 = '{"ok":false,"error":"Body too large","limit":8388608}';
+  it.each([
+    ['a 302 to a portal page answering 200', { redirected: true, url: 'http://backend.test/portal/sign-in?next=/api/powersync/write' }, 200, '', 3, 'unreached'],
+    ['a redirect to another host', { redirected: true, url: 'https://wifi.example/' }, 200, '', 1, 'unreached'],
+    ['a redirect to a page that fails', { redirected: true, url: 'http://backend.test/portal' }, 500, '', 1, 'unreached'],
+    ['a 307 to the write path', { redirected: true, url: 'https://backend.test/api/powersync/write' }, 200, '', 1, 'accepted'],
+    ['a 308 to the write path, then a 413 for several operations', { redirected: true, url: writeUrl }, 413, html413, 4, 'split'],
+    ['no redirect, a gateway\'s 200 page', { redirected: false, url: writeUrl }, 200, '', 2, 'accepted'],
+    ['an HTML 413 for several operations', { redirected: false, url: writeUrl }, 413, html413, 2, 'split'],
+    ['an empty 413 for several operations', { redirected: false, url: writeUrl }, 413, '', 10_000, 'split'],
+    ['the backend\'s 413 for several operations', { redirected: false, url: writeUrl }, 413, json413, 2, 'split'],
+    ['the backend\'s 413 for one operation', { redirected: false, url: writeUrl }, 413, json413, 1, 'refused'],
+    ['an HTML 413 for one operation', { redirected: false, url: writeUrl }, 413, html413, 1, 'retry'],
+    ['the backend\'s 400 for several operations', { redirected: false, url: writeUrl }, 400, '{"ok":false,"error":"bad row"}', 3, 'split'],
+    ['an HTML 400 for several operations', { redirected: false, url: writeUrl }, 400, '<html>Bad Request</html>', 3, 'retry'],
+  ])('%s is %s', (_name, response, status, body, ops, verdict) => {
+    const answer = classifyWriteAnswer(status, body, { ops, unreached: answeredElsewhere(response, writeUrl) });
+    expect(answer.verdict).toBe(verdict);
+  });
+});
+
+describe('readAnswerStart', () => {
+  const streamOf = (chunks: Uint8Array[], onPull: () => void = () => undefined) => {
+    let at = 0;
+    return new ReadableStream<Uint8Array>({
+      pull(controller) {
+        onPull();
+        if (at < chunks.length) controller.enqueue(chunks[at++]!);
+        else controller.close();
+      },
+    });
+  };
+
+  it('reads at most 64 KiB of an endless body and stops asking for more', async () => {
+    let pulls = 0;
+    let cancelled = false;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        pulls++;
+        controller.enqueue(new Uint8Array(10_000).fill(0x78));
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    const text = await readAnswerStart({ body: endless });
+    expect(text).toHaveLength(64 * 1024);
+    expect(pulls).toBeLessThanOrEqual(9);
+    expect(cancelled).toBe(true);
+  });
+
+  it('keeps the backend\'s longest refusal whole, in chunks and in Cyrillic', async () => {
+    const refusal = JSON.stringify({ ok: false, error: `ops[0]: ${'значение '.repeat(3_000)}` });
+    const bytes = new TextEncoder().encode(refusal);
+    expect(bytes.length).toBeLessThan(64 * 1024);
+    const chunks = Array.from({ length: Math.ceil(bytes.length / 999) }, (_, i) => bytes.subarray(i * 999, (i + 1) * 999));
+    const text = await readAnswerStart({ body: streamOf(chunks) });
+    expect(text).toBe(refusal);
+    expect(classifyWriteAnswer(400, text).verdict).toBe('refused');
+  });
+
+  it.each([
+    ['no body', null, ''],
+    ['a body cut off on the way', (() => {
+      let pulls = 0;
+      return new ReadableStream<Uint8Array>({
+        pull(controller) {
+          if (pulls++ === 0) controller.enqueue(new TextEncoder().encode('<html>'));
+          else controller.error(new TypeError('network error'));
+        },
+      });
+    })(), '<html>'],
+  ])('%s is judged by what arrived', async (_name, body, text) => {
+    expect(await readAnswerStart({ body })).toBe(text);
   });
 });
 

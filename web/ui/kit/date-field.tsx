@@ -1,11 +1,13 @@
-import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Popover as PopoverPrimitive } from 'radix-ui';
 import { DayPicker } from 'react-day-picker';
 import { ru } from 'react-day-picker/locale';
 import 'react-day-picker/style.css';
 import { CalendarDaysIcon } from 'lucide-react';
+import { CALENDAR_EDGE_PX, CALENDAR_GAP_PX, placeCalendar, type CalendarPlacement } from './calendar-placement';
 import { calendarDayOf, DATE_TEXT_PLACEHOLDER, formatDateText, parseDateText, valueOfCalendarDay } from './date-text';
 import { FieldError } from './field-error';
+import { useFieldValidity, type FieldProblem } from './form-validity';
 import { inputClasses } from './input';
 import { mergeClasses } from './merge-classes';
 
@@ -26,7 +28,8 @@ export type UiDateFieldProps = {
  * A date field: the text field takes and shows dd.mm.yyyy, the button beside it opens a month
  * calendar drawn by the page (the engine's own picker stays open after a click and ignores the
  * theme). Text that is no date is kept for the user to mend, marked with its message, and never
- * handed on as a value.
+ * handed on as a value; the form around the field learns of it, so a save is refused rather than
+ * writing the date the text replaced.
  */
 export function UiDateField({ id, value, onChange, disabled, autoFocus, className, 'aria-label': ariaLabel }: UiDateFieldProps) {
   const errorId = useId();
@@ -36,10 +39,10 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
   const [shownValue, setShownValue] = useState(value);
   const [error, setError] = useState<string | null>(null);
   const [open, setOpen] = useState(false);
-  const [side, setSide] = useState<'bottom' | 'top'>('bottom');
+  const [placement, setPlacement] = useState<CalendarPlacement | null>(null);
 
   const openCalendar = (next: boolean) => {
-    if (next) setSide(sideClearOfFooter(input.current));
+    if (next && input.current) setPlacement(placeCalendarOf(input.current));
     setOpen(next);
   };
 
@@ -95,6 +98,25 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
     setOpen(false);
   };
 
+  const textReading = parseDateText(text);
+  const problemMessage = textReading.ok ? null : textReading.message;
+  const problem = useMemo<FieldProblem | null>(
+    () =>
+      problemMessage === null
+        ? null
+        : {
+            get element() {
+              return input.current;
+            },
+            reveal: () => {
+              setError(problemMessage);
+              input.current?.focus();
+            },
+          },
+    [problemMessage],
+  );
+  useFieldValidity(problem);
+
   const selected = calendarDayOf(value);
 
   return (
@@ -140,10 +162,10 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
         <PopoverPrimitive.Portal>
           <PopoverPrimitive.Content
             data-slot="date-calendar"
-            side={side}
+            side={placement?.side ?? 'bottom'}
             align="start"
-            sideOffset={4}
-            collisionPadding={8}
+            sideOffset={CALENDAR_GAP_PX}
+            collisionPadding={placement?.padding ?? CALENDAR_EDGE_PX}
             onOpenAutoFocus={(event) => {
               // The focus goes to the chosen day, else today, else the month's first day. Only now: the
               // dialog around the field gives up its hold on the focus once the calendar is open.
@@ -180,25 +202,37 @@ export function UiDateField({ id, value, onChange, disabled, autoFocus, classNam
           </PopoverPrimitive.Content>
         </PopoverPrimitive.Portal>
       </PopoverPrimitive.Root>
-      {error !== null && (
-        <FieldError id={errorId} data-slot="date-field-error">
-          {error}
-        </FieldError>
-      )}
+      {/* The message's line is kept while there is none, so showing it on leaving the field never
+          moves the buttons below under the pointer. */}
+      <div data-slot="date-field-message" className="min-h-4">
+        {error !== null && (
+          <FieldError id={errorId} data-slot="date-field-error">
+            {error}
+          </FieldError>
+        )}
+      </div>
     </div>
   );
 }
 
-// About the calendar's height with six weeks shown.
-const CALENDAR_HEIGHT = 330;
+// A little over the calendar's size with six weeks shown (the tallest month) as the theme draws it.
+const CALENDAR_SIZE = { width: 242, height: 290 };
 
 /**
- * The calendar opens below the field unless it would lie over its dialog's footer there: a click
- * meant for "Сохранить" must never pick a day.
+ * Where the calendar of this field opens, clear of its dialog's footer and inside the window; the
+ * dialog is scrolled first where the field has no room for a whole month on either side.
  */
-function sideClearOfFooter(field: HTMLElement | null): 'bottom' | 'top' {
-  const footer = field?.closest('[role="dialog"]')?.querySelector('[data-slot="dialog-footer"]');
-  if (!field || !footer) return 'bottom';
-  const calendarBottom = field.getBoundingClientRect().bottom + 4 + CALENDAR_HEIGHT;
-  return calendarBottom > footer.getBoundingClientRect().top ? 'top' : 'bottom';
+function placeCalendarOf(field: HTMLElement): CalendarPlacement {
+  const dialog = field.closest<HTMLElement>('[role="dialog"]');
+  const footer = dialog?.querySelector('[data-slot="dialog-footer"]');
+  const scrolls = dialog && dialog.scrollHeight > dialog.clientHeight;
+  const placement = placeCalendar({
+    field: field.getBoundingClientRect(),
+    window: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
+    footerTop: footer ? footer.getBoundingClientRect().top : null,
+    scroller: scrolls ? { top: dialog.getBoundingClientRect().top, scrollTop: dialog.scrollTop, maxScrollTop: dialog.scrollHeight - dialog.clientHeight } : null,
+    calendar: CALENDAR_SIZE,
+  });
+  if (placement.scrollBy !== 0 && dialog) dialog.scrollTop += placement.scrollBy;
+  return placement;
 }

@@ -61,6 +61,8 @@ export function UiDialogContent({ className, children, ...props }: UiDialogConte
         data-slot="dialog-content"
         className={mergeClasses(
           'fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100%-2rem)] grid-cols-[minmax(0,1fr)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border border-border/60 bg-background/95 p-6 shadow-lg backdrop-blur-xl outline-none',
+          // The footer brings its own bottom padding, and a field focused by the keyboard scrolls clear of it.
+          'has-[[data-slot=dialog-footer]]:pb-0 has-[[data-slot=dialog-footer]]:scroll-pb-20',
           className,
         )}
         {...props}
@@ -88,11 +90,18 @@ export function UiDialogHeader({ className, ...props }: ComponentProps<'div'>) {
   );
 }
 
+/**
+ * The dialog's buttons: they stick to the bottom of the panel's visible area while a long form
+ * scrolls under them, so "Отмена" and the save button never leave the window.
+ */
 export function UiDialogFooter({ className, ...props }: ComponentProps<'div'>) {
   return (
     <div
       data-slot="dialog-footer"
-      className={mergeClasses('flex flex-col-reverse gap-2 sm:flex-row sm:justify-end', className)}
+      className={mergeClasses(
+        'sticky bottom-0 z-10 -mt-4 flex flex-col-reverse gap-2 dialog-footer-surface pt-4 pb-6 sm:flex-row sm:justify-end',
+        className,
+      )}
       {...props}
     />
   );

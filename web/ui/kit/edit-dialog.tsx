@@ -2,10 +2,14 @@ import type { ReactNode } from 'react';
 import { UiButton } from './button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from './dialog';
 import { EditFormLoading } from './edit-form-loading';
+import { FormValidityScope, useFormValidity } from './form-validity';
 import { mergeClasses } from './merge-classes';
 import { submitOnCtrlEnter } from './submit-on-ctrl-enter';
 import type { EditForm } from './use-edit-form';
 import { withToast, type WithToastOptions } from './with-toast';
+
+// One column as wide as the panel: no field's content widens the form past it.
+const FIELDS_GRID = 'grid grid-cols-[minmax(0,1fr)] gap-3';
 
 /** A save a dialog asks for: its write, and the texts that report it. */
 export type EditSave = WithToastOptions & { write: () => Promise<unknown> };
@@ -25,7 +29,7 @@ export type EditDialogProps = {
   vanishedNotice: string;
   /** The dialog's form: while it loads, its row is gone or a save runs, nothing is saved. */
   edit: Pick<EditForm<unknown, unknown>, 'loading' | 'vanished' | 'saving' | 'runSave'>;
-  /** Placeholder rows while the record's row is on its way. */
+  /** Placeholder rows while the record's row is on its way, where the form cannot be measured. */
   loadingRows: number;
   /** The dialog's own condition for saving, such as a required field filled. */
   canSave?: boolean;
@@ -67,10 +71,14 @@ export function EditDialog({
 }: EditDialogProps) {
   const { loading, vanished, saving, runSave } = edit;
   const saveAllowed = canSave && !saving && !loading && !vanished;
+  const { validity, refuseInvalid } = useFormValidity();
 
   const handleSave = () =>
     runSave(async () => {
       if (!saveAllowed) return;
+      // A field whose text does not read still holds the value that text replaced: writing it would
+      // report a save of something the user did not ask for.
+      if (refuseInvalid()) return;
       const save = onSave();
       if (save === null) return;
       const { write, ...texts } = save;
@@ -92,10 +100,12 @@ export function EditDialog({
           </UiDialogDescription>
         </UiDialogHeader>
         {loading ? (
-          <EditFormLoading rows={loadingRows} />
-        ) : (
-          <div data-slot="edit-dialog-fields" className={mergeClasses('grid gap-3', fieldsClassName)}>
+          <EditFormLoading rows={loadingRows} className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
             {children}
+          </EditFormLoading>
+        ) : (
+          <div data-slot="edit-dialog-fields" className={mergeClasses(FIELDS_GRID, fieldsClassName)}>
+            <FormValidityScope validity={validity}>{children}</FormValidityScope>
           </div>
         )}
         <UiDialogFooter>

@@ -10,7 +10,8 @@ export type FormFieldProps = Omit<ComponentProps<'div'>, 'children'> & {
 
 export function FormField({ label, htmlFor, children, className, ...props }: FormFieldProps) {
   return (
-    <div data-slot="form-field" className={mergeClasses('grid gap-1.5', className)} {...props}>
+    // One column as wide as the field: a long chosen name never widens the form past its dialog.
+    <div data-slot="form-field" className={mergeClasses('grid grid-cols-[minmax(0,1fr)] gap-1.5', className)} {...props}>
       <UiLabel htmlFor={htmlFor}>{label}</UiLabel>
       {children}
     </div>

@@ -46,8 +46,8 @@ export {
   UiSelectTrigger,
   UiSelectValue,
 } from './select';
-export { NOTHING_FOUND_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
-export { nameOrEmpty, nameOrUntitled, namedOptions, pickerOptions, type RecordOption } from './record-options';
+export { NOTHING_FOUND_TEXT, OPTIONS_LOADING_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
+export { nameOrEmpty, nameOrUntitled, namedOptions, type RecordOption } from './record-options';
 export { RecordSelect, type RecordSelectProps } from './record-select';
 export { EditDialog, type EditDialogProps } from './edit-dialog';
 export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';

@@ -1,14 +1,7 @@
 // The choices of a record picker: fixed entries ("— без компании —", "Все проекты"…), then the
-// records, then a stored value that no longer names a record, so an edit never drops it unseen.
+// records. A stored value that names no record is offered by neither: the picker keeps it unshown.
 
 export type RecordOption = { value: string; label: string };
-
-/** Every choice the picker offers for `value`: the fixed ones, the records, and `value` itself when neither holds it. */
-export function pickerOptions(fixed: readonly RecordOption[], records: readonly RecordOption[], value: string): RecordOption[] {
-  const all = fixed.length === 0 ? records.slice() : [...fixed, ...records];
-  if (value !== '' && !all.some((option) => option.value === value)) all.push({ value, label: value });
-  return all;
-}
 
 /**
  * The text a label is compared in: lower case, Cyrillic included, so "ромашка" finds "РОМАШКА".
@@ -32,12 +25,11 @@ export function choicePosition(fixed: readonly RecordOption[], records: readonly
   return inRecords < 0 ? -1 : fixed.length + inRecords;
 }
 
-/** The fixed choices, the records, then `kept` (a stored value that names no record) when there is one. */
-export function choiceList(fixed: readonly RecordOption[], records: readonly RecordOption[], kept: RecordOption | null): ChoiceList {
-  const recordsEnd = fixed.length + records.length;
+/** The fixed choices, then the records. */
+export function choiceList(fixed: readonly RecordOption[], records: readonly RecordOption[]): ChoiceList {
   return {
-    count: recordsEnd + (kept === null ? 0 : 1),
-    at: (index) => (index < fixed.length ? fixed[index] : index < recordsEnd ? records[index - fixed.length] : (kept as RecordOption)),
+    count: fixed.length + records.length,
+    at: (index) => (index < fixed.length ? fixed[index] : records[index - fixed.length]),
   };
 }
 
@@ -54,19 +46,13 @@ function foldedLabels(records: readonly RecordOption[]): readonly string[] {
   return folded;
 }
 
-/** The choices of `choiceList(fixed, records, kept)` whose label holds the typed text, in their order. */
-export function matchingChoices(
-  fixed: readonly RecordOption[],
-  records: readonly RecordOption[],
-  kept: RecordOption | null,
-  query: string,
-): RecordOption[] {
+/** The choices of `choiceList(fixed, records)` whose label holds the typed text, in their order. */
+export function matchingChoices(fixed: readonly RecordOption[], records: readonly RecordOption[], query: string): RecordOption[] {
   const needle = searchFold(query.trim());
   const holds = (option: RecordOption) => searchFold(option.label).includes(needle);
   const found = fixed.filter(holds);
   const folded = foldedLabels(records);
   for (let index = 0; index < records.length; index += 1) if (folded[index].includes(needle)) found.push(records[index]);
-  if (kept !== null && holds(kept)) found.push(kept);
   return found;
 }
 

@@ -15,13 +15,18 @@ export type UiRecordPickerProps = {
   fixedOptions?: readonly RecordOption[];
   /** Shown while the value is empty. */
   placeholder?: string;
+  /** The records' query has not answered yet: a value not among the fixed choices shows a loading text. */
+  loading?: boolean;
   disabled?: boolean;
   id?: string;
   'aria-label'?: string;
   className?: string;
+  /** Classes of the popup (its width, where the labels are longer than the trigger is wide). */
+  popupClassName?: string;
 };
 
 export const NOTHING_FOUND_TEXT = 'Ничего не найдено';
+export const OPTIONS_LOADING_TEXT = 'Загрузка…';
 
 const NO_FIXED: readonly RecordOption[] = [];
 // Rows are one line of fixed height, so the list can place any row without measuring it.
@@ -47,10 +52,12 @@ export function UiRecordPicker({
   options,
   fixedOptions = NO_FIXED,
   placeholder,
+  loading = false,
   disabled,
   id,
   'aria-label': ariaLabel,
   className,
+  popupClassName,
 }: UiRecordPickerProps) {
   const listId = useId();
   const [open, setOpen] = useState(false);
@@ -70,18 +77,19 @@ export function UiRecordPicker({
   const followHighlight = useRef(false);
 
   // The one pass over the records per value and query result; opening, keys and scrolling read by position.
-  const position = useMemo(() => choicePosition(fixedOptions, options, value), [fixedOptions, options, value]);
-  const kept = useMemo(() => (position < 0 && value !== '' ? { value, label: value } : null), [position, value]);
-  const all = useMemo(() => choiceList(fixedOptions, options, kept), [fixedOptions, options, kept]);
-  const chosenAt = position >= 0 ? position : kept === null ? -1 : all.count - 1;
+  const chosenAt = useMemo(() => choicePosition(fixedOptions, options, value), [fixedOptions, options, value]);
+  const all = useMemo(() => choiceList(fixedOptions, options), [fixedOptions, options]);
   const shownLabel = chosenAt >= 0 ? all.at(chosenAt).label : null;
+  // A stored id that names no row shows an empty trigger and stays the value: never the raw id, and
+  // while the rows are on their way never the none choice either, which would say the record has none.
+  const triggerText = shownLabel ?? (value === '' ? placeholder : loading ? OPTIONS_LOADING_TEXT : null);
 
   const searching = query.trim() !== '';
   const shown = useMemo<ChoiceList>(() => {
     if (!open || !searching) return all;
-    const found = matchingChoices(fixedOptions, options, kept, query);
+    const found = matchingChoices(fixedOptions, options, query);
     return { count: found.length, at: (index) => found[index] };
-  }, [open, searching, all, fixedOptions, options, kept, query]);
+  }, [open, searching, all, fixedOptions, options, query]);
 
   const highlightIndex = useMemo(() => (highlight === null ? -1 : positionOf(shown, highlight.value, highlight.at)), [shown, highlight]);
   const activeIndex = highlightIndex >= 0 ? highlightIndex : shown.count > 0 ? 0 : -1;
@@ -221,7 +229,7 @@ export function UiRecordPicker({
           )}
         >
           <span data-slot="record-picker-value" className="line-clamp-1 text-left">
-            {shownLabel ?? placeholder}
+            {triggerText}
           </span>
           <ChevronDownIcon className="size-4 shrink-0 opacity-50" aria-hidden="true" />
         </button>
@@ -240,7 +248,10 @@ export function UiRecordPicker({
             field?.focus();
             field?.setSelectionRange(field.value.length, field.value.length);
           }}
-          className="z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground"
+          className={mergeClasses(
+            'z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground',
+            popupClassName,
+          )}
         >
           <SearchInput
             ref={input}

@@ -12,6 +12,8 @@ export type RecordSelectProps<Row extends { id: string }> = {
   placeholder?: string;
   /** The rows of the table's live query. */
   rows: readonly Row[];
+  /** The rows' query has not answered yet. */
+  loading?: boolean;
   /** A row's text. Define it once outside the component, so the choices are built once per result. */
   rowLabel: (row: Row) => string;
   value: string;
@@ -20,13 +22,14 @@ export type RecordSelectProps<Row extends { id: string }> = {
 
 /**
  * A labelled choice of one row of a table, in the record picker: the none choice first, then the
- * rows; a stored id that names no row stays offered, so a save never drops it unseen.
+ * rows; a stored id that names no row shows an empty choice and stays the value, so a save keeps it.
  */
 export function RecordSelect<Row extends { id: string }>({
   label,
   noneLabel,
   placeholder,
   rows,
+  loading,
   rowLabel,
   value,
   onValueChange,
@@ -41,6 +44,7 @@ export function RecordSelect<Row extends { id: string }>({
       <UiRecordPicker
         aria-label={label}
         placeholder={placeholder}
+        loading={loading}
         value={value}
         fixedOptions={fixedOptions}
         options={options}

@@ -3,6 +3,9 @@
 // there it shows no values, not even the previous record's; a row gone says so; one save at a time;
 // a save writes only what the user changed against the values the form was filled with, and
 // always ends with its success text (the write still stamps the row's time where it has one).
+// When the filled form does not read back (a synced row with a blank required field), its values
+// cannot be compared: the form's fields are, one by one, and a value is written only when a field it
+// is read from was changed.
 import { useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { toastError } from './toast';
 import { SAVE_FAILED_MESSAGE } from './with-toast';
@@ -18,6 +21,23 @@ export function changedFields<Fields extends object>(filled: Fields | null, curr
   const changed: Partial<Fields> = {};
   for (const key of Object.keys(current) as (keyof Fields)[]) {
     if (filled === null || !sameValue(filled[key], current[key])) changed[key] = current[key];
+  }
+  return changed;
+}
+
+/** For each stored value, the form fields it is read from. */
+export type FieldSources<Form, Values> = { readonly [Key in keyof Values]-?: readonly (keyof Form)[] };
+
+/** The entries of `values` read from a form field that differs between `filled` and `form`. */
+export function changedBySource<Form extends object, Values extends object>(
+  filled: Form,
+  form: Form,
+  values: Values,
+  sources: FieldSources<Form, Values>,
+): Partial<Values> {
+  const changed: Partial<Values> = {};
+  for (const key of Object.keys(values) as (keyof Values)[]) {
+    if (sources[key].some((field) => !sameValue(filled[field], form[field]))) changed[key] = values[key];
   }
   return changed;
 }
@@ -72,15 +92,18 @@ export type EditForm<Row, Form> = {
   saving: boolean;
   /** Runs one save at a time; a second trigger while one runs (double click, Ctrl+Enter) is ignored. */
   runSave: (save: () => Promise<void>) => Promise<void>;
-  /** The stored values the user changed: `read` gives the values of a form (null when they do not read). */
-  changes: <Values extends object>(read: FormReader<Form, Values>, values: Values) => Partial<Values>;
+  /**
+   * The stored values the user changed: `read` gives the values of a form (null when they do not
+   * read); `sources` tells them by the form's fields where the filled form does not read.
+   */
+  changes: <Values extends object>(read: FormReader<Form, Values>, values: Values, sources: FieldSources<Form, Values>) => Partial<Values>;
   /** The form read by `check`; null, once its message is shown, when it does not read. */
-  checked: <Values extends object>(check: FormCheck<Form, Values>) => CheckedForm<Values> | null;
+  checked: <Values extends object>(check: FormCheck<Form, Values>, sources: FieldSources<Form, Values>) => CheckedForm<Values> | null;
 };
 
 type FillState<Row, Form> = { key: string; open: boolean; filled: Form | null; filledRow: Row | null; form: Form };
 
-export function useEditForm<Row extends { id: string }, Form>(options: UseEditFormOptions<Row, Form>): EditForm<Row, Form> {
+export function useEditForm<Row extends { id: string }, Form extends object>(options: UseEditFormOptions<Row, Form>): EditForm<Row, Form> {
   const { recordId, open, fromRow, empty } = options;
   const editing = recordId !== null;
   // A row of another id is an earlier query's result, not this record's.
@@ -107,8 +130,12 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
   const vanished = editing && open && !rowLoading && row === null;
   const loading = editing && open && current.filled === null && !vanished;
 
-  const changes = <Values extends object>(read: FormReader<Form, Values>, values: Values): Partial<Values> =>
-    changedFields(current.filled === null ? null : read(current.filled, current.filled), values);
+  const changes = <Values extends object>(read: FormReader<Form, Values>, values: Values, sources: FieldSources<Form, Values>): Partial<Values> => {
+    const filled = current.filled;
+    if (filled === null) return changedFields(null, values);
+    const filledValues = read(filled, filled);
+    return filledValues === null ? changedBySource(filled, current.form, values, sources) : changedFields(filledValues, values);
+  };
 
   const setForm: Dispatch<SetStateAction<Form>> = (change) =>
     setState((previous) => ({ ...previous, form: typeof change === 'function' ? (change as (form: Form) => Form)(previous.form) : change }));
@@ -138,13 +165,13 @@ export function useEditForm<Row extends { id: string }, Form>(options: UseEditFo
       }
     },
     changes,
-    checked: (check) => {
+    checked: (check, sources) => {
       const result = check(current.form, current.filled);
       if (!result.ok) {
         toastError(result.message);
         return null;
       }
-      return { values: result.values, changed: changes(okValues(check), result.values) };
+      return { values: result.values, changed: changes(okValues(check), result.values, sources) };
     },
   };
 }

@@ -111,7 +111,8 @@ export function QuickCreateDialog({ mode, onClose, onGoto }: QuickCreateDialogPr
               onChange={(event) => setSecond(event.target.value)}
             />
           )}
-          <UiDialogFooter>
+          {/* The form's gap is narrower than the panel's, which the footer's own top edge covers. */}
+          <UiDialogFooter className="-mt-3 pt-3">
             <UiDialogClose asChild>
               <UiButton type="button" variant="outline">
                 Отмена

@@ -197,6 +197,35 @@ describe('UiDateField', () => {
     expect(document.activeElement).toBe(field());
   });
 
+  const marked = () => [...(calendar()?.querySelectorAll<HTMLElement>('td[data-focused]') ?? [])].map((cell) => cell.dataset.day);
+
+  it.each([
+    { keys: [], day: '2026-12-29' },
+    { keys: ['ArrowRight'], day: '2026-12-30' },
+    { keys: ['ArrowRight', 'ArrowDown'], day: '2027-01-06' },
+    { keys: ['ArrowLeft', 'ArrowUp'], day: '2026-12-21' },
+    { keys: ['Home'], day: '2026-12-28' },
+    { keys: ['End'], day: '2027-01-03' },
+    { keys: ['PageUp'], day: '2026-11-29' },
+    // The month turns twice and the marked day follows.
+    { keys: ['PageDown', 'PageUp', 'ArrowRight'], day: '2026-12-30' },
+  ])('marks the day the keys $keys reach, and that day is the one taken', ({ keys, day }) => {
+    const { changes } = show('2026-12-29');
+    act(() => field().focus());
+    key(field(), 'ArrowDown');
+    for (const name of keys) {
+      key(document.activeElement!, name);
+      // One day is marked at every step, the one holding the focus.
+      expect(marked()).toEqual([document.activeElement?.closest('td')?.dataset.day]);
+    }
+    expect(marked()).toEqual([day]);
+    // Enter on a focused day presses it, as on any button.
+    click(document.activeElement);
+    expect(stored()).toBe(day);
+    expect(changes).toEqual(day === '2026-12-29' ? [] : [day]);
+    expect(calendar()).toBeNull();
+  });
+
   it('clears to the empty value', () => {
     const { changes } = show('2026-12-29');
     typeInto(field(), '');

@@ -9,6 +9,7 @@ vi.mock('../toast', () => toasts);
 
 const { EditDialog } = await import('../edit-dialog');
 const { UiInput } = await import('../input');
+const { UiDateField } = await import('../date-field');
 const { useEditForm } = await import('../use-edit-form');
 const { ROW_GONE } = await import('../../../shared/row-gone');
 
@@ -156,17 +157,115 @@ describe('EditDialog', () => {
     await settle();
     expect(write).toHaveBeenCalledTimes(1);
   });
+  it('draws its loading placeholders at the height of the form they stand for, then the form', () => {
+    // Only the unfilled form, drawn to be measured, has a height here: jsdom lays nothing out.
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.querySelector('#record-name') ? 300 : 0;
+    });
+    const write = vi.fn();
+    show({ row: null, isLoading: true, write });
+    const loading = document.querySelector<HTMLElement>('[data-slot="edit-form-loading"]');
+    expect(loading?.style.height).toBe('300px');
+    // 36 px bars 12 px apart: six fill 300 px.
+    expect(loading?.querySelectorAll('[data-slot="skeleton"]').length).toBe(6);
+    expect(nameField()).toBeNull();
+    view!.rerender(<Harness row={{ id: 'r1', name: 'Ромашка' }} isLoading={false} write={write} />);
+    expect(document.querySelector('[data-slot="edit-form-loading"]')).toBeNull();
+    expect(nameField()?.value).toBe('Ромашка');
+  });
+});
+
+describe('EditDialog with a date field', () => {
+  type DatedRow = { id: string; due: string };
+  const saved = vi.fn();
+
+  function Dated({ due }: { due: string }) {
+    const edit = useEditForm<DatedRow, { due: string }>({
+      recordId: 'r1',
+      open: true,
+      row: { id: 'r1', due },
+      isLoading: false,
+      fromRow: (stored) => ({ due: stored.due }),
+      empty: () => ({ due: '' }),
+    });
+    return (
+      <EditDialog
+        open
+        onOpenChange={onOpenChange}
+        slot="record-dialog"
+        title="Запись"
+        description="Поля записи"
+        vanishedNotice={VANISHED}
+        edit={edit}
+        loadingRows={1}
+        onSave={() => ({ write: () => Promise.resolve(saved(edit.form.due)), success: 'Запись обновлена' })}
+      >
+        <UiDateField id="record-due" value={edit.form.due} onChange={(value) => edit.set({ due: value })} />
+        <UiInput id="record-name" />
+      </EditDialog>
+    );
+  }
+
+  const dueField = () => document.getElementById('record-due') as HTMLInputElement;
+  const message = () => document.querySelector('[data-slot="date-field-error"]')?.textContent ?? null;
+
+  it.each([
+    { case: 'typed over with a date that does not exist', steps: ['31.02.2026'], shown: 'Такой даты нет' },
+    { case: 'emptied, then mistyped', steps: ['', '12.13.2026'], shown: 'Такой даты нет' },
+    { case: 'half a date', steps: ['15.03.20'], shown: 'Введите дату в виде дд.мм.гггг' },
+    { case: 'no date at all', steps: ['', 'abc'], shown: 'Введите дату в виде дд.мм.гггг' },
+  ])('refuses a save $case, by the button and by Ctrl+Enter, with the field’s message', async ({ steps, shown }) => {
+    view = render(<Dated due="2026-03-01" />);
+    for (const step of steps) typeInto(dueField(), step);
+    ctrlEnter();
+    await settle();
+    expect(message()).toBe(shown);
+    expect(document.activeElement).toBe(dueField());
+    click(saveButton());
+    await settle();
+    expect(saved).not.toHaveBeenCalled();
+    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(dueField().value).toBe(steps.at(-1));
+    expect(saveButton()?.disabled).toBe(false);
+  });
+
+  it.each([
+    ['a date typed over the stored one', '17.04.2026', '2026-04-17'],
+    ['the field emptied, which is no date', '', ''],
+  ])('saves %s at once, without leaving the field', async (_case, typed, stored) => {
+    view = render(<Dated due="2026-03-01" />);
+    typeInto(dueField(), typed);
+    ctrlEnter();
+    await settle();
+    expect(saved).toHaveBeenCalledWith(stored);
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Запись обновлена');
+    expect(onOpenChange).toHaveBeenCalledWith(false);
+  });
+
+  it('saves again once the text is a date again', async () => {
+    view = render(<Dated due="2026-03-01" />);
+    typeInto(dueField(), '31.02.2026');
+    click(saveButton());
+    await settle();
+    typeInto(dueField(), '28.02.2026');
+    click(saveButton());
+    await settle();
+    expect(saved.mock.calls).toEqual([['2026-02-28']]);
+  });
 });
 
 describe('useEditForm checked', () => {
   type Values = { name: string; phone: string };
   const check = (form: Values) => (form.name.trim() === '' ? { ok: false as const, message: 'Введите название' } : { ok: true as const, values: form });
 
-  function Probe({ onEdit }: { onEdit: (edit: EditForm<Row & Values, Values>) => void }) {
+  const STORED = { id: 'r1', name: 'Ромашка', phone: '1' };
+
+  function Probe({ onEdit, row = STORED }: { onEdit: (edit: EditForm<Row & Values, Values>) => void; row?: Row & Values }) {
     const edit = useEditForm<Row & Values, Values>({
       recordId: 'r1',
       open: true,
-      row: { id: 'r1', name: 'Ромашка', phone: '1' },
+      row,
       isLoading: false,
       fromRow: (stored) => ({ name: stored.name, phone: stored.phone }),
       empty: () => ({ name: '', phone: '' }),
@@ -179,10 +278,19 @@ describe('useEditForm checked', () => {
     let edit: EditForm<Row & Values, Values> | null = null;
     view = render(<Probe onEdit={(current) => (edit = current)} />);
     act(() => edit!.set({ phone: '2' }));
-    expect(edit!.checked(check)).toEqual({ values: { name: 'Ромашка', phone: '2' }, changed: { phone: '2' } });
+    expect(edit!.checked(check, { name: ['name'], phone: ['phone'] })).toEqual({ values: { name: 'Ромашка', phone: '2' }, changed: { phone: '2' } });
     expect(toasts.toastError).not.toHaveBeenCalled();
     act(() => edit!.set({ name: ' ' }));
-    expect(edit!.checked(check)).toBeNull();
+    expect(edit!.checked(check, { name: ['name'], phone: ['phone'] })).toBeNull();
     expect(toasts.toastError).toHaveBeenCalledWith('Введите название');
+  });
+
+  it('compares field by field when the row it was filled from does not read back', () => {
+    let edit: EditForm<Row & Values, Values> | null = null;
+    // Synced with a blank required name: the filled form fails the dialog's own check.
+    const blank = { ...STORED, name: '' };
+    view = render(<Probe row={blank} onEdit={(current) => (edit = current)} />);
+    act(() => edit!.set({ name: 'Ромашка' }));
+    expect(edit!.checked(check, { name: ['name'], phone: ['phone'] })).toEqual({ values: { name: 'Ромашка', phone: '1' }, changed: { name: 'Ромашка' } });
   });
 });

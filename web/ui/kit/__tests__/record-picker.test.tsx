@@ -83,18 +83,31 @@ describe('UiRecordPicker', () => {
     expect(isOpen()).toBe(false);
   });
 
-  it('keeps a stored id that names no record: shown on the trigger, offered last and chosen', () => {
+  it.each<[string, string, boolean, string]>([
+    ['a known id, also while the rows load again', 'c2', true, 'Берёзка'],
+    ['the none choice of a stored NULL, known before the rows', NONE_VALUE, true, '— без компании —'],
+    ['an id while the rows are on their way: neither the raw id nor the none label', 'c9-gone', true, 'Загрузка…'],
+    ['an id that names no row: an empty choice', 'c9-gone', false, ''],
+    ['no value: the placeholder', '', false, 'Выберите компанию'],
+  ])('the trigger of %s', (_case, value, loading, shown) => {
+    view = render(
+      <UiRecordPicker aria-label="Компания" placeholder="Выберите компанию" value={value} loading={loading} options={COMPANIES} fixedOptions={NO_COMPANY} onValueChange={vi.fn()} />,
+    );
+    expect(trigger().textContent).toBe(shown);
+  });
+
+  it('keeps a stored id that names no row: offered nowhere, never given back unchosen', () => {
     const onChange = show('gone-id');
-    expect(trigger().textContent).toBe('gone-id');
+    expect(trigger().textContent).toBe('');
     click(trigger());
-    expect(optionTexts().at(-1)).toBe('gone-id');
-    const selected = document.querySelectorAll('[role="option"][aria-selected="true"]');
-    expect([...selected].map((option) => option.textContent)).toEqual(['gone-id']);
+    expect(optionTexts()).toEqual(['— без компании —', 'ООО Ромашка', 'Берёзка', 'РОМАШКА-2', 'Alpha Trade']);
+    expect(document.querySelectorAll('[role="option"][aria-selected="true"]')).toHaveLength(0);
     typeInto(field(), 'GONE');
-    expect(optionTexts()).toEqual(['gone-id']);
+    expect(optionTexts()).toEqual([]);
     press(field(), 'Escape');
     expect(isOpen()).toBe(false);
     expect(onChange).not.toHaveBeenCalled();
+    expect(trigger().textContent).toBe('');
   });
 
   it('searches and highlights the rows it has now when they change while it is open', () => {

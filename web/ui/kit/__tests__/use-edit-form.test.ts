@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changedFields, okValues } from '../use-edit-form';
+import { changedBySource, changedFields, okValues } from '../use-edit-form';
 
 describe('changedFields', () => {
   type Fields = { name: string | null; phone: string | null; budget: number | null; assignees: string[] };
@@ -31,5 +31,33 @@ describe('okValues', () => {
     expect(read('Ромашка', null)).toEqual({ name: 'Ромашка', asFilled: false });
     expect(read('Ромашка', 'Ромашка')).toEqual({ name: 'Ромашка', asFilled: true });
     expect(read('', null)).toBeNull();
+  });
+});
+
+describe('changedBySource', () => {
+  type Form = { name: string; due: string; budget: string; tags: string[] };
+  type Values = { title: string; dueDate: string | null; budget: number; tagList: string; summary: string };
+  const SOURCES = { title: ['name'], dueDate: ['due'], budget: ['budget'], tagList: ['tags'], summary: ['name', 'budget'] } as const;
+  // Filled from a row whose required name is blank: that form reads back as nothing to compare with.
+  const filled: Form = { name: '', due: '2026-03-01', budget: '10', tags: ['a'] };
+  const valuesOf = (form: Form): Values => ({
+    title: form.name.trim(),
+    dueDate: form.due === '' ? null : form.due,
+    budget: Number(form.budget),
+    tagList: form.tags.join(','),
+    summary: `${form.name}:${form.budget}`,
+  });
+
+  it.each<[string, Partial<Form>, Partial<Values>]>([
+    ['only the blank name mended', { name: 'Сайт' }, { title: 'Сайт', summary: 'Сайт:10' }],
+    ['a field typed back to what it was filled with', { name: 'Сайт', due: '2026-03-01' }, { title: 'Сайт', summary: 'Сайт:10' }],
+    ['a date cleared', { name: 'Сайт', due: '' }, { title: 'Сайт', dueDate: null, summary: 'Сайт:10' }],
+    ['a value read from two fields, one of them changed', { budget: '20' }, { budget: 20, summary: ':20' }],
+    ['the same list again', { tags: ['a'] }, {}],
+    ['a list changed', { tags: ['a', 'b'] }, { tagList: 'a,b' }],
+    ['nothing', {}, {}],
+  ])('%s', (_case, change, changed) => {
+    const form = { ...filled, ...change };
+    expect(changedBySource(filled, form, valuesOf(form), SOURCES)).toEqual(changed);
   });
 });

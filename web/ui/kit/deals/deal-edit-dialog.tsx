@@ -4,9 +4,9 @@ import { useCustomFieldDefs } from '../../../data/deal-fields';
 import { getUser } from '../../../data/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';
-import { changedFields, useEditForm } from '../use-edit-form';
+import { changedBySource, changedFields, useEditForm } from '../use-edit-form';
 import { CustomFieldInputs } from './custom-field-inputs';
-import { customFieldChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
+import { DEAL_FORM_SOURCES, customFieldChanges, customInputChanges, dealFormFields, dealFormFromRow, newDealForm } from './deal-edit-form';
 import { DealEditFields } from './deal-edit-fields';
 
 export type DealEditDialogProps = {
@@ -27,9 +27,9 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   const editing = !!dealId;
   const { deal, isLoading } = useDealEditRow(dealId);
   const { pipeline } = useDefaultPipeline();
-  const { stages } = useBoardStages();
-  const { companies } = useCompanyOptions();
-  const { contacts } = useContactOptions();
+  const { stages, isLoading: stagesLoading } = useBoardStages();
+  const { companies, isLoading: companiesLoading } = useCompanyOptions();
+  const { contacts, isLoading: contactsLoading } = useContactOptions();
   const { definitions, isLoading: definitionsLoading } = useCustomFieldDefs();
   const edit = useEditForm({
     recordId: dealId || null,
@@ -54,10 +54,20 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
     }
     const now = new Date().toISOString();
     if (dealId) {
-      const filledRead = edit.filled === null ? null : dealFormFields(edit.filled, definitions, edit.filled);
+      const filled = edit.filled;
+      const filledRead = filled === null ? null : dealFormFields(filled, definitions, filled);
       const filledFields = filledRead?.ok ? filledRead.fields : null;
-      const { customFields, ...patch } = changedFields(filledFields, result.fields);
-      const custom = customFields === undefined ? {} : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
+      // A filled form that does not read back (a synced deal without a title) is compared input by input.
+      const byInput = filled !== null && filledFields === null;
+      const { customFields, ...patch } = byInput
+        ? changedBySource(filled, form, result.fields, DEAL_FORM_SOURCES)
+        : changedFields(filledFields, result.fields);
+      const custom =
+        customFields === undefined
+          ? {}
+          : byInput
+            ? customInputChanges(filled.custom, form.custom, customFields, definitions)
+            : customFieldChanges(filledFields?.customFields ?? null, customFields, definitions);
       return {
         write: () => updateDealFields(db, dealId, patch, now, { definitions, values: custom }),
         success: 'Сделка обновлена',
@@ -103,7 +113,14 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
       // The deal's fields and its custom fields keep the panel's own gap between them.
       fieldsClassName="gap-4"
     >
-      <DealEditFields form={form} onChange={set} stages={editing ? null : stages} companies={companies} contacts={contacts} />
+      <DealEditFields
+        form={form}
+        onChange={set}
+        stages={editing ? null : stages}
+        companies={companies}
+        contacts={contacts}
+        loading={{ stages: stagesLoading, companies: companiesLoading, contacts: contactsLoading }}
+      />
       <CustomFieldInputs
         definitions={definitions}
         values={form.custom}

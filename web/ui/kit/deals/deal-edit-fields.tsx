@@ -17,6 +17,8 @@ export type DealEditFieldsProps = {
   stages: readonly DealStageRow[] | null;
   companies: readonly CompanyOption[];
   contacts: readonly ContactOption[];
+  /** Which of the option queries have not answered yet. */
+  loading: { stages: boolean; companies: boolean; contacts: boolean };
 };
 
 export function contactOptionLabel(contact: ContactOption): string {
@@ -24,7 +26,7 @@ export function contactOptionLabel(contact: ContactOption): string {
   return contact.companyName ? `${name} · ${contact.companyName}` : name;
 }
 
-export function DealEditFields({ form, onChange, stages, companies, contacts }: DealEditFieldsProps) {
+export function DealEditFields({ form, onChange, stages, companies, contacts, loading }: DealEditFieldsProps) {
   const currencies: string[] = [...DEAL_CURRENCIES];
   if (!currencies.includes(form.currency)) currencies.push(form.currency);
   return (
@@ -62,6 +64,7 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
           label="Стадия"
           placeholder="Выберите стадию"
           rows={stages}
+          loading={loading.stages}
           rowLabel={nameOrUntitled}
           value={form.stageId}
           onValueChange={(stageId) => onChange({ stageId })}
@@ -71,6 +74,7 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
         label="Компания"
         noneLabel="— без компании —"
         rows={companies}
+        loading={loading.companies}
         rowLabel={nameOrUntitled}
         value={form.companyId}
         onValueChange={(companyId) => onChange({ companyId })}
@@ -79,6 +83,7 @@ export function DealEditFields({ form, onChange, stages, companies, contacts }: 
         label="Контакт"
         noneLabel="— без контакта —"
         rows={contacts}
+        loading={loading.contacts}
         rowLabel={contactOptionLabel}
         value={form.contactId}
         onValueChange={(contactId) => onChange({ contactId })}

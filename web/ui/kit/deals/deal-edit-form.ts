@@ -7,6 +7,7 @@ import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';
 import { parseUserNumber, readFormNumber } from '../numbers';
 import { plainNumberText } from '../plain-number';
+import type { FieldSources } from '../use-edit-form';
 
 /** Texts of the inputs, or a flag of a checkbox, by field key. */
 export type CustomFormValues = Record<string, string | boolean>;
@@ -120,6 +121,19 @@ export function dealFormFields(form: DealEditForm, definitions: readonly CustomF
   };
 }
 
+/** The form fields each of the deal's columns is read from. */
+export const DEAL_FORM_SOURCES: FieldSources<DealEditForm, DealFields> = {
+  title: ['title'],
+  budget: ['budget'],
+  budgetCurrency: ['currency'],
+  companyId: ['companyId'],
+  contactId: ['contactId'],
+  description: ['description'],
+  comment: ['comment'],
+  customFields: ['custom'],
+  expectedCloseAt: ['expectedClose'],
+};
+
 /**
  * The custom values a save changes, by field key of the current definitions: the stored JSON value,
  * or undefined where the key goes. With nothing to compare with, every current field counts as changed.
@@ -135,6 +149,24 @@ export function customFieldChanges(
   for (const { fieldKey } of definitions) {
     if (!fieldKey) continue;
     if (before === null || JSON.stringify(before[fieldKey]) !== JSON.stringify(after[fieldKey])) changes[fieldKey] = after[fieldKey];
+  }
+  return changes;
+}
+
+/**
+ * The custom values a save changes where the filled form does not read back: the keys whose input
+ * differs from what it was filled with, with their values in `currentJson`.
+ */
+export function customInputChanges(
+  filled: CustomFormValues,
+  current: CustomFormValues,
+  currentJson: string,
+  definitions: readonly Pick<CustomFieldDefRow, 'fieldKey'>[],
+): Record<string, unknown> {
+  const after = readCustomFields(currentJson);
+  const changes: Record<string, unknown> = {};
+  for (const { fieldKey } of definitions) {
+    if (fieldKey && filled[fieldKey] !== current[fieldKey]) changes[fieldKey] = after[fieldKey];
   }
   return changes;
 }

@@ -19,7 +19,7 @@ import { toastError } from '../toast';
 import { useEditForm } from '../use-edit-form';
 import { DuplicateBox } from './duplicate-box';
 import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
-import { EMPTY_LEAD_FORM, leadFormFromRow, leadFormValues } from './lead-form';
+import { EMPTY_LEAD_FORM, LEAD_FORM_SOURCES, leadFormFromRow, leadFormValues } from './lead-form';
 import { useDuplicateHints } from './use-duplicate-hints';
 
 export type LeadEditDialogProps = {
@@ -46,7 +46,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
   const db = useRecordDatabase();
   const editing = leadId !== null;
   const { lead, isLoading } = useLeadEditRow(leadId);
-  const { contacts } = useContactOptions();
+  const { contacts, isLoading: contactsLoading } = useContactOptions();
   const { organizationId } = useUserOrganization(signedInUserId());
   const edit = useEditForm({
     recordId: leadId,
@@ -60,7 +60,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
   const hints = useDuplicateHints(form.email, form.phone, open && !editing);
 
   const handleSave = (): EditSave | null => {
-    const read = checked(leadFormValues);
+    const read = checked(leadFormValues, LEAD_FORM_SOURCES);
     if (read === null) return null;
     const now = new Date().toISOString();
     if (editing) return { write: () => updateLead(db, leadId, read.changed, now), success: 'Лид обновлён', vanished: LEAD_VANISHED_MESSAGE };
@@ -123,6 +123,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
         label="Контакт"
         noneLabel="— без контакта —"
         rows={contacts}
+        loading={contactsLoading}
         rowLabel={contactOptionLabel}
         value={form.contact}
         onValueChange={(contact) => set({ contact })}

@@ -1,6 +1,7 @@
 import { DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from '../../../shared/lead-codes';
 import { trimmedOrNull, type LeadEditRow, type LeadFields } from '../../../data/leads';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../none-value';
+import type { FieldSources } from '../use-edit-form';
 
 export type LeadForm = {
   name: string;
@@ -35,6 +36,17 @@ export function leadFormFromRow(row: LeadEditRow): LeadForm {
     contact: toSelectValue(row.contactId),
   };
 }
+
+/** The form fields each stored value is read from. */
+export const LEAD_FORM_SOURCES: FieldSources<LeadForm, LeadFields> = {
+  name: ['name'],
+  email: ['email'],
+  phone: ['phone'],
+  source: ['source'],
+  status: ['status'],
+  message: ['message'],
+  contactId: ['contact'],
+};
 
 /** The stored values, or the refusal when neither a name nor an e-mail is given (a phone alone is not enough). */
 export function leadFormValues(form: LeadForm): { ok: true; values: LeadFields } | { ok: false; message: string } {

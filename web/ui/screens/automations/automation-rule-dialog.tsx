@@ -11,6 +11,7 @@ import {
   AUTOMATION_TRIGGERS,
   EMPTY_RULE_FORM,
   FOLLOW_UP,
+  RULE_FORM_SOURCES,
   checkRuleForm,
   ruleFormFromRow,
 } from './rule-form';
@@ -42,7 +43,7 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
   ];
 
   const handleSave = (): EditSave | null => {
-    const read = checked(checkRuleForm);
+    const read = checked(checkRuleForm, RULE_FORM_SOURCES);
     if (read === null) return null;
     const now = new Date().toISOString();
     if (ruleId === null) return { write: () => insertRule(db, crypto.randomUUID(), read.values, now), success: 'Правило создано' };

@@ -2,6 +2,7 @@
 // action settings and conditions, and the checks a rule passes before it is saved.
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
+import type { FieldSources } from '../../kit/use-edit-form';
 import type { RuleEditRow, RuleValues } from '../../../data/automations';
 
 export const AUTOMATION_TRIGGERS = {
@@ -108,6 +109,18 @@ export function togglePriority(chosen: readonly string[], code: string): string[
   return chosen.includes(code) ? chosen.filter((c) => c !== code) : [...chosen, code];
 }
 
+
+/** The form fields each stored value is read from; the JSON texts are built from several. */
+export const RULE_FORM_SOURCES: FieldSources<RuleForm, RuleValues> = {
+  name: ['name'],
+  isActive: ['active'],
+  triggerType: ['trigger'],
+  triggerValue: ['triggerValue'],
+  actionType: ['action'],
+  actionUserId: ['recipientId'],
+  actionConfig: ['action', 'days', 'reminderText'],
+  conditions: ['trigger', 'budgetMin', 'budgetMax', 'priorities'],
+};
 
 export type RuleCheck = { ok: true; values: RuleValues } | { ok: false; message: string };
 

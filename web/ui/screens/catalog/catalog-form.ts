@@ -1,8 +1,12 @@
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/catalog';
+import type { FieldSources } from '../../kit/use-edit-form';
 
 export type CatalogForm = { name: string; sku: string; unit: string; price: string };
+
+/** The form fields each stored value is read from. */
+export const CATALOG_FORM_SOURCES: FieldSources<CatalogForm, CatalogItemValues> = { name: ['name'], sku: ['sku'], unit: ['unit'], price: ['price'] };
 
 export const EMPTY_CATALOG_FORM: CatalogForm = { name: '', sku: '', unit: '', price: '0' };
 

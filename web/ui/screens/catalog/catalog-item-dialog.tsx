@@ -3,7 +3,7 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { useEditForm } from '../../kit/use-edit-form';
 import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/catalog';
-import { EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
+import { CATALOG_FORM_SOURCES, EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
 
 export type CatalogItemDialogProps = {
   itemId: string | null;
@@ -25,7 +25,7 @@ export function CatalogItemDialog({ itemId, open, onOpenChange }: CatalogItemDia
   const { form, set, checked } = edit;
 
   const handleSave = (): EditSave | null => {
-    const read = checked(catalogFormValues);
+    const read = checked(catalogFormValues, CATALOG_FORM_SOURCES);
     if (read === null) return null;
     if (itemId === null) {
       return { write: () => insertCatalogItem(db, crypto.randomUUID(), read.values, new Date().toISOString()), success: 'Позиция добавлена' };

@@ -3,7 +3,7 @@ import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
-import { useEditForm } from '../../kit/use-edit-form';
+import { useEditForm, type FieldSources } from '../../kit/use-edit-form';
 
 export type CompanyEditDialogProps = { companyId: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -16,6 +16,14 @@ const EMPTY_FORM: CompanyForm = { name: '', industry: '', website: '', phone: ''
 function formFromRow(row: CompanyEditRow): CompanyForm {
   return { name: row.name ?? '', industry: row.industry ?? '', website: row.website ?? '', phone: row.phone ?? '', address: row.address ?? '' };
 }
+
+const COMPANY_FORM_SOURCES: FieldSources<CompanyForm, CompanyFields> = {
+  name: ['name'],
+  industry: ['industry'],
+  website: ['website'],
+  phone: ['phone'],
+  address: ['address'],
+};
 
 function companyValues(form: CompanyForm): CompanyFields {
   return {
@@ -42,7 +50,7 @@ export function CompanyEditDialog({ companyId, open, onOpenChange }: CompanyEdit
 
   const handleSave = (): EditSave | null => {
     if (!companyId) return null;
-    const patch = changes(companyValues, companyValues(form));
+    const patch = changes(companyValues, companyValues(form), COMPANY_FORM_SOURCES);
     return {
       write: () => updateCompany(db, companyId, patch, new Date().toISOString()),
       success: 'Компания обновлена',

@@ -6,7 +6,7 @@ import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value';
 import { nameOrEmpty } from '../../kit/record-options';
 import { RecordSelect } from '../../kit/record-select';
-import { useEditForm } from '../../kit/use-edit-form';
+import { useEditForm, type FieldSources } from '../../kit/use-edit-form';
 
 export type ContactEditDialogProps = { contactId: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -27,6 +27,15 @@ function formFromRow(row: ContactEditRow): ContactForm {
   };
 }
 
+const CONTACT_FORM_SOURCES: FieldSources<ContactForm, ContactFields> = {
+  firstName: ['firstName'],
+  lastName: ['lastName'],
+  email: ['email'],
+  phone: ['phone'],
+  position: ['position'],
+  companyId: ['company'],
+};
+
 function contactValues(form: ContactForm): ContactFields {
   return {
     firstName: form.firstName.trim(),
@@ -42,7 +51,7 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
   const db = useRecordDatabase();
   const editing = contactId !== null;
   const { contact, isLoading } = useContactEditRow(contactId);
-  const { companies } = useCompanyOptions();
+  const { companies, isLoading: companiesLoading } = useCompanyOptions();
   const edit = useEditForm({
     recordId: contactId,
     open,
@@ -57,7 +66,7 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
     const now = new Date().toISOString();
     const fields = contactValues(form);
     if (editing) {
-      const patch = changes(contactValues, fields);
+      const patch = changes(contactValues, fields, CONTACT_FORM_SOURCES);
       return { write: () => updateContact(db, contactId, patch, now), success: 'Контакт обновлён', vanished: CONTACT_VANISHED_MESSAGE };
     }
     return { write: () => insertContact(db, { ...fields, id: crypto.randomUUID(), organizationId: null, now }), success: 'Контакт создан' };
@@ -101,6 +110,7 @@ export function ContactEditDialog({ contactId, open, onOpenChange }: ContactEdit
         label="Компания"
         noneLabel="— без компании —"
         rows={companies}
+        loading={companiesLoading}
         rowLabel={nameOrEmpty}
         value={form.company}
         onValueChange={(company) => set({ company })}

@@ -19,13 +19,17 @@ export type ContactRowProps = ListRowState & {
   onDelete: (id: string) => void;
 };
 
+// The text columns share the row by these parts (those shown); a text cell cuts its text to one line,
+// the whole text in its title, so long names, addresses, phones and companies never widen the table
+// past its card.
 const CONTACT_HEADS: readonly ListTableHead[] = [
-  { label: 'Имя' },
-  { label: 'Должность', className: 'hidden @3xl:table-cell' },
-  { label: 'Email', className: 'hidden @xl:table-cell' },
-  { label: 'Телефон', className: 'hidden @4xl:table-cell' },
-  { label: 'Компания', className: 'hidden @lg:table-cell' },
+  { label: 'Имя', className: 'w-[26%]' },
+  { label: 'Должность', className: 'hidden w-[20%] md:table-cell' },
+  { label: 'Email', className: 'hidden w-[24%] sm:table-cell' },
+  { label: 'Телефон', className: 'hidden w-[14%] lg:table-cell' },
+  { label: 'Компания', className: 'hidden w-[16%] sm:table-cell' },
 ];
+const TEXT_CELL = 'max-w-0';
 export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
 // A row is one line high until it is measured.
 const ROW_ESTIMATE_PX = 49;
@@ -33,16 +37,18 @@ export const CONTACT_TABLE: ListTableLayout<ContactListRow> = { keyOf: (contact)
 
 function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavigate?: ContactRowProps['onNavigate'] }) {
   if (!contact.companyName) return <>—</>;
+  const navigable = !!onNavigate && !!contact.companyId;
   const badge = (
-    <UiBadge variant="outline" className="max-w-32 gap-1">
+    // A cut name shows whole in the title, unless the badge is the button titled "Открыть компанию".
+    <UiBadge variant="outline" className="max-w-[min(8rem,100%)] gap-1" title={navigable ? undefined : contact.companyName}>
       <Building2 className="size-3 shrink-0" aria-hidden="true" />
       <span className="truncate">{contact.companyName}</span>
     </UiBadge>
   );
-  if (!onNavigate || !contact.companyId) return badge;
+  if (!navigable) return badge;
   const companyId = contact.companyId;
   return (
-    <button type="button" title="Открыть компанию" onClick={() => onNavigate('companies', companyId)}>
+    <button type="button" title="Открыть компанию" className="flex max-w-full" onClick={() => onNavigate('companies', companyId)}>
       {badge}
     </button>
   );
@@ -50,27 +56,32 @@ function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavi
 
 export const ContactRow = memo(function ContactRow({ row: contact, selected, expanded, onNavigate, ...on }: ContactRowProps) {
   const mailto = mailtoHref(contact.email);
+  const name = contactDisplayName(contact) || '—';
   return (
     <UiTableBody data-contact-id={contact.id}>
       <UiTableRow data-slot="contact-row" data-state={selected ? 'selected' : undefined}>
         <UiTableCell className="w-8">
           <input type="checkbox" aria-label="Выбрать контакт" checked={selected} onChange={() => on.onToggleSelected(contact.id)} />
         </UiTableCell>
-        <UiTableCell>
+        <UiTableCell className={TEXT_CELL}>
           <button
             type="button"
             data-slot="contact-name"
             aria-expanded={expanded}
-            className="flex items-center gap-1 text-left font-medium"
+            title={name}
+            className="flex max-w-full items-center gap-1 text-left font-medium"
             onClick={() => on.onExpand(expanded ? null : contact.id)}
           >
             {expanded ? <ChevronDown className="size-4 shrink-0" /> : <ChevronRight className="size-4 shrink-0" />}
-            {contactDisplayName(contact) || '—'}
+            <span className="truncate">{name}</span>
           </button>
         </UiTableCell>
-        <UiTableCell className="hidden @3xl:table-cell">{contact.position || '—'}</UiTableCell>
-        {/* An address is one line: a long one is cut with an ellipsis and shown whole in its title. */}
-        <UiTableCell className="hidden max-w-56 @xl:table-cell">
+        <UiTableCell className={`hidden ${TEXT_CELL} md:table-cell`}>
+          <span data-slot="contact-position" className="block truncate" title={contact.position || undefined}>
+            {contact.position || '—'}
+          </span>
+        </UiTableCell>
+        <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
           {mailto ? (
             <a href={mailto} data-slot="contact-email" title={contact.email ?? undefined} className="block truncate text-primary hover:underline">
               {contact.email}
@@ -79,8 +90,12 @@ export const ContactRow = memo(function ContactRow({ row: contact, selected, exp
             <span data-slot="contact-email" className="block truncate">{contact.email || '—'}</span>
           )}
         </UiTableCell>
-        <UiTableCell data-slot="contact-phone" className="hidden whitespace-nowrap @4xl:table-cell">{contact.phone || '—'}</UiTableCell>
-        <UiTableCell className="hidden @lg:table-cell">
+        <UiTableCell data-slot="contact-phone" className={`hidden ${TEXT_CELL} lg:table-cell`}>
+          <span className="block truncate" title={contact.phone || undefined}>
+            {contact.phone || '—'}
+          </span>
+        </UiTableCell>
+        <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
           <CompanyBadge contact={contact} onNavigate={onNavigate} />
         </UiTableCell>
         <UiTableCell className="w-0 text-right whitespace-nowrap">

@@ -26,7 +26,7 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
   const { invoice, isLoading } = useInvoice(invoiceId);
   const { items } = useInvoiceItems(invoiceId);
   const { payments } = useInvoicePayments(invoiceId);
-  const { companies } = useCompanyOptions();
+  const { companies, isLoading: companiesLoading } = useCompanyOptions();
   const { catalog } = useCatalogOptions();
   const [pendingLine, setPendingLine] = useState<string | null>(null);
   const { total, paid, left } = useMemo(() => invoiceTotals(items, payments), [items, payments]);
@@ -62,6 +62,7 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
         invoice={invoice}
         status={status}
         companies={companies}
+        companiesLoading={companiesLoading}
         onSave={(fields) => void saveInvoiceFields(db, invoice.id, fields)}
         onStatus={(code) => void saveInvoiceStatus(db, invoice.id, code)}
       />

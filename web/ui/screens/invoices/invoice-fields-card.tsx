@@ -17,6 +17,7 @@ export type InvoiceFieldsCardProps = {
   /** The status the current sums make of the stored one. */
   status: string;
   companies: CompanyOption[];
+  companiesLoading: boolean;
   onSave: (fields: InvoiceFields) => void;
   onStatus: (status: string) => void;
 };
@@ -31,7 +32,7 @@ const textsOf = (invoice: InvoiceRow): LocalTexts => ({
   notes: invoice.notes ?? '',
 });
 
-export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus }: InvoiceFieldsCardProps) {
+export function InvoiceFieldsCard({ invoice, status, companies, companiesLoading, onSave, onStatus }: InvoiceFieldsCardProps) {
   // Number, dates and notes are the user's texts, filled once per invoice; company and status follow the row.
   const [texts, setTexts] = useState<LocalTexts>(() => textsOf(invoice));
   // What each field was filled with or last saved: leaving a field compares with it, never with the
@@ -73,6 +74,7 @@ export function InvoiceFieldsCard({ invoice, status, companies, onSave, onStatus
         noneLabel="Без компании"
         placeholder="Без компании"
         rows={companies}
+        loading={companiesLoading}
         rowLabel={nameOrEmpty}
         value={toSelectValue(invoice.companyId)}
         onValueChange={(value) => onSave({ companyId: fromSelectValue(value) })}

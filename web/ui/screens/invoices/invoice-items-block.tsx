@@ -85,7 +85,16 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
           <Plus />
         </UiButton>
         {catalog.length > 0 && (
-          <UiRecordPicker className="w-48" aria-label="Из каталога" placeholder="Из каталога" value="" options={catalogOptions} onValueChange={handleCatalog} />
+          <UiRecordPicker
+            className="w-48"
+            // Wider than its trigger: a catalog entry is known by its whole name.
+            popupClassName="w-96"
+            aria-label="Из каталога"
+            placeholder="Из каталога"
+            value=""
+            options={catalogOptions}
+            onValueChange={handleCatalog}
+          />
         )}
       </div>
     </div>

@@ -10,7 +10,7 @@ import { useEditForm } from '../../kit/use-edit-form';
 import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/projects';
 import { useTaskDatabase } from '../../../data/tasks';
 import { PROJECT_STATUSES } from '../../../shared/project-statuses';
-import { EMPTY_PROJECT_FORM, projectFormFromRow, projectFormValues } from './project-rules';
+import { EMPTY_PROJECT_FORM, PROJECT_FORM_SOURCES, projectFormFromRow, projectFormValues } from './project-rules';
 
 export type ProjectEditDialogProps = {
   projectId: string | null;
@@ -23,7 +23,7 @@ export const PROJECT_VANISHED_MESSAGE = 'Проект удалён — изме�
 export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEditDialogProps) {
   const db = useTaskDatabase();
   const { project, isLoading } = useProjectEditRow(projectId);
-  const { companies } = useCompanyOptions();
+  const { companies, isLoading: companiesLoading } = useCompanyOptions();
   const edit = useEditForm({
     recordId: projectId,
     open,
@@ -36,7 +36,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
 
   const handleSave = (): EditSave | null => {
     if (!projectId) return null;
-    const read = checked(projectFormValues);
+    const read = checked(projectFormValues, PROJECT_FORM_SOURCES);
     if (read === null) return null;
     return {
       write: () => updateProjectFields(db, projectId, read.changed, new Date().toISOString()),
@@ -92,6 +92,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
           label="Компания"
           noneLabel="— без компании —"
           rows={companies}
+          loading={companiesLoading}
           rowLabel={nameOrUntitled}
           value={form.company}
           onValueChange={(company) => set({ company })}

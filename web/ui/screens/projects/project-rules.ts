@@ -4,6 +4,7 @@ import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import { PROJECT_STATUSES, effectiveProjectStatus } from '../../../shared/project-statuses';
+import type { FieldSources } from '../../kit/use-edit-form';
 import type { ProjectEdit, ProjectEditRow, ProjectListRow } from '../../../data/projects';
 
 /** Projects whose name or company contains the trimmed, lower-cased search text, in query order. */
@@ -54,6 +55,16 @@ export function projectFormFromRow(row: ProjectEditRow): ProjectForm {
     budget: plainNumberText(row.budget),
   };
 }
+
+/** The form fields each stored value is read from. */
+export const PROJECT_FORM_SOURCES: FieldSources<ProjectForm, ProjectEdit> = {
+  name: ['name'],
+  description: ['description'],
+  status: ['status'],
+  dueDate: ['deadline'],
+  companyId: ['company'],
+  budget: ['budget'],
+};
 
 export type ProjectFormValues = { ok: true; values: ProjectEdit } | { ok: false; message: string };
 

@@ -19,11 +19,22 @@ export type RefusedChangesDialogProps = {
 const DESCRIPTION =
   'Сервер не принял эти изменения. Они хранятся только на этом устройстве, пока вы не отправите их снова, не сохраните в файл или не удалите.';
 
-/** The signed-in account's refused changes: each record with the backend's reason, and what to do with them. */
-export function RefusedChangesDialog({ open, onOpenChange, changes, ownerId }: RefusedChangesDialogProps) {
+/**
+ * The signed-in account's refused changes: each record with the backend's reason, and what to do with
+ * them. The list is the one read when the dialog opened: its file, "Отправить снова" and "Удалить" act on
+ * exactly those changes, never on one refused while the dialog was open.
+ */
+export function RefusedChangesDialog({ open, onOpenChange, changes: current, ownerId }: RefusedChangesDialogProps) {
   const database = useDatabase();
   const [busy, setBusy] = useState(false);
   const [confirmOpen, setConfirmOpen] = useState(false);
+  const [changes, setChanges] = useState(current);
+  const [listedOpen, setListedOpen] = useState(open);
+  if (listedOpen !== open) {
+    setListedOpen(open);
+    if (open) setChanges(current);
+  }
+  const listedIds = changes.map((change) => change.id);
   const more = refusedMoreText(changes.length);
 
   const run = async (action: () => Promise<unknown>, success?: string) => {
@@ -63,7 +74,7 @@ export function RefusedChangesDialog({ open, onOpenChange, changes, ownerId }: R
           <UiButton
             variant="outline"
             disabled={busy}
-            onClick={() => void run(() => resendRefused(database, ownerId), 'Изменения снова поставлены в очередь выгрузки')}
+            onClick={() => void run(() => resendRefused(database, ownerId, listedIds), 'Изменения снова поставлены в очередь выгрузки')}
           >
             Отправить снова
           </UiButton>
@@ -77,7 +88,7 @@ export function RefusedChangesDialog({ open, onOpenChange, changes, ownerId }: R
         onOpenChange={setConfirmOpen}
         title="Удалить отклонённые изменения?"
         description={refusedDeleteText(changes.length)}
-        onConfirm={() => run(() => deleteRefused(database, ownerId))}
+        onConfirm={() => run(() => deleteRefused(database, ownerId, listedIds))}
       />
     </UiDialog>
   );

@@ -10,7 +10,7 @@ import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
 import { updateTaskFields, useActiveUsers, useProjectOptions, useTaskDatabase, useTaskEditRow } from '../../../data/tasks';
 import { AssigneeChips } from './assignee-chips';
-import { EMPTY_TASK_FORM, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
+import { EMPTY_TASK_FORM, TASK_FORM_SOURCES, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
 
 export type TaskEditDialogProps = {
   taskId: string | null;
@@ -24,7 +24,7 @@ export const TASK_SAVED_MESSAGE = 'Задача обновлена';
 export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogProps) {
   const db = useTaskDatabase();
   const { task, isLoading } = useTaskEditRow(taskId);
-  const { projects } = useProjectOptions();
+  const { projects, isLoading: projectsLoading } = useProjectOptions();
   const { users } = useActiveUsers();
   const edit = useEditForm({
     recordId: taskId,
@@ -40,7 +40,7 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
     if (!taskId) return null;
     // The row the form was filled from: its stored deadline is written back unchanged.
     const storedDueDate = filledRow?.dueDate;
-    const read = checked((current: TaskEditForm, against: TaskEditForm | null) => taskFormValues(current, storedDueDate, against));
+    const read = checked((current: TaskEditForm, against: TaskEditForm | null) => taskFormValues(current, storedDueDate, against), TASK_FORM_SOURCES);
     if (read === null) return null;
     return {
       write: () => updateTaskFields(db, taskId, read.changed, new Date().toISOString()),
@@ -122,6 +122,7 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
         label="Проект"
         noneLabel="— без проекта —"
         rows={projects}
+        loading={projectsLoading}
         rowLabel={nameOrUntitled}
         value={form.project}
         onValueChange={(project) => set({ project })}

@@ -2,6 +2,7 @@ import { NONE_VALUE, fromSelectValue, toSelectValue } from '../../kit/none-value
 import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { parseIdList, serializeIdList } from '../../../shared/id-list';
 import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
+import type { FieldSources } from '../../kit/use-edit-form';
 import type { TaskEdit, TaskEditRow } from '../../../data/tasks';
 import { estimateText, parseEstimateHours } from './task-numbers';
 
@@ -52,6 +53,18 @@ export function dueDateToStore(deadline: string, storedDueDate: string | null | 
   if (storedDueDate && dateInputValue(storedDueDate) === deadline) return storedDueDate;
   return localMidnightIso(deadline);
 }
+
+/** The form fields each stored value is read from. */
+export const TASK_FORM_SOURCES: FieldSources<TaskEditForm, TaskEdit> = {
+  title: ['title'],
+  description: ['description'],
+  status: ['status'],
+  priority: ['priority'],
+  dueDate: ['deadline'],
+  projectId: ['project'],
+  estimateHours: ['estimate'],
+  assigneeIds: ['assignees'],
+};
 
 export type TaskFormValues =
   | { ok: true; values: TaskEdit }

@@ -2,6 +2,7 @@ import { formatMoney } from '../../kit/money';
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/team';
+import type { FieldSources } from '../../kit/use-edit-form';
 
 const positive = (value: number | null | undefined) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);
 
@@ -21,6 +22,13 @@ export function planPercent(won: number | null, plan: number | null): number | n
 }
 
 export type MemberForm = { jobTitle: string; hourlyRate: string; monthlyRevenueGoal: string };
+
+/** The form fields each stored value is read from. */
+export const MEMBER_FORM_SOURCES: FieldSources<MemberForm, TeamMemberValues> = {
+  jobTitle: ['jobTitle'],
+  hourlyRate: ['hourlyRate'],
+  monthlyRevenueGoal: ['monthlyRevenueGoal'],
+};
 
 export function memberFormFromRow(row: TeamMemberEditRow | null): MemberForm {
   return {

@@ -3,7 +3,7 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { useEditForm } from '../../kit/use-edit-form';
 import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/team';
-import { memberFormFromRow, memberFormValues } from './team-figures';
+import { MEMBER_FORM_SOURCES, memberFormFromRow, memberFormValues } from './team-figures';
 
 export type TeamMemberDialogProps = { userId: string | null; open: boolean; onOpenChange: (open: boolean) => void; db: TeamExecutor };
 
@@ -21,7 +21,7 @@ export function TeamMemberDialog({ userId, open, onOpenChange, db }: TeamMemberD
 
   const handleSave = (): EditSave | null => {
     if (!userId) return null;
-    const read = checked(memberFormValues);
+    const read = checked(memberFormValues, MEMBER_FORM_SOURCES);
     if (read === null) return null;
     return { write: () => updateTeamMember(db, userId, read.changed), success: 'Сохранено' };
   };

@@ -3,6 +3,7 @@ import { UiButton } from '../../kit/button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../../kit/dialog';
 import { FormField } from '../../kit/form-field';
 import { FieldError } from '../../kit/field-error';
+import { FormValidityScope, useFormValidity } from '../../kit/form-validity';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
 import { UiRecordPicker } from '../../kit/record-picker';
@@ -17,9 +18,11 @@ import { manualEntryStart, readMinutes } from './timesheet-model';
 
 export type TimeEntryDialogProps = { onClose: () => void };
 
+export const TIME_ENTRY_TASK_GONE_MESSAGE = 'Задача удалена — запись времени не добавлена';
+
 export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
   const db = useTaskDatabase();
-  const { tasks } = useEntryTaskOptions();
+  const { tasks, isLoading: tasksLoading } = useEntryTaskOptions();
   const taskOptions = useMemo(() => tasks.map((task) => ({ value: task.id, label: task.title ?? 'Без названия' })), [tasks]);
   const [taskId, setTaskId] = useState('');
   const [minutes, setMinutes] = useState('');
@@ -27,14 +30,17 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
   const [date, setDate] = useState(() => localDateText(new Date()));
   const [description, setDescription] = useState('');
   const busy = useRef(false);
+  const { validity, invalid, refuseInvalid } = useFormValidity();
 
   const read = readMinutes(minutes, 1);
   const minutesError = read.ok ? null : read.message;
   const start = manualEntryStart(date);
-  const valid = taskId !== '' && read.ok && start !== null;
+  // A date text that does not read leaves the button to the save, which refuses it with the field's message.
+  const canAdd = taskId !== '' && read.ok && (start !== null || invalid);
 
   const handleAdd = async () => {
-    if (!valid || !read.ok || start === null || busy.current) return;
+    if (!canAdd || busy.current || refuseInvalid()) return;
+    if (!read.ok || start === null) return;
     const user = getUser();
     if (!user?.id) return;
     busy.current = true;
@@ -51,7 +57,7 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
           description: text === '' ? null : text,
           now,
         }),
-      { success: 'Запись добавлена' },
+      { success: 'Запись добавлена', vanished: TIME_ENTRY_TASK_GONE_MESSAGE },
     );
     busy.current = false;
     onClose();
@@ -59,42 +65,51 @@ export function TimeEntryDialog({ onClose }: TimeEntryDialogProps) {
 
   return (
     <UiDialog open onOpenChange={(open) => !open && onClose()}>
-      <UiDialogContent data-slot="time-entry-dialog" className="max-w-md" onKeyDown={(event) => submitOnCtrlEnter(handleAdd, !valid)(event)}>
+      <UiDialogContent data-slot="time-entry-dialog" className="max-w-md" onKeyDown={(event) => submitOnCtrlEnter(handleAdd, !canAdd)(event)}>
         <UiDialogHeader>
           <UiDialogTitle>Новая запись времени</UiDialogTitle>
           <UiDialogDescription className="sr-only">Время, списанное на задачу</UiDialogDescription>
         </UiDialogHeader>
         <div className="grid gap-3">
-          <FormField label="Задача">
-            <UiRecordPicker aria-label="Задача" placeholder="Выберите задачу" value={taskId} options={taskOptions} onValueChange={setTaskId} />
-          </FormField>
-          <div className="grid grid-cols-2 gap-3">
-            <FormField label="Минуты" htmlFor="al-min">
-              <UiInput
-                id="al-min"
-                type="number"
-                min={0}
-                autoFocus
-                aria-invalid={minutesError !== null || undefined}
-                aria-describedby={minutesError !== null ? 'al-min-error' : undefined}
-                value={minutes}
-                onChange={(event) => setMinutes(event.target.value)}
+          <FormValidityScope validity={validity}>
+            <FormField label="Задача">
+              <UiRecordPicker
+                aria-label="Задача"
+                placeholder="Выберите задачу"
+                loading={tasksLoading}
+                value={taskId}
+                options={taskOptions}
+                onValueChange={setTaskId}
               />
-              {minutesError !== null && <FieldError id="al-min-error">{minutesError}</FieldError>}
             </FormField>
-            <FormField label="Дата" htmlFor="al-date">
-              <UiDateField id="al-date" value={date} onChange={setDate} />
+            <div className="grid grid-cols-2 gap-3">
+              <FormField label="Минуты" htmlFor="al-min">
+                <UiInput
+                  id="al-min"
+                  type="number"
+                  min={0}
+                  autoFocus
+                  aria-invalid={minutesError !== null || undefined}
+                  aria-describedby={minutesError !== null ? 'al-min-error' : undefined}
+                  value={minutes}
+                  onChange={(event) => setMinutes(event.target.value)}
+                />
+                {minutesError !== null && <FieldError id="al-min-error">{minutesError}</FieldError>}
+              </FormField>
+              <FormField label="Дата" htmlFor="al-date">
+                <UiDateField id="al-date" value={date} onChange={setDate} />
+              </FormField>
+            </div>
+            <FormField label="Описание" htmlFor="al-desc">
+              <UiTextarea id="al-desc" rows={2} value={description} onChange={(event) => setDescription(event.target.value)} />
             </FormField>
-          </div>
-          <FormField label="Описание" htmlFor="al-desc">
-            <UiTextarea id="al-desc" rows={2} value={description} onChange={(event) => setDescription(event.target.value)} />
-          </FormField>
+          </FormValidityScope>
         </div>
         <UiDialogFooter>
           <UiButton variant="outline" onClick={onClose}>
             Отмена
           </UiButton>
-          <UiButton disabled={!valid} onClick={() => void handleAdd()}>
+          <UiButton disabled={!canAdd} onClick={() => void handleAdd()}>
             Добавить
           </UiButton>
         </UiDialogFooter>

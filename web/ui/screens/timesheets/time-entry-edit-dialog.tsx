@@ -3,7 +3,7 @@ import { FormField } from '../../kit/form-field';
 import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
 import { UiTextarea } from '../../kit/textarea';
-import { useEditForm } from '../../kit/use-edit-form';
+import { useEditForm, type FieldSources } from '../../kit/use-edit-form';
 import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
 import { editedSeconds, minutesText, readMinutes } from './timesheet-model';
@@ -18,6 +18,8 @@ type TimeEntryForm = { minutes: string; description: string };
 const EMPTY_FORM: TimeEntryForm = { minutes: '', description: '' };
 
 const formFromRow = (row: TimeEntryEditRow): TimeEntryForm => ({ minutes: minutesText(row.durationSeconds), description: row.description ?? '' });
+
+const ENTRY_FORM_SOURCES: FieldSources<TimeEntryForm, TimeEntryFields> = { durationSeconds: ['minutes'], description: ['description'] };
 
 /** The stored values of a form, against the seconds it was filled from; null while the minutes do not read. */
 function entryValues(form: TimeEntryForm, storedSeconds: number | null): TimeEntryFields | null {
@@ -46,7 +48,7 @@ export function TimeEntryEditDialog({ log, onClose }: TimeEntryEditDialogProps) 
 
   const handleSave = (): EditSave | null => {
     if (values === null) return null;
-    const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values);
+    const patch = changes((filled: TimeEntryForm) => entryValues(filled, storedSeconds), values, ENTRY_FORM_SOURCES);
     return { write: () => updateTimeEntry(db, log.id, patch, new Date().toISOString()), success: 'Запись обновлена' };
   };
 

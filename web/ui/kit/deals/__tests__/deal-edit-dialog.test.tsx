@@ -174,6 +174,30 @@ describe('DealEditDialog, editing', () => {
     expect(await db.getOptional(`SELECT title, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ title: 'Поставка станков', customFields: '{"src":"Сайт"}' });
   });
 
+  it('writes only the mended title of a synced deal without one, keeping the rest as another device left it', async () => {
+    await db.execute(`UPDATE "Deal" SET title = NULL WHERE id = 'd1'`);
+    live.rows.set('FROM "Deal" WHERE id', [{ ...STORED, title: null }]);
+    show('d1');
+    type(field('deal-title'), 'Поставка');
+    await db.execute(`UPDATE "Deal" SET budget = 900, customFields = '{"src":"Звонок"}', expectedCloseAt = NULL WHERE id = 'd1'`);
+    db.statements.length = 0;
+    await press('Сохранить');
+    expect(await db.getOptional(`SELECT title, budget, customFields, expectedCloseAt FROM "Deal" WHERE id = 'd1'`)).toEqual({
+      title: 'Поставка', budget: 900, customFields: '{"src":"Звонок"}', expectedCloseAt: null,
+    });
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
+  });
+
+  it('refuses a close date that does not exist, with the field’s message, writing nothing', async () => {
+    show('d1');
+    type(field('deal-expected-close'), '31.02.2025');
+    await press('Сохранить');
+    expect(document.querySelector('[data-slot="date-field-error"]')?.textContent).toBe('Такой даты нет');
+    expect(await db.getOptional(`SELECT expectedCloseAt, updatedAt FROM "Deal" WHERE id = 'd1'`)).toEqual({ expectedCloseAt: null, updatedAt: null });
+    expect(toasts.toastSuccess).not.toHaveBeenCalled();
+    expect(onOpenChange).not.toHaveBeenCalled();
+  });
+
   it('refuses a budget that is no number and keeps the form', async () => {
     show('d1');
     type(field('deal-budget'), '12 тыс');

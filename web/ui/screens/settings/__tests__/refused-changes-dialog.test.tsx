@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { RefusedChangesDialogProps } from '../refused-changes-dialog';
 import { buttonByText, click, pressButton, render, settle, type Rendered } from '../../../kit/__tests__/render';
 
 const data = vi.hoisted(() => ({ resendRefused: vi.fn(), deleteRefused: vi.fn(), downloadFile: vi.fn() }));
@@ -9,6 +10,7 @@ vi.mock('../../../../data/refused-changes', () => ({ resendRefused: data.resendR
 vi.mock('../../../../shared/download-file', () => ({ downloadFile: data.downloadFile }));
 
 const { RefusedChangesDialog } = await import('../refused-changes-dialog');
+type RefusedChange = RefusedChangesDialogProps['changes'][number];
 
 const changes = [
   { id: 1, status: 403, error: 'only an owner', refusedAt: 'T1', op: { op: 'PATCH' as const, table: 'User', id: 'u1', data: { jobTitle: 'x' } }, title: 'Анна Соколова' },
@@ -44,7 +46,7 @@ describe('RefusedChangesDialog', () => {
     data.resendRefused.mockResolvedValue(2);
     const onOpenChange = open();
     await pressButton('Отправить снова');
-    expect(data.resendRefused).toHaveBeenCalledWith('db', 'u-anna');
+    expect(data.resendRefused).toHaveBeenCalledWith('db', 'u-anna', [1, 2]);
     expect(onOpenChange).toHaveBeenCalledWith(false);
   });
 
@@ -63,6 +65,30 @@ describe('RefusedChangesDialog', () => {
     const again = [...document.querySelectorAll('[data-slot="confirm-dialog"]')].at(-1)!;
     click(buttonByText('Удалить', again));
     await settle();
-    expect(data.deleteRefused).toHaveBeenCalledWith('db', 'u-anna');
+    expect(data.deleteRefused).toHaveBeenCalledWith('db', 'u-anna', [1, 2]);
+  });
+
+  it('acts on the changes it listed when it opened: one refused while it is open is neither shown, saved, sent nor deleted', async () => {
+    data.resendRefused.mockResolvedValue(2);
+    data.deleteRefused.mockResolvedValue(undefined);
+    const later = { id: 3, status: 403, error: 'later', refusedAt: 'T3', op: { op: 'PATCH' as const, table: 'Deal', id: 'd9', data: {} }, title: 'Поздняя' };
+    const dialog = (props: { open: boolean; changes: RefusedChange[] }) => <RefusedChangesDialog onOpenChange={vi.fn()} ownerId="u-anna" {...props} />;
+    view = render(dialog({ open: true, changes }));
+    view.rerender(dialog({ open: true, changes: [...changes, later] }));
+    expect(texts('refused-record')).toEqual(['Участник команды «Анна Соколова»', 'Комментарий']);
+    click(buttonByText('Сохранить в файл'));
+    expect((JSON.parse(data.downloadFile.mock.calls[0]![1] as string) as { refusals: unknown[] }).refusals).toHaveLength(2);
+    await pressButton('Отправить снова');
+    expect(data.resendRefused).toHaveBeenCalledWith('db', 'u-anna', [1, 2]);
+    click(buttonByText('Удалить'));
+    const confirm = [...document.querySelectorAll('[data-slot="confirm-dialog"]')].at(-1)!;
+    expect(confirm.querySelector('p')?.textContent).toContain('Изменения (2)');
+    click(buttonByText('Удалить', confirm));
+    await settle();
+    expect(data.deleteRefused).toHaveBeenCalledWith('db', 'u-anna', [1, 2]);
+    // Opened again, it lists what there is then.
+    view.rerender(dialog({ open: false, changes: [...changes, later] }));
+    view.rerender(dialog({ open: true, changes: [...changes, later] }));
+    expect(texts('refused-record')).toEqual(['Участник команды «Анна Соколова»', 'Комментарий', 'Сделка «Поздняя»']);
   });
 });

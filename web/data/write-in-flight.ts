@@ -1,0 +1,33 @@
+// While a write to the backend is on its way, and until what its answer settled is recorded, the
+// page's root element carries this attribute. The desktop host reads it, as it reads the theme's
+// class, and holds an ordinary close of its window for a few seconds: a part the backend applied but
+// whose answer the page never took would be sent again at the next start, over a colleague's edits.
+export const WRITE_IN_FLIGHT_ATTRIBUTE = 'data-write-in-flight';
+// Set by the desktop host when its window is closing while a write is in flight: the page then
+// starts no further write, so the close waits for the one answer and nothing more.
+export const WINDOW_CLOSING_ATTRIBUTE = 'data-window-closing';
+
+let running = 0;
+
+function mark(): void {
+  if (typeof document === 'undefined') return;
+  if (running > 0) document.documentElement.setAttribute(WRITE_IN_FLIGHT_ATTRIBUTE, '');
+  else document.documentElement.removeAttribute(WRITE_IN_FLIGHT_ATTRIBUTE);
+}
+
+/** Runs an upload with the root marked for as long as it runs. */
+export async function withWriteInFlight<Result>(run: () => Promise<Result>): Promise<Result> {
+  running += 1;
+  mark();
+  try {
+    return await run();
+  } finally {
+    running -= 1;
+    mark();
+  }
+}
+
+/** Whether the desktop window is closing: no new write may start then. */
+export function windowClosing(): boolean {
+  return typeof document !== 'undefined' && document.documentElement.hasAttribute(WINDOW_CLOSING_ATTRIBUTE);
+}
