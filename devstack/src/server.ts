@@ -139,7 +139,12 @@ export class DevStack {
   private async delayed(ms: number): Promise<void> {
     const end = Date.now() + ms;
     const releases = this.switches.delayReleases;
-    while (this.switches.delayReleases === releases && Date.now() < end) await sleep(Math.min(50, end - Date.now()));
+    this.switches.delayHeld += 1;
+    try {
+      while (this.switches.delayReleases === releases && Date.now() < end) await sleep(Math.min(50, end - Date.now()));
+    } finally {
+      this.switches.delayHeld -= 1;
+    }
   }
 
   listen(port: number): Promise<number> {

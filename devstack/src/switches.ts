@@ -14,6 +14,8 @@ export type Switches = {
   delayMs: number;
   /** Grows with every delay lifted with `release`: requests already waiting then go at once. */
   delayReleases: number;
+  /** How many requests the delay holds now: a test waits for its request to be held before it lifts the delay. */
+  delayHeld: number;
   /** Off only for the sign-in benchmark, which measures the password check itself. */
   signInThrottle: boolean;
 };
@@ -21,10 +23,11 @@ export type Switches = {
 export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayReleases: 0, signInThrottle: true };
+  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayReleases: 0, delayHeld: 0, signInThrottle: true };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */
 export function resetSwitches(switches: Switches): void {
-  Object.assign(switches, defaultSwitches());
+  // Requests still held are counted down as they go.
+  Object.assign(switches, defaultSwitches(), { delayHeld: switches.delayHeld });
 }

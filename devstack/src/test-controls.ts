@@ -94,6 +94,8 @@ export class TestControls {
       case 'POST /__test/backend':
         switches.backendDown = body.down === true;
         return sendJson(res, 200, { ok: true });
+      case 'GET /__test/delay':
+        return sendJson(res, 200, { ms: switches.delayMs, held: switches.delayHeld });
       case 'POST /__test/delay': {
         const ms = Number(body.ms);
         switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, 120000) : 0;

@@ -239,6 +239,7 @@ describe('refused, held and resumed uploads in Chromium', () => {
     const sending = page.waitForRequest((request) => request.url().endsWith('/api/powersync/write'));
     await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [inFlight, 'В пути']]]);
     await sending;
+    await until('the write held by the backend', async () => ((await stack.control('delay')) as { held: number }).held > 0);
     await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [later, 'Следом']]]);
     await signOut(page);
     await stack.control('delay', { ms: 0 });
@@ -280,6 +281,7 @@ describe('refused, held and resumed uploads in Chromium', () => {
     const sending = page.waitForRequest((request) => request.url().endsWith('/api/powersync/write'));
     await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [inFlight, 'В пути']]]);
     await sending;
+    await until('the write held by the backend', async () => ((await stack.control('delay')) as { held: number }).held > 0);
     await stack.control('delay', { ms: 0 });
     await writeLocally(page, [['INSERT INTO "Company" (id, name) VALUES (?, ?)', [held, 'Ждёт автора']]]);
     await signOut(page);
