@@ -92,6 +92,8 @@ export function queueRuns(owner: Owner | null, handOvers: readonly HandOver[]): 
  */
 export function claimUploadQueue(database: OwnerDatabase, person: QueueOwner): Promise<HeldChanges[]> {
   const marked = markHandOver(database, person);
+  // Awaited under the lock below; until then a failed mark must not count as an unhandled rejection.
+  marked.catch(() => undefined);
   return withUploadLock(database, async () => {
     await marked;
     return claimInTransaction(database, person);
