@@ -1,10 +1,10 @@
 import type { CommonPowerSyncDatabase, PowerSyncBackendConnector, PowerSyncCredentials } from '@powersync/common';
-import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, WRITE_PATH, type BackendApiClient, type UploadOperation } from './backend-api';
+import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, WRITE_PATH, type BackendApiClient, type UploadOperation } from './session/backend-api';
 import type { LocalTablesDatabase } from './local-tables';
 import { notifyRefusedChanged, storeRefused, type RefusedOwner } from './refused-changes';
 import { titleOfRow, titleQuery, type RefusedEntry } from './refused-upload';
-import { clearSession, currentUserId, getToken, getUser } from './session-store';
-import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './settings';
+import { clearSession, currentUserId, getToken, getUser } from './session/session-store';
+import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './session/settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
 import { windowClosing, withWriteInFlight } from './write-in-flight';

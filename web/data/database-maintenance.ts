@@ -2,7 +2,7 @@
 // local copy cleared and downloaded again. Each step checks that the session it started
 // for is still the one signed in, and the result is judged by the connection it leaves.
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
-import { currentUserId, getToken, getUser } from './session-store';
+import { currentUserId, getToken, getUser } from './session/session-store';
 import { forgetUploadProgressOf } from './upload-progress';
 
 export const SESSION_CHANGED_MESSAGE = 'Сессия или пространство сменились во время действия';

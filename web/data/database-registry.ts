@@ -5,7 +5,7 @@ import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './da
 import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
-import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session-store';
+import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session/session-store';
 import { AppSchema } from './schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */

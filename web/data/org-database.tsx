@@ -10,7 +10,7 @@ import {
   type LocalDatabase,
 } from './database-registry';
 import type { HeldChanges } from './queue-owner';
-import { currentUserId, useSession } from './session-store';
+import { currentUserId, useSession } from './session/session-store';
 import { queueCounterOf } from './upload-queue-count';
 
 export type { SyncStatus } from '@powersync/common';

@@ -1,6 +1,6 @@
 // Changes the backend refused for good, kept on the device for the account that made them until
 // it sends them again, saves them to a file or deletes them.
-import type { UploadOperation } from './backend-api';
+import type { UploadOperation } from './session/backend-api';
 import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from './local-tables';
 import type { RefusedEntry } from './refused-upload';
 import { executeInChunks, selectInChunks } from './sql-chunks';

@@ -4,7 +4,7 @@
 // twice, and every screen's query waited behind it.
 import type { CrudEntry } from '@powersync/common';
 import { CrudEntryImpl } from '@powersync/shared-internals';
-import type { UploadOperation } from './backend-api';
+import type { UploadOperation } from './session/backend-api';
 import type { LocalTransaction } from './local-tables';
 
 export type QueueReader = {

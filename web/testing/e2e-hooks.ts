@@ -1,7 +1,7 @@
 // Handles for the end-to-end tests, present only in builds made with VITE_E2E_HOOKS=1. A page that
 // no test tool can script (the desktop host's window) takes its orders from a test agent instead:
 // a loopback server named by VITE_E2E_AGENT_URL that hands out commands from a fixed list.
-import { BackendApi } from '../data/backend-api';
+import { BackendApi } from '../data/session/backend-api';
 import { benchBoardMove, benchQueryAlone, waitForSelector } from './e2e-board-bench';
 import { benchRoundTrips } from './e2e-round-trip-bench';
 import { benchEditCost, startDrainProbe, stopDrainProbe } from './e2e-edit-cost-bench';
@@ -26,7 +26,7 @@ import {
   isDesktopHost,
   setSession,
   subscribeSession,
-} from '../data/session-store';
+} from '../data/session/session-store';
 
 type AgentCommand = {
   id: number;

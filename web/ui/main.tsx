@@ -1,6 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { initSessionStorage } from '../data/session-store';
+import { initSessionStorage } from '../data/session/session-store';
 import { applyStoredTheme } from './kit/theme';
 import { AppRoot } from './shell/app-root';
 import { AppToaster } from './shell/app-toaster';

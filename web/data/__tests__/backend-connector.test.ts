@@ -1,7 +1,7 @@
 import type { CrudEntry } from '@powersync/common';
 import { CrudTransaction, UpdateType } from '@powersync/common';
 import { describe, expect, it, vi } from 'vitest';
-import type { UploadOperation } from '../backend-api';
+import type { UploadOperation } from '../session/backend-api';
 import { BackendConnector } from '../backend-connector';
 import type { RefusedEntry } from '../refused-upload';
 import { listRefused } from '../refused-changes';

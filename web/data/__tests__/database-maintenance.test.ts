@@ -4,7 +4,7 @@ import type { LocalDatabase } from '../database-registry';
 const session = vi.hoisted(() => ({ token: 'token-1' as string | null, orgId: 'org-1' as string | null }));
 const steps = vi.hoisted(() => ({ log: [] as string[], onStep: (_step: string) => undefined as void }));
 
-vi.mock('../session-store', () => ({
+vi.mock('../session/session-store', () => ({
   currentUserId: () => 'u1',
   getToken: () => session.token,
   getUser: () => (session.orgId === null ? null : { organizationId: session.orgId }),

@@ -1,4 +1,4 @@
-import type { SafeStorage } from '../safe-local-storage';
+import type { SafeStorage } from '../session/safe-local-storage';
 
 export function memorySafeStorage(initial: Record<string, string> = {}): SafeStorage & { values: Map<string, string> } {
   const values = new Map(Object.entries(initial));

@@ -1,6 +1,6 @@
 import { lazy, Suspense, useEffect } from 'react';
 import { RefreshCw } from 'lucide-react';
-import { initSessionStorage, useSession, useSessionReady } from '../../data/session-store';
+import { initSessionStorage, useSession, useSessionReady } from '../../data/session/session-store';
 import { SignInScreen } from './sign-in-screen';
 
 const loadSignedInApp = () => import('./signed-in-app');

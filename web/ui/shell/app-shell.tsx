@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useReducer, useState } from 'react';
-import { clearSession, getUser } from '../../data/session-store';
+import { clearSession, getUser } from '../../data/session/session-store';
 import { useLiveQuery } from '../../data/org-database';
 import { toggleTheme } from '../kit/theme';
 import { todayLocalMidnightIso } from '../kit/dates';

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { Search } from 'lucide-react';
-import { useSession } from '../../data/session-store';
+import { useSession } from '../../data/session/session-store';
 import { UiDialog, UiDialogContent, UiDialogTitle } from '../kit/dialog';
 import { UiInput } from '../kit/input';
 import { canManageRole } from '../kit/roles';

@@ -1,6 +1,6 @@
 import { useRef, useState } from 'react';
 import { Bell, ChevronDown } from 'lucide-react';
-import { useSession } from '../../data/session-store';
+import { useSession } from '../../data/session/session-store';
 import { AnchoredPopup } from '../kit/anchored-popup';
 import { mergeClasses } from '../kit/merge-classes';
 import { bellCountText } from './count-badge';

@@ -1,7 +1,7 @@
 import { useRef, useState, type FormEvent } from 'react';
 import { toastError, toastSuccess } from '../kit/toast';
 import { useDatabase, useLiveQuery } from '../../data/org-database';
-import { getUser } from '../../data/session-store';
+import { getUser } from '../../data/session/session-store';
 import { UiButton } from '../kit/button';
 import { UiDialog, UiDialogClose, UiDialogContent, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../kit/dialog';
 import { UiInput } from '../kit/input';

@@ -1,5 +1,5 @@
 import { useEffect, useState, type FormEvent } from 'react';
-import { BackendApi } from '../../data/backend-api';
+import { BackendApi } from '../../data/session/backend-api';
 import { UiButton } from '../kit/button';
 import { UiInput } from '../kit/input';
 import { UiLabel } from '../kit/label';

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { LogOut } from 'lucide-react';
 import { useReadUploadQueueCountNow, useUploadQueueCount } from '../../data/org-database';
-import { clearSession } from '../../data/session-store';
+import { clearSession } from '../../data/session/session-store';
 import { UiButton } from '../kit/button';
 import {
   UiDialog,

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import { BackendApi } from '../../data/backend-api';
+import { BackendApi } from '../../data/session/backend-api';
 import { markAllRead, markOneRead, normalizeNotifications, normalizeUnread, type BellNotification } from './notification-model';
 
 export const NOTIFICATIONS_POLL_MS = 60_000;

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { toastError, toastSuccess } from '../kit/toast';
-import { BackendApi } from '../../data/backend-api';
-import { useSession } from '../../data/session-store';
+import { BackendApi } from '../../data/session/backend-api';
+import { useSession } from '../../data/session/session-store';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../kit/select';
 import { currentIdentity, switchErrorText, usableWorkspaces, workspaceDisplayName, type WorkspaceEntry } from './workspace-model';
 

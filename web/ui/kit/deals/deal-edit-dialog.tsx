@@ -1,7 +1,7 @@
 import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/deal-edit';
 import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
 import { useCustomFieldDefs } from '../../../data/deal-fields';
-import { getUser } from '../../../data/session-store';
+import { getUser } from '../../../data/session/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';
 import { changedBySource, changedFields, useEditForm } from '../use-edit-form';

@@ -8,7 +8,7 @@ import {
   useUserOrganization,
   type ContactOptionRow,
 } from '../../../data/leads';
-import { getUser } from '../../../data/session-store';
+import { getUser } from '../../../data/session/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';

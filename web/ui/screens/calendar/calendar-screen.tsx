@@ -4,7 +4,7 @@ import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { useLocalToday } from '../../kit/use-local-today';
 import { useCalendarTasks } from '../../../data/calendar';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { CalendarDayCell } from './calendar-day-cell';
 import { MONTH_LABELS, WEEKDAY_LABELS, calendarGrid, localDateKey, monthStart, placeTasks } from './calendar-model';
 

@@ -10,7 +10,7 @@ import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { withToast } from '../../kit/with-toast';
 import { deleteCatalogItem, useCatalogDatabase, useCatalogItems, type CatalogItemRow } from '../../../data/catalog';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { CatalogItemDialog } from './catalog-item-dialog';
 
 const EMPTY_HINT = 'Добавьте услуги и товары — они появятся в подборе позиций сметы.';

@@ -1,7 +1,7 @@
 import { useEffect, useMemo } from 'react';
 import { Handshake, Inbox, ListTodo, Trophy } from 'lucide-react';
 import { useDashboardData } from '../../../data/dashboard';
-import { currentUserId, useSession } from '../../../data/session-store';
+import { currentUserId, useSession } from '../../../data/session/session-store';
 import { formatMoneyCompact } from '../../kit/money';
 import { DASHBOARD_PAINTED, markNextPaint } from '../../kit/paint-marks';
 import { UiSkeleton } from '../../kit/skeleton';

@@ -18,7 +18,7 @@ import {
   useDefaultPipeline,
   type DealView,
 } from '../../../data/deals';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { DealBoardView } from './deal-board-view';
 import { DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, DEAL_IMPORT_FIELDS, dealExportRows } from './deal-csv';
 import { bulkDeleteSelected, bulkMoveSelected, deleteOneDeal, importDeals } from './deal-actions';

@@ -3,7 +3,7 @@ import { Receipt } from 'lucide-react';
 import { EmptyState } from '../../kit/empty-state';
 import { canManageRole } from '../../kit/roles';
 import { useInvoiceDatabase, useInvoicesList } from '../../../data/invoices';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { createInvoice } from './invoice-actions';
 import { InvoiceEditor } from './invoice-editor';
 import { InvoiceList } from './invoice-list';

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { toastError, toastSuccess } from '../../kit/toast';
 import { convertLeadToDeal, type RecordDatabase } from '../../../data/leads';
-import { getUser } from '../../../data/session-store';
+import { getUser } from '../../../data/session/session-store';
 
 /**
  * Conversions in flight, tracked per lead: a lead's button is disabled while its own

@@ -2,7 +2,7 @@ import { useCallback, useMemo } from 'react';
 import { AlarmClock, Snowflake, Sun } from 'lucide-react';
 import { completeTask, useMyDayData } from '../../../data/my-day';
 import { useDatabase } from '../../../data/org-database';
-import { currentUserId, useSession } from '../../../data/session-store';
+import { currentUserId, useSession } from '../../../data/session/session-store';
 import { EmptyState } from '../../kit/empty-state';
 import { UiSkeleton } from '../../kit/skeleton';
 import { useMinuteNow } from '../../kit/use-minute-tick';

@@ -8,7 +8,7 @@ import { UiInput } from '../../kit/input';
 import { canManageRole } from '../../kit/roles';
 import { UiSkeleton } from '../../kit/skeleton';
 import { usePipelineDatabase, usePipelinesList, type PipelineListRow } from '../../../data/pipelines';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { addPipeline, chooseDefaultPipeline, deleteOnePipeline, renameOnePipeline } from './pipeline-actions';
 import { PipelineRow } from './pipeline-row';
 

@@ -4,7 +4,7 @@ import { HotkeyGroups } from '../../kit/hotkey-groups';
 import { profileRoleLabel } from '../../kit/roles';
 import { applyTheme } from '../../kit/theme';
 import { useTheme } from '../../kit/use-theme';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { InfoRow, SectionCard } from './settings-parts';
 import { APP_VERSION } from './settings-values';
 import { SyncSection } from './sync-section';

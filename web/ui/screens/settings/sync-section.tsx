@@ -5,7 +5,7 @@ import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { mergeClasses } from '../../kit/merge-classes';
 import { rebuildDatabase, resyncDatabase, sessionDatabase } from '../../../data/database-maintenance';
 import { useSyncStatus, useUploadQueueCount } from '../../../data/org-database';
-import { BACKEND_BASE_URL } from '../../../data/settings';
+import { BACKEND_BASE_URL } from '../../../data/session/settings';
 import { useRefusedChanges } from '../../../data/use-refused-changes';
 import { RefusedChangesDialog } from './refused-changes-dialog';
 import { InfoRow, SectionCard } from './settings-parts';

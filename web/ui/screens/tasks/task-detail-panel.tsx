@@ -1,7 +1,7 @@
 import { withToast } from '../../kit/with-toast';
 import { parseIdList } from '../../../shared/id-list';
 import { mergeClasses } from '../../kit/merge-classes';
-import { getUser } from '../../../data/session-store';
+import { getUser } from '../../../data/session/session-store';
 import {
   deleteTask,
   insertChecklistItem,

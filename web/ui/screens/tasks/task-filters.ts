@@ -76,4 +76,4 @@ export function groupTasksByColumn<T extends { status: string | null }>(
 }
 
 /** The user's id when it is usable for membership tests. */
-export { currentUserId } from '../../../data/session-store';
+export { currentUserId } from '../../../data/session/session-store';

@@ -2,7 +2,7 @@ import { formatDuration } from '../../kit/durations';
 import { mergeClasses } from '../../kit/merge-classes';
 import { toastError } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { insertTimeLog, useTaskCardRow, useTaskDatabase, useTaskTimeLogs } from '../../../data/tasks';
 import { CardAddRow, CardHeading } from './card-add-row';
 import { currentUserId } from './task-filters';

@@ -4,7 +4,7 @@ import { UiButton } from '../../kit/button';
 import { formatStopwatch } from '../../kit/durations';
 import { toastError } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { insertTimeLog, useTaskDatabase } from '../../../data/tasks';
 import { currentUserId } from './task-filters';
 import {

@@ -10,7 +10,7 @@ import { UiInput } from '../../kit/input';
 import { readListLayout, writeListLayout, type ListLayout } from '../../kit/list/device-storage';
 import { ListScreen, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { useProjectOptions, useTaskDatabase, useTasksList, type TaskListRow } from '../../../data/tasks';
 import { loadBoardColumns, type BoardColumn } from './board-columns';
 import { BoardColumnsDialog } from './board-columns-dialog';

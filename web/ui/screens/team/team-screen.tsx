@@ -7,7 +7,7 @@ import { formatMoney } from '../../kit/money';
 import { canManageRole, isAdminRole, roleLabel } from '../../kit/roles';
 import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { monthStartIso, useTeamDatabase, useTeamMembers } from '../../../data/team';
 import { TeamMemberDialog } from './team-member-dialog';
 import { planPercent, planText, rateText } from './team-figures';

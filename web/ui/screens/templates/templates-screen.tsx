@@ -7,7 +7,7 @@ import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
 import { canManageRole } from '../../kit/roles';
 import { UiSkeleton } from '../../kit/skeleton';
-import { useSession } from '../../../data/session-store';
+import { useSession } from '../../../data/session/session-store';
 import { useTaskDatabase } from '../../../data/tasks';
 import { useTemplates, type TemplateRow } from '../../../data/templates';
 import { ApplyTemplateDialog } from './apply-template-dialog';

@@ -11,7 +11,7 @@ import { submitOnCtrlEnter } from '../../kit/submit-on-ctrl-enter';
 import { UiTextarea } from '../../kit/textarea';
 import { localDateText } from '../../kit/dates';
 import { withToast } from '../../kit/with-toast';
-import { getUser } from '../../../data/session-store';
+import { getUser } from '../../../data/session/session-store';
 import { insertManualTimeEntry, useEntryTaskOptions } from '../../../data/time-entries';
 import { useTaskDatabase } from '../../../data/tasks';
 import { manualEntryStart, readMinutes } from './timesheet-model';

@@ -11,8 +11,8 @@ const session = vi.hoisted(() => ({
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastError: vi.fn() }));
 const queue = vi.hoisted(() => ({ count: 0, readNow: vi.fn() }));
 
-vi.mock('../../../data/backend-api', () => ({ BackendApi: api }));
-vi.mock('../../../data/session-store', () => ({
+vi.mock('../../../data/session/backend-api', () => ({ BackendApi: api }));
+vi.mock('../../../data/session/session-store', () => ({
   useSession: () => ({ token: 't', user: session.user }),
   clearSession: session.clearSession,
 }));

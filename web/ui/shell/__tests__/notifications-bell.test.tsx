@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buttonByText, click, render, settle, type Rendered } from '../../kit/__tests__/render';
 
 const api = vi.hoisted(() => ({ fetchNotifications: vi.fn(), markNotificationsRead: vi.fn() }));
-vi.mock('../../../data/backend-api', () => ({ BackendApi: api }));
-vi.mock('../../../data/session-store', () => ({ useSession: () => ({ token: 't', user: { organizationId: 'org-a' } }) }));
+vi.mock('../../../data/session/backend-api', () => ({ BackendApi: api }));
+vi.mock('../../../data/session/session-store', () => ({ useSession: () => ({ token: 't', user: { organizationId: 'org-a' } }) }));
 
 const { NotificationsBell } = await import('../notifications-bell');
 

@@ -12,7 +12,7 @@ vi.mock('../../../data/org-database', () => ({
   useDatabase: () => ({ execute: db.execute }),
   useLiveQuery: () => ({ data: db.pipelineRows, error: null }),
 }));
-vi.mock('../../../data/session-store', () => ({ getUser: () => session.user }));
+vi.mock('../../../data/session/session-store', () => ({ getUser: () => session.user }));
 vi.mock('../../kit/toast', () => toasts);
 
 const { QuickCreateDialog } = await import('../quick-create-dialog');

@@ -4,7 +4,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const api = vi.hoisted(() => ({ fetchNotifications: vi.fn(), markNotificationsRead: vi.fn() }));
-vi.mock('../../../data/backend-api', () => ({ BackendApi: api }));
+vi.mock('../../../data/session/backend-api', () => ({ BackendApi: api }));
 
 import { useNotifications } from '../use-notifications';
 

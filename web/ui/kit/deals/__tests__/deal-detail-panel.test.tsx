@@ -13,7 +13,7 @@ vi.mock('../../../../data/org-database', () => ({
     return { data: key ? live.rows.get(key) : [], isLoading: false, error: null };
   },
 }));
-vi.mock('../../../../data/session-store', () => ({ getUser: () => ({ id: 'u1', email: 'anna@example.com' }) }));
+vi.mock('../../../../data/session/session-store', () => ({ getUser: () => ({ id: 'u1', email: 'anna@example.com' }) }));
 vi.mock('../../toast', () => toasts);
 // Rendering the dialogs in jsdom over a real SQLite is slow on a loaded machine; this is no speed check.
 vi.setConfig({ testTimeout: 20_000 });

@@ -17,7 +17,7 @@ vi.mock('../../../../data/org-database', () => ({
     return { data: key && !isLoading ? live.rows.get(key) : [], isLoading, error: null };
   },
 }));
-vi.mock('../../../../data/session-store', () => ({ getUser: () => session.user }));
+vi.mock('../../../../data/session/session-store', () => ({ getUser: () => session.user }));
 vi.mock('../../toast', () => toasts);
 // Rendering the dialogs in jsdom over a real SQLite is slow on a loaded machine; this is no speed check.
 vi.setConfig({ testTimeout: 20_000 });

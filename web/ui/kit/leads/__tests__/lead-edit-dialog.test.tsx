@@ -17,7 +17,7 @@ vi.mock('../../../../data/org-database', () => ({
     return { data: live.leads.filter((lead) => lead.id === parameters[0]), isLoading: false, error: null };
   },
 }));
-vi.mock('../../../../data/session-store', () => ({ getUser: () => ({ id: 'u1' }) }));
+vi.mock('../../../../data/session/session-store', () => ({ getUser: () => ({ id: 'u1' }) }));
 vi.mock('../../toast', () => toasts);
 vi.setConfig({ testTimeout: 20_000 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createBackendApi } from '../backend-api';
 import type { SessionUser } from '../session-store';
-import { jsonResponse } from './fakes';
+import { jsonResponse } from '../../__tests__/fakes';
 
 type Sent = { url: string; method: string; headers: Record<string, string>; body: unknown };
 

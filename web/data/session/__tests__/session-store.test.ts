@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createSessionStore } from '../session-store';
 import type { VaultStorage } from '../vault-client';
-import { memorySafeStorage } from './fakes';
+import { memorySafeStorage } from '../../__tests__/fakes';
 
 const TOKEN = 'norvane.desktop.token';
 const USER = 'norvane.desktop.user';
