@@ -7,8 +7,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { AppSchema } from '../../web/data/schema';
-import { insertInChunks } from '../../web/data/sql-chunks';
+import { AppSchema } from '../../web/data/database/schema';
+import { insertInChunks } from '../../web/data/database/sql-chunks';
 import { repoRoot } from '../../e2e/lib/stack';
 
 type Statement = { run: (...parameters: unknown[]) => unknown; get: (...parameters: unknown[]) => Record<string, unknown> };

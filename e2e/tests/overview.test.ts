@@ -9,7 +9,7 @@ import { currentTab, openSignedIn, plain, reloadSignedIn, sidebarEntry, until } 
 import { startStack, type Stack } from '../lib/stack';
 import { orgIdOf, userIdOf, uuid } from '../lib/tasks';
 import { DASHBOARD_SQL } from '../../web/data/dashboard-sql';
-import { TASK_DUE_INDEX } from '../../web/data/local-indexes';
+import { TASK_DUE_INDEX } from '../../web/data/database/local-indexes';
 import { MY_DAY_SQL } from '../../web/data/my-day-sql';
 import { OVERDUE_TASKS_SQL } from '../../web/ui/shell/shell-queries';
 

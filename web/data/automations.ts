@@ -1,7 +1,7 @@
 // Automation rules: stored here, run by the backend when their events happen.
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_ID_SQL } from './pipelines-sql';
-import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import { patchRow, type PatchColumns, type PatchDatabase } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
 
 export type RuleExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;

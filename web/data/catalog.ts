@@ -1,7 +1,7 @@
 // The catalog of services and goods. Its items have no updatedAt, so edits write no time.
 import { searchPatterns } from '../shared/search-patterns';
 import { useDatabase, useLiveQuery } from './org-database';
-import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import { patchRow, type PatchColumns, type PatchDatabase } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
 
 export type CatalogExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;

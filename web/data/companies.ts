@@ -1,9 +1,9 @@
 // Companies: the table, the edit dialog, and the company panel's contacts, deals and projects.
 import { COMPANIES_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
-import { patchRow, type PatchColumns } from './row-patch';
+import { patchRow, type PatchColumns } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
-import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './database/sql-chunks';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
 
 export type CompanyListRow = {

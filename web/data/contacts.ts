@@ -1,9 +1,9 @@
 // Contacts: the table, the edit dialog, the contact panel, and the contacts a company's panel adds.
 import { CONTACTS_LIST_SQL } from './record-lists-sql';
 import { useLiveQuery } from './org-database';
-import { patchRow, type PatchColumns } from './row-patch';
+import { patchRow, type PatchColumns } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
-import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './database/sql-chunks';
 import type { LinkedDealRow } from './companies';
 import { RECORD_BULK_CHUNK, type RecordDatabase, type RecordTransaction } from './leads';
 

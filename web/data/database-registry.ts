@@ -1,12 +1,12 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './backend-connector';
-import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database-files';
-import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './local-indexes';
-import { keepCacheRaisedUntilRowsBack, raisePageCache } from './page-cache';
+import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database/database-files';
+import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './database/local-indexes';
+import { keepCacheRaisedUntilRowsBack, raisePageCache } from './database/page-cache';
 import { claimUploadQueue, type HeldChanges } from './queue-owner';
 import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session/session-store';
-import { AppSchema } from './schema';
+import { AppSchema } from './database/schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
 export type LocalDatabase = CommonPowerSyncDatabase;

@@ -3,7 +3,7 @@
 import { dealCloseTimes, insertDealActivity, type DealDatabase } from './deals';
 import { useLiveQuery } from './org-database';
 import type { DefaultPipeline } from './pipelines';
-import { patchRowIn, type PatchColumns } from './row-patch';
+import { patchRowIn, type PatchColumns } from './database/row-patch';
 import { readCustomFields, writeCustomFields, type CustomFieldDefRow, type CustomFieldValue } from './deal-fields';
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
 

@@ -3,8 +3,8 @@
 import { SYSTEM_ACTIVITY_TYPES } from '../shared/deal-codes';
 import { insertDealActivity, type DealTransaction } from './deals';
 import { useLiveQuery } from './org-database';
-import type { SqlExecutor } from './sql-chunks';
-import { placeholders } from './sql-chunks';
+import type { SqlExecutor } from './database/sql-chunks';
+import { placeholders } from './database/sql-chunks';
 
 export type DealItemRow = { id: string; name: string | null; quantity: number | null; price: number | null };
 

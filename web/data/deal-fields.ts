@@ -2,7 +2,7 @@
 // helpers that read and write the values a deal keeps in its customFields JSON.
 import { CUSTOM_FIELD_TYPES, type CustomFieldType } from '../shared/deal-codes';
 import { useLiveQuery } from './org-database';
-import type { SqlExecutor } from './sql-chunks';
+import type { SqlExecutor } from './database/sql-chunks';
 
 export type CustomFieldDefRow = {
   id: string;

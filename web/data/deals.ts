@@ -7,7 +7,7 @@ import { CLOSED_DEALS_SQL, DEAL_CLOSED_AT_SQL, DEAL_PROJECTS_SQL, BOARD_STAGES_S
 import { useDatabase, useLiveQuery } from './org-database';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows, type DefaultPipeline } from './pipelines';
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
-import { executeInChunks, insertInChunks, selectInChunks, type InsertProgress } from './sql-chunks';
+import { executeInChunks, insertInChunks, selectInChunks, type InsertProgress } from './database/sql-chunks';
 
 export type DealTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;

@@ -5,9 +5,9 @@ import { conversionSourceLabel, DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from 
 import { useDatabase, useLiveQuery } from './org-database';
 import { dealAuthorName, dealCloseTimes, insertDealActivity } from './deals';
 import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from './pipelines';
-import { patchRow, type PatchColumns } from './row-patch';
+import { patchRow, type PatchColumns } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
-import { executeInChunks, insertInChunks, type ImportOptions } from './sql-chunks';
+import { executeInChunks, insertInChunks, type ImportOptions } from './database/sql-chunks';
 
 export type RecordTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;

@@ -11,7 +11,7 @@ import {
 } from './database-registry';
 import type { HeldChanges } from './queue-owner';
 import { currentUserId, useSession } from './session/session-store';
-import { queueCounterOf } from './upload-queue-count';
+import { queueCounterOf } from './database/upload-queue-count';
 
 export type { SyncStatus } from '@powersync/common';
 

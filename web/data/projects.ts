@@ -1,8 +1,8 @@
 // Projects: the list and board query, the edit dialog's rows, the tasks panel and
 // the project writes. Deal titles are read straight from "Deal" for the "from deal" badge.
 import { useLiveQuery } from './org-database';
-import { executeInChunks } from './sql-chunks';
-import { patchRow, type PatchColumns } from './row-patch';
+import { executeInChunks } from './database/sql-chunks';
+import { patchRow, type PatchColumns } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
 import type { TaskDatabase, TaskTransaction } from './tasks';
 

@@ -3,9 +3,9 @@
 // and hooks. Every timestamp an action writes is the one `now` its caller took.
 import { serializeIdList, parseIdList } from '../shared/id-list';
 import { useDatabase, useLiveQuery } from './org-database';
-import { patchRow, type PatchColumns } from './row-patch';
+import { patchRow, type PatchColumns } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
-import { executeInChunks, insertInChunks, type InsertProgress } from './sql-chunks';
+import { executeInChunks, insertInChunks, type InsertProgress } from './database/sql-chunks';
 import { TASKS_LIST_SQL } from './tasks-sql';
 
 export type TaskTransaction = {

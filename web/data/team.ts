@@ -1,6 +1,6 @@
 // The organisation's members with their rates, plans and what they won this month.
 import { useDatabase, useLiveQuery } from './org-database';
-import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import { patchRow, type PatchColumns, type PatchDatabase } from './database/row-patch';
 import type { RowGone } from '../shared/row-gone';
 
 export type TeamExecutor = { execute: (sql: string, parameters?: unknown[]) => Promise<unknown> } & PatchDatabase;

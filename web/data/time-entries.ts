@@ -2,7 +2,7 @@
 import { useLiveQuery } from './org-database';
 import type { TaskDatabase, TaskTransaction } from './tasks';
 import { TIME_ENTRIES_SQL } from './time-entries-sql';
-import { patchRow, type PatchColumns, type PatchDatabase } from './row-patch';
+import { patchRow, type PatchColumns, type PatchDatabase } from './database/row-patch';
 import { ROW_GONE, type RowGone } from '../shared/row-gone';
 
 export type TimeEntryRow = {

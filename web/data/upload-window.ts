@@ -5,7 +5,7 @@
 import type { CrudEntry } from '@powersync/common';
 import { CrudEntryImpl } from '@powersync/shared-internals';
 import type { UploadOperation } from './session/backend-api';
-import type { LocalTransaction } from './local-tables';
+import type { LocalTransaction } from './database/local-tables';
 
 export type QueueReader = {
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;

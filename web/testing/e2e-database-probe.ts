@@ -4,7 +4,7 @@
 // on a file of its own that is never connected, so nothing it writes is uploaded.
 import { DASHBOARD_SQL } from '../data/dashboard-sql';
 import { addLocalIndexes, openLocalDatabase, type LocalDatabase } from '../data/database-registry';
-import { TASK_DUE_INDEX } from '../data/local-indexes';
+import { TASK_DUE_INDEX } from '../data/database/local-indexes';
 import { MY_DAY_SQL } from '../data/my-day-sql';
 import { OVERDUE_TASKS_SQL } from '../ui/shell/shell-queries';
 

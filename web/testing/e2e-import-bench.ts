@@ -1,10 +1,10 @@
 // Benchmarks of large local writes for the end-to-end builds: a CSV import of contacts with the
 // import's own insert and page cache, on a file that nothing watches or uploads, and what the
 // session's database holds (its rows for the native floor, its size).
-import { AppSchema } from '../data/schema';
+import { AppSchema } from '../data/database/schema';
 import { getDatabase, type LocalDatabase } from '../data/database-registry';
 import { insertImportedContacts } from '../data/contacts';
-import { withLargePageCache } from '../data/page-cache';
+import { withLargePageCache } from '../data/database/page-cache';
 
 /** `count` contacts imported as the contacts tab imports a file, on a fresh file of their own. */
 export async function benchImportContacts(count: number, tag: string): Promise<{ created: number; ms: number }> {

@@ -4,7 +4,7 @@
 // is taken from the second it was due, so a stalled main thread counts as well as a held database.
 // The database's lock holds are recorded with what ran in them, to show where the time goes.
 import type { LocalDatabase } from '../data/database-registry';
-import { raisePageCache } from '../data/page-cache';
+import { raisePageCache } from '../data/database/page-cache';
 
 type Lock = (fn: (context: LockContext) => Promise<unknown>, options?: unknown) => Promise<unknown>;
 type Statement = (sql: string, parameters?: unknown[]) => Promise<unknown>;

@@ -8,7 +8,7 @@ import { listRefused } from '../refused-changes';
 import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
 import type { WriteLimits } from '../upload-parts';
-import { ensureLocalTables } from '../local-tables';
+import { ensureLocalTables } from '../database/local-tables';
 import { jsonResponse } from './fakes';
 import { openMemoryDatabase } from './sqlite-memory';
 

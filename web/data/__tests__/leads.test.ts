@@ -10,7 +10,7 @@ import {
   splitContactName,
   updateLead,
 } from '../leads';
-import { placeholders } from '../sql-chunks';
+import { placeholders } from '../database/sql-chunks';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';
 
 const NOW = '2026-05-10T08:00:00.000Z';

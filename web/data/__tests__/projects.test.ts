@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ROW_GONE } from '../../shared/row-gone';
-import { placeholders } from '../sql-chunks';
+import { placeholders } from '../database/sql-chunks';
 import { PROJECTS_LIST_SQL, PROJECT_TASKS_SQL, bulkDeleteProjects, insertProject, updateProjectFields, type ProjectListRow } from '../projects';
 import { insertTask } from '../tasks';
 import { openMemoryDatabase, type MemoryDatabase } from './sqlite-memory';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { claimUploadQueue, queueRuns } from '../queue-owner';
 import { withUploadLock } from '../upload-lock';
-import { countUploadQueue } from '../upload-queue-count';
+import { countUploadQueue } from '../database/upload-queue-count';
 import { openMemoryDatabase } from './sqlite-memory';
 
 const ANNA = { userId: 'u-anna', email: 'anna@org.test' };

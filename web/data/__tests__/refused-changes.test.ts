@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ensureLocalTables } from '../local-tables';
+import { ensureLocalTables } from '../database/local-tables';
 import { deleteRefused, listRefused, resendRefused, storeRefused, subscribeRefusedChanges } from '../refused-changes';
 import { openMemoryDatabase } from './sqlite-memory';
 

@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
-import { AppSchema } from '../schema';
+import { AppSchema } from '../database/schema';
 import type { TaskDatabase, TaskTransaction } from '../tasks';
 
 // Every table of the application's schema, with all of its columns.

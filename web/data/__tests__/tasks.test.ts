@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ROW_GONE } from '../../shared/row-gone';
-import { SQL_MAX_PARAMETERS, chunkIds, executeInChunks, placeholders } from '../sql-chunks';
+import { SQL_MAX_PARAMETERS, chunkIds, executeInChunks, placeholders } from '../database/sql-chunks';
 import {
   TASKS_LIST_SQL,
   bulkDeleteTasks,

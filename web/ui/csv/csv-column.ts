@@ -11,4 +11,4 @@ export type CsvTable = string[][];
 export type CsvRecord = Record<string, string>;
 
 /** Told how many of an import's records are stored so far, out of how many. */
-export type { InsertProgress as CsvImportProgress } from '../../data/sql-chunks';
+export type { InsertProgress as CsvImportProgress } from '../../data/database/sql-chunks';

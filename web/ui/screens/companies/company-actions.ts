@@ -7,7 +7,7 @@ import { trimmedOrNull, type RecordDatabase } from '../../../data/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 import { mapImportedCompanies } from './company-csv';
-import { withLargePageCache } from '../../../data/page-cache';
+import { withLargePageCache } from '../../../data/database/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();

@@ -2,7 +2,7 @@
 import { withToast } from '../../kit/with-toast';
 import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/contacts';
 import type { RecordDatabase } from '../../../data/leads';
-import { withLargePageCache } from '../../../data/page-cache';
+import { withLargePageCache } from '../../../data/database/page-cache';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 

@@ -20,7 +20,7 @@ import {
 import type { DefaultPipeline } from '../../../data/pipelines';
 import type { StageType } from '../../../shared/stage-types';
 import { mapImportedDeals } from './deal-csv';
-import { withLargePageCache } from '../../../data/page-cache';
+import { withLargePageCache } from '../../../data/database/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();

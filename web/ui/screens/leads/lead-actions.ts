@@ -10,7 +10,7 @@ import {
 } from '../../../data/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedLeads } from './lead-csv';
-import { withLargePageCache } from '../../../data/page-cache';
+import { withLargePageCache } from '../../../data/database/page-cache';
 
 const nowIso = () => new Date().toISOString();
 

@@ -16,7 +16,7 @@ import type { BoardColumn } from './board-columns';
 import { shiftSuccessText, shiftedDueDate, type DueDateShift } from './due-date-shifts';
 import { mapImportedTasks } from './task-csv';
 import { statusLabel } from './task-filters';
-import { withLargePageCache } from '../../../data/page-cache';
+import { withLargePageCache } from '../../../data/database/page-cache';
 
 const nowIso = () => new Date().toISOString();
 const newId = () => crypto.randomUUID();

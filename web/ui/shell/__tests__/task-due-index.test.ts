@@ -3,9 +3,9 @@
 // tables are the ones the app queries.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { DASHBOARD_SQL } from '../../../data/dashboard-sql';
-import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../../../data/local-indexes';
+import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../../../data/database/local-indexes';
 import { MY_DAY_SQL } from '../../../data/my-day-sql';
-import { AppSchema } from '../../../data/schema';
+import { AppSchema } from '../../../data/database/schema';
 import { OVERDUE_TASKS_SQL } from '../shell-queries';
 import { openWasmSqlite } from '../../../data/__tests__/sqlite-memory';
 

@@ -1,5 +1,5 @@
-import { SafeLocalStorage, type SafeStorage } from './session/safe-local-storage';
-import { DATABASE_FILES_KEY, DEFAULT_DATABASE_FILE } from './session/settings';
+import { SafeLocalStorage, type SafeStorage } from '../session/safe-local-storage';
+import { DATABASE_FILES_KEY, DEFAULT_DATABASE_FILE } from '../session/settings';
 
 type DatabaseFileMap = Record<string, string>;
 

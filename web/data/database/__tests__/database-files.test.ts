@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile, sanitizeOrgId } from '../database-files';
-import { memorySafeStorage } from './fakes';
+import { memorySafeStorage } from '../../__tests__/fakes';
 
 const MAP_KEY = 'norvane.dbfiles';
 const long = 'a'.repeat(40);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { countUploadQueue, QUEUE_COUNT_SQL } from '../upload-queue-count';
-import { openMemoryDatabase } from './sqlite-memory';
+import { openMemoryDatabase } from '../../__tests__/sqlite-memory';
 
 async function queueOf(entries: number, removedFromFront: number) {
   const db = await openMemoryDatabase();

@@ -2,7 +2,7 @@
 // the same transaction, so a row deleted meanwhile (here or by sync) gets nothing and says so.
 // A save always stamps `updatedAt`, also when nothing changed: screens read it as the last touch
 // (a deal untouched for days is an idle one).
-import { ROW_GONE, type RowGone } from '../shared/row-gone';
+import { ROW_GONE, type RowGone } from '../../shared/row-gone';
 
 export type PatchTransaction = {
   execute: (sql: string, parameters?: unknown[]) => Promise<unknown>;
