@@ -3,7 +3,7 @@
 // for is still the one signed in, and the result is judged by the connection it leaves.
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
 import { currentUserId, getToken, getUser } from './session/session-store';
-import { forgetUploadProgressOf } from './upload-progress';
+import { forgetUploadProgressOf } from './sync/upload-progress';
 
 export const SESSION_CHANGED_MESSAGE = 'Сессия или пространство сменились во время действия';
 export const NOT_CONNECTED_MESSAGE = 'Нет соединения с сервером синхронизации';

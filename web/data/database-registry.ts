@@ -1,10 +1,10 @@
 import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/common';
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
-import { BackendConnector } from './backend-connector';
+import { BackendConnector } from './sync/backend-connector';
 import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database/database-files';
 import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './database/local-indexes';
 import { keepCacheRaisedUntilRowsBack, raisePageCache } from './database/page-cache';
-import { claimUploadQueue, type HeldChanges } from './queue-owner';
+import { claimUploadQueue, type HeldChanges } from './sync/queue-owner';
 import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session/session-store';
 import { AppSchema } from './database/schema';
 

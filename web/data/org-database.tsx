@@ -9,7 +9,7 @@ import {
   subscribeHeldChanges,
   type LocalDatabase,
 } from './database-registry';
-import type { HeldChanges } from './queue-owner';
+import type { HeldChanges } from './sync/queue-owner';
 import { currentUserId, useSession } from './session/session-store';
 import { queueCounterOf } from './database/upload-queue-count';
 

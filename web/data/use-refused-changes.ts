@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useDatabase } from './org-database';
-import { listRefused, subscribeRefusedChanges, type RefusedChange } from './refused-changes';
+import { listRefused, subscribeRefusedChanges, type RefusedChange } from './sync/refused-changes';
 import { currentUserId, useSession } from './session/session-store';
 
 export type RefusedChangesState = { changes: RefusedChange[]; ownerId: string | null };

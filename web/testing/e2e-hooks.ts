@@ -15,8 +15,8 @@ import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from 
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
 import { AppSchema } from '../data/database/schema';
 import { insertImportedContacts } from '../data/contacts';
-import { writeBody } from '../data/upload-parts';
-import { WRITE_IN_FLIGHT_ATTRIBUTE } from '../data/write-in-flight';
+import { writeBody } from '../data/sync/upload-parts';
+import { WRITE_IN_FLIGHT_ATTRIBUTE } from '../data/sync/write-in-flight';
 import {
   clearSession,
   flushSessionPersistence,

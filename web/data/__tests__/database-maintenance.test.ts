@@ -18,7 +18,7 @@ vi.mock('../database-registry', () => {
   return { clearDatabase: step('clear'), connectDatabase: step('connect'), disconnectDatabase: step('disconnect'), getDatabase: vi.fn() };
 });
 
-vi.mock('../upload-progress', () => ({ forgetUploadProgressOf: async () => undefined }));
+vi.mock('../sync/upload-progress', () => ({ forgetUploadProgressOf: async () => undefined }));
 
 import { NOT_CONNECTED_MESSAGE, SESSION_CHANGED_MESSAGE, rebuildDatabase, resyncDatabase } from '../database-maintenance';
 

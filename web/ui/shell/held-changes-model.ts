@@ -1,5 +1,5 @@
 // What the notice about another account's unsent changes says.
-import type { HeldChanges } from '../../data/queue-owner';
+import type { HeldChanges } from '../../data/sync/queue-owner';
 
 export const HELD_TITLE = 'Неотправленные изменения другого аккаунта';
 export const HELD_ACKNOWLEDGE = 'Понятно';

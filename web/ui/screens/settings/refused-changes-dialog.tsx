@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useDatabase } from '../../../data/org-database';
-import { deleteRefused, resendRefused, type RefusedChange } from '../../../data/refused-changes';
-import { REFUSED_ACTION, REFUSED_FILE, REFUSED_FILE_TYPE, recordName, refusalReason, refusedFileText } from '../../../data/refused-upload';
+import { deleteRefused, resendRefused, type RefusedChange } from '../../../data/sync/refused-changes';
+import { REFUSED_ACTION, REFUSED_FILE, REFUSED_FILE_TYPE, recordName, refusalReason, refusedFileText } from '../../../data/sync/refused-upload';
 import { downloadFile } from '../../../shared/download-file';
 import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';

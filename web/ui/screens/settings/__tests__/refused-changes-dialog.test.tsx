@@ -6,7 +6,7 @@ import { buttonByText, click, pressButton, render, settle, type Rendered } from 
 const data = vi.hoisted(() => ({ resendRefused: vi.fn(), deleteRefused: vi.fn(), downloadFile: vi.fn() }));
 
 vi.mock('../../../../data/org-database', () => ({ useDatabase: () => 'db' }));
-vi.mock('../../../../data/refused-changes', () => ({ resendRefused: data.resendRefused, deleteRefused: data.deleteRefused }));
+vi.mock('../../../../data/sync/refused-changes', () => ({ resendRefused: data.resendRefused, deleteRefused: data.deleteRefused }));
 vi.mock('../../../../shared/download-file', () => ({ downloadFile: data.downloadFile }));
 
 const { RefusedChangesDialog } = await import('../refused-changes-dialog');

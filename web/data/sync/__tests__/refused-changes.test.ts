@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ensureLocalTables } from '../database/local-tables';
+import { ensureLocalTables } from '../../database/local-tables';
 import { deleteRefused, listRefused, resendRefused, storeRefused, subscribeRefusedChanges } from '../refused-changes';
-import { openMemoryDatabase } from './sqlite-memory';
+import { openMemoryDatabase } from '../../__tests__/sqlite-memory';
 
 const ANNA = { userId: 'u-anna', email: 'anna@org.test' };
 const OLGA = { userId: 'u-olga', email: null };

@@ -1,7 +1,7 @@
 // How far the first transaction of the queue got when it is sent in several parts. Kept in the
 // database, so that a reload, a sign-out or a workspace switch resumes after the parts already
 // settled: a part sent again would replace rows that another device changed meanwhile.
-import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from './database/local-tables';
+import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from '../database/local-tables';
 
 /** A transaction's key: its id and shape, which stay the same when its entries are held and given back. */
 export function transactionKey(transactionId: number | undefined, first: { table: string; id: string } | undefined, length: number): string {

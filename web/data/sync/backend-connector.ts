@@ -1,17 +1,17 @@
 import type { CommonPowerSyncDatabase, PowerSyncBackendConnector, PowerSyncCredentials } from '@powersync/common';
-import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, WRITE_PATH, type BackendApiClient, type UploadOperation } from './session/backend-api';
-import type { LocalTablesDatabase } from './database/local-tables';
+import { BackendApi, WRITE_MAX_BODY_BYTES, WRITE_MAX_OPS, WRITE_PATH, type BackendApiClient, type UploadOperation } from '../session/backend-api';
+import type { LocalTablesDatabase } from '../database/local-tables';
 import { notifyRefusedChanged, storeRefused, type RefusedOwner } from './refused-changes';
 import { titleOfRow, titleQuery, type RefusedEntry } from './refused-upload';
-import { clearSession, currentUserId, getToken, getUser } from './session/session-store';
-import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from './session/settings';
+import { clearSession, currentUserId, getToken, getUser } from '../session/session-store';
+import { BACKEND_BASE_URL, SYNC_SERVICE_URL } from '../session/settings';
 import { reportUploadFailure, reportUploadRefusal } from './upload-failure';
 import { withUploadLock } from './upload-lock';
 import { windowClosing, withWriteInFlight } from './write-in-flight';
 import { answeredElsewhere, classifyWriteAnswer, readAnswerStart, splitWriteParts, writeBody, type WriteLimits, type WritePart } from './upload-parts';
 import { forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey, windowedKey } from './upload-progress';
 import { readQueueWindow, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
-import type { LocalTransaction } from './database/local-tables';
+import type { LocalTransaction } from '../database/local-tables';
 
 export type SyncCredentials = { endpoint: string; token: string };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UploadOperation } from '../session/backend-api';
+import type { UploadOperation } from '../../session/backend-api';
 import { refusalReason, refusalToastDescription, refusalToastTitle, titleOfRow } from '../refused-upload';
 import { createRefusalReporter, type RefusalToast } from '../upload-failure';
 import { answeredElsewhere, classifyWriteAnswer, classifyWriteStatus, readAnswerStart, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';

@@ -1,9 +1,9 @@
 // Changes the backend refused for good, kept on the device for the account that made them until
 // it sends them again, saves them to a file or deletes them.
-import type { UploadOperation } from './session/backend-api';
-import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from './database/local-tables';
+import type { UploadOperation } from '../session/backend-api';
+import { ensureLocalTables, type LocalTablesDatabase, type LocalTransaction } from '../database/local-tables';
 import type { RefusedEntry } from './refused-upload';
-import { executeInChunks, selectInChunks } from './database/sql-chunks';
+import { executeInChunks, selectInChunks } from '../database/sql-chunks';
 
 export type RefusedOwner = { userId: string; email: string | null };
 

@@ -1,16 +1,16 @@
 import type { CrudEntry } from '@powersync/common';
 import { CrudTransaction, UpdateType } from '@powersync/common';
 import { describe, expect, it, vi } from 'vitest';
-import type { UploadOperation } from '../session/backend-api';
+import type { UploadOperation } from '../../session/backend-api';
 import { BackendConnector } from '../backend-connector';
 import type { RefusedEntry } from '../refused-upload';
 import { listRefused } from '../refused-changes';
 import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
 import type { WriteLimits } from '../upload-parts';
-import { ensureLocalTables } from '../database/local-tables';
-import { jsonResponse } from './fakes';
-import { openMemoryDatabase } from './sqlite-memory';
+import { ensureLocalTables } from '../../database/local-tables';
+import { jsonResponse } from '../../__tests__/fakes';
+import { openMemoryDatabase } from '../../__tests__/sqlite-memory';
 
 const WRITE_URL = 'http://backend.test/api/powersync/write';
 

@@ -1,5 +1,5 @@
 // What the user is told when the backend refuses a transaction for good, and the file of what was refused.
-import type { UploadOperation } from './session/backend-api';
+import type { UploadOperation } from '../session/backend-api';
 
 /** One operation the backend refused for good, as kept on the device for its author. */
 export type RefusedEntry = { status: number; error: string; refusedAt: string; op: UploadOperation; title: string | null };

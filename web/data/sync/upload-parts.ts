@@ -1,6 +1,6 @@
 // How a queued transaction goes to the write endpoint: in parts that each fit its bounds, and what
 // an answer that is not a success means for the transaction.
-import type { UploadOperation } from './session/backend-api';
+import type { UploadOperation } from '../session/backend-api';
 
 export type WriteLimits = { maxOps: number; maxBodyBytes: number };
 

@@ -1,5 +1,5 @@
 import { toast } from 'sonner';
-import { downloadFile } from '../shared/download-file';
+import { downloadFile } from '../../shared/download-file';
 import {
   REFUSED_ACTION,
   REFUSED_FILE,

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { claimUploadQueue, queueRuns } from '../queue-owner';
 import { withUploadLock } from '../upload-lock';
-import { countUploadQueue } from '../database/upload-queue-count';
-import { openMemoryDatabase } from './sqlite-memory';
+import { countUploadQueue } from '../../database/upload-queue-count';
+import { openMemoryDatabase } from '../../__tests__/sqlite-memory';
 
 const ANNA = { userId: 'u-anna', email: 'anna@org.test' };
 const OLGA = { userId: 'u-olga', email: 'olga@org.test' };

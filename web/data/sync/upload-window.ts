@@ -4,8 +4,8 @@
 // twice, and every screen's query waited behind it.
 import type { CrudEntry } from '@powersync/common';
 import { CrudEntryImpl } from '@powersync/shared-internals';
-import type { UploadOperation } from './session/backend-api';
-import type { LocalTransaction } from './database/local-tables';
+import type { UploadOperation } from '../session/backend-api';
+import type { LocalTransaction } from '../database/local-tables';
 
 export type QueueReader = {
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
