@@ -4,7 +4,7 @@
 import { localRows } from '../../e2e/lib/app';
 import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
-import { INVOICES_LIST_SQL } from '../../web/data/invoices-sql';
+import { INVOICES_LIST_SQL } from '../../web/data/records/invoices-sql';
 
 const RUNS = 7;
 

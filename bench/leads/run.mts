@@ -7,7 +7,7 @@
 import { localRows } from '../../e2e/lib/app';
 import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
-import { COMPANIES_LIST_SQL, CONTACTS_LIST_SQL, LEADS_LIST_SQL } from '../../web/data/record-lists-sql';
+import { COMPANIES_LIST_SQL, CONTACTS_LIST_SQL, LEADS_LIST_SQL } from '../../web/data/records/record-lists-sql';
 
 const RUNS = 7;
 

@@ -8,8 +8,8 @@ import { openPage, sidebarEntry, until, waitForShell } from '../../e2e/lib/shell
 import { signIn, startStack } from '../../e2e/lib/stack';
 import { localRows } from '../../e2e/lib/app';
 import { userIdOf } from '../../e2e/lib/tasks';
-import { ANALYTICS_SQL } from '../../web/data/analytics-sql';
-import { DASHBOARD_SQL } from '../../web/data/dashboard-sql';
+import { ANALYTICS_SQL } from '../../web/data/records/analytics-sql';
+import { DASHBOARD_SQL } from '../../web/data/records/dashboard-sql';
 import { dashboardBounds } from '../../web/ui/screens/dashboard/dashboard-model';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);

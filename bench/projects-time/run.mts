@@ -8,8 +8,8 @@
 import { localRows } from '../../e2e/lib/app';
 import { openSignedIn, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
-import { TIME_ENTRIES_SQL } from '../../web/data/time-entries-sql';
-import { WORKLOAD_TASKS_SQL, WORKLOAD_USERS_SQL } from '../../web/data/workload-sql';
+import { TIME_ENTRIES_SQL } from '../../web/data/records/time-entries-sql';
+import { WORKLOAD_TASKS_SQL, WORKLOAD_USERS_SQL } from '../../web/data/records/workload-sql';
 
 const RUNS = 7;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

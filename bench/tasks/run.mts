@@ -11,7 +11,7 @@ import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openSignedIn, sidebarEntry, until } from '../../e2e/lib/shell';
 import { startStack } from '../../e2e/lib/stack';
 import { orgIdOf } from '../../e2e/lib/tasks';
-import { TASKS_LIST_SQL } from '../../web/data/tasks-sql';
+import { TASKS_LIST_SQL } from '../../web/data/records/tasks-sql';
 
 const TOTAL_TASKS = 5_000;
 const RUNS = 7;

@@ -8,9 +8,9 @@ import { localRows, waitForSynced } from '../lib/app';
 import { currentTab, openSignedIn, plain, reloadSignedIn, sidebarEntry, until } from '../lib/shell';
 import { startStack, type Stack } from '../lib/stack';
 import { orgIdOf, userIdOf, uuid } from '../lib/tasks';
-import { DASHBOARD_SQL } from '../../web/data/dashboard-sql';
+import { DASHBOARD_SQL } from '../../web/data/records/dashboard-sql';
 import { TASK_DUE_INDEX } from '../../web/data/database/local-indexes';
-import { MY_DAY_SQL } from '../../web/data/my-day-sql';
+import { MY_DAY_SQL } from '../../web/data/records/my-day-sql';
 import { OVERDUE_TASKS_SQL } from '../../web/ui/shell/shell-queries';
 
 let stack: Stack;

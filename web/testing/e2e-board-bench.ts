@@ -1,7 +1,7 @@
 // Benchmark steps for the tasks board, run inside the page: the desktop host's window has no test
 // tool, so its test agent calls these by name. The Chromium benchmark does the same from outside.
 import type { LocalDatabase } from '../data/database-registry';
-import { TASKS_LIST_SQL } from '../data/tasks-sql';
+import { TASKS_LIST_SQL } from '../data/records/tasks-sql';
 
 export const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 

@@ -1,10 +1,10 @@
 // Benchmark steps for the deals board, run inside the page, so the Chromium benchmark and the desktop
 // host's test agent time the same code.
 import type { LocalDatabase } from '../data/database-registry';
-import { moveDealToStage, type DealAuthor } from '../data/deals';
-import { OPEN_DEALS_SQL } from '../data/deals-sql';
+import { moveDealToStage, type DealAuthor } from '../data/records/deals';
+import { OPEN_DEALS_SQL } from '../data/records/deals-sql';
 import { nextFrame, waitForSelector, watchUntil } from './e2e-board-bench';
-import { DEFAULT_PIPELINE_ID_SQL } from '../data/pipelines-sql';
+import { DEFAULT_PIPELINE_ID_SQL } from '../data/records/pipelines-sql';
 
 const DEALS_ENTRY = 'nav[aria-label="Разделы"] button[data-tab="deals"]';
 const CARD = '[data-slot="deal-card"]';

@@ -14,7 +14,7 @@ import { workerWasmBytes } from './e2e-memory-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
 import { AppSchema } from '../data/database/schema';
-import { insertImportedContacts } from '../data/contacts';
+import { insertImportedContacts } from '../data/records/contacts';
 import { writeBody } from '../data/sync/upload-parts';
 import { WRITE_IN_FLIGHT_ATTRIBUTE } from '../data/sync/write-in-flight';
 import {

@@ -3,7 +3,7 @@
 // session's database holds (its rows for the native floor, its size).
 import { AppSchema } from '../data/database/schema';
 import { getDatabase, type LocalDatabase } from '../data/database-registry';
-import { insertImportedContacts } from '../data/contacts';
+import { insertImportedContacts } from '../data/records/contacts';
 import { withLargePageCache } from '../data/database/page-cache';
 
 /** `count` contacts imported as the contacts tab imports a file, on a fresh file of their own. */

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import SQLiteESMFactory from '@journeyapps/wa-sqlite/dist/wa-sqlite.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
 import { AppSchema } from '../database/schema';
-import type { TaskDatabase, TaskTransaction } from '../tasks';
+import type { TaskDatabase, TaskTransaction } from '../records/tasks';
 
 // Every table of the application's schema, with all of its columns.
 const TABLES: Record<string, string[]> = Object.fromEntries(

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { recordExists, useRecordDatabase, type RecordTable } from '../../data/leads';
+import { recordExists, useRecordDatabase, type RecordTable } from '../../data/records/leads';
 import { toastError } from './toast';
 
 export type OpenRequest = { id: string; n: number };

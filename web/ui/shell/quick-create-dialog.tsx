@@ -5,7 +5,7 @@ import { getUser } from '../../data/session/session-store';
 import { UiButton } from '../kit/button';
 import { UiDialog, UiDialogClose, UiDialogContent, UiDialogFooter, UiDialogHeader, UiDialogTitle } from '../kit/dialog';
 import { UiInput } from '../kit/input';
-import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from '../../data/pipelines';
+import { DEFAULT_PIPELINE_SQL, defaultPipelineFromRows } from '../../data/records/pipelines';
 import { QUICK_CREATE_GOTO, QUICK_CREATE_TITLES, buildQuickCreate } from './quick-create-model';
 import type { QuickCreateMode } from './shortcuts';
 

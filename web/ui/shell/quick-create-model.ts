@@ -1,6 +1,6 @@
 // Rows written by the quick-create dialog, built without touching the database.
 import { parseUserNumber } from '../kit/numbers';
-import type { DefaultPipeline } from '../../data/pipelines';
+import type { DefaultPipeline } from '../../data/records/pipelines';
 import type { QuickCreateMode } from './shortcuts';
 
 export const QUICK_CREATE_TITLES: Record<QuickCreateMode, string> = {

@@ -1,15 +1,15 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ROW_GONE } from '../../../shared/row-gone';
-import { updateRule } from '../../automations';
-import { updateCatalogItem } from '../../catalog';
-import { updateCompany } from '../../companies';
-import { updateContact } from '../../contacts';
-import { updateDealFields } from '../../deal-edit';
-import { updateLead } from '../../leads';
-import { updateProjectFields } from '../../projects';
-import { updateTaskFields } from '../../tasks';
-import { updateTeamMember } from '../../team';
-import { updateTimeEntry } from '../../time-entries';
+import { updateRule } from '../../records/automations';
+import { updateCatalogItem } from '../../records/catalog';
+import { updateCompany } from '../../records/companies';
+import { updateContact } from '../../records/contacts';
+import { updateDealFields } from '../../records/deal-edit';
+import { updateLead } from '../../records/leads';
+import { updateProjectFields } from '../../records/projects';
+import { updateTaskFields } from '../../records/tasks';
+import { updateTeamMember } from '../../records/team';
+import { updateTimeEntry } from '../../records/time-entries';
 import { insertRows } from '../../__tests__/admin-tables';
 import { openMemoryDatabase, type MemoryDatabase } from '../../__tests__/sqlite-memory';
 

@@ -1,7 +1,7 @@
 // Contact CSV exchange shared by the contacts tab and a company's panel.
 import type { CsvColumn, CsvRecord } from '../../csv/csv-column';
-import type { ContactFields } from '../../../data/contacts';
-import { trimmedOrNull } from '../../../data/leads';
+import type { ContactFields } from '../../../data/records/contacts';
+import { trimmedOrNull } from '../../../data/records/leads';
 
 export const CONTACTS_CSV_FILE = 'contacts.csv';
 

@@ -1,5 +1,5 @@
 import { Handshake } from 'lucide-react';
-import type { LinkedDealRow } from '../../../data/companies';
+import type { LinkedDealRow } from '../../../data/records/companies';
 import { UiBadge } from '../badge';
 import { formatMoney } from '../money';
 

@@ -1,4 +1,4 @@
-import { parseFieldOptions, type CustomFieldDefRow } from '../../../data/deal-fields';
+import { parseFieldOptions, type CustomFieldDefRow } from '../../../data/records/deal-fields';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { UiDateField } from '../date-field';

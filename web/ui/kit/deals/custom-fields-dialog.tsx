@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
 import { Plus, Trash2 } from 'lucide-react';
-import { deleteCustomFieldDef, insertCustomFieldDef, parseFieldOptions, useCustomFieldDefs, type CustomFieldDefRow } from '../../../data/deal-fields';
-import { useDealDatabase, useDefaultPipeline } from '../../../data/deals';
+import { deleteCustomFieldDef, insertCustomFieldDef, parseFieldOptions, useCustomFieldDefs, type CustomFieldDefRow } from '../../../data/records/deal-fields';
+import { useDealDatabase, useDefaultPipeline } from '../../../data/records/deals';
 import { CUSTOM_FIELD_TYPES, CUSTOM_FIELD_TYPE_LABELS, type CustomFieldType } from '../../../shared/deal-codes';
 import { UiBadge } from '../badge';
 import { UiButton } from '../button';

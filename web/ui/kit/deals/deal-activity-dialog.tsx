@@ -1,4 +1,4 @@
-import { useTeamActivity, type TeamActivityRow } from '../../../data/deal-feed';
+import { useTeamActivity, type TeamActivityRow } from '../../../data/records/deal-feed';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogHeader, UiDialogTitle } from '../dialog';
 import { dealActivityTypeMeta, formatActivityTime } from './deal-activity-types';
 

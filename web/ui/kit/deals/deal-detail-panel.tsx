@@ -1,4 +1,4 @@
-import { useDealStageReason } from '../../../data/deal-feed';
+import { useDealStageReason } from '../../../data/records/deal-feed';
 import { DealEstimateBox } from './deal-estimate-box';
 import { DealFeedBlock } from './deal-feed-block';
 import { LostReasonBox } from './lost-reason-box';

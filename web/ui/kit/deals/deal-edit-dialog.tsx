@@ -1,6 +1,6 @@
-import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/deal-edit';
-import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/deals';
-import { useCustomFieldDefs } from '../../../data/deal-fields';
+import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/records/deal-edit';
+import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/records/deals';
+import { useCustomFieldDefs } from '../../../data/records/deal-fields';
 import { getUser } from '../../../data/session/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';

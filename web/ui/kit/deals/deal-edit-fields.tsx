@@ -1,5 +1,5 @@
-import type { CompanyOption, ContactOption } from '../../../data/deal-edit';
-import type { DealStageRow } from '../../../data/deals';
+import type { CompanyOption, ContactOption } from '../../../data/records/deal-edit';
+import type { DealStageRow } from '../../../data/records/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';

@@ -1,7 +1,7 @@
 // The deal dialog's form: filled from the stored deal or with a new deal's defaults,
 // and read back into the row's fields.
-import { checkboxValue, readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/deal-fields';
-import type { DealEditRow, DealFields } from '../../../data/deal-edit';
+import { checkboxValue, readCustomFields, writeCustomFields, type CustomFieldDefRow } from '../../../data/records/deal-fields';
+import type { DealEditRow, DealFields } from '../../../data/records/deal-edit';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { utcDateInputValue, utcMidnightIso } from '../dates';
 import { fromSelectValue, toSelectValue } from '../none-value';

@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
 import { X } from 'lucide-react';
-import { deleteDealItem, estimateTotal, insertDealItem, useDealItems } from '../../../data/deal-feed';
-import { useDealDatabase } from '../../../data/deals';
+import { deleteDealItem, estimateTotal, insertDealItem, useDealItems } from '../../../data/records/deal-feed';
+import { useDealDatabase } from '../../../data/records/deals';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
 import { formatMoney, formatWholeAmount } from '../money';

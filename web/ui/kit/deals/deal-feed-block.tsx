@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
 import { Pin, PinOff, Trash2 } from 'lucide-react';
-import { deleteDealNote, insertDealNote, toggleActivityPin, useDealFeed, type DealFeedRow } from '../../../data/deal-feed';
-import { dealAuthorName, useDealDatabase } from '../../../data/deals';
+import { deleteDealNote, insertDealNote, toggleActivityPin, useDealFeed, type DealFeedRow } from '../../../data/records/deal-feed';
+import { dealAuthorName, useDealDatabase } from '../../../data/records/deals';
 import { getUser } from '../../../data/session/session-store';
 import { isSystemActivityType } from '../../../shared/deal-codes';
 import { UiButton } from '../button';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { setDealLostReason } from '../../../data/deal-feed';
-import { useDealDatabase } from '../../../data/deals';
+import { setDealLostReason } from '../../../data/records/deal-feed';
+import { useDealDatabase } from '../../../data/records/deals';
 import { UiButton } from '../button';
 import { UiInput } from '../input';
 import { submitOnEnter } from '../submit-on-enter';

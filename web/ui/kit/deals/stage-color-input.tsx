@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { NEW_STAGE_COLOR } from '../../../data/pipelines';
+import { NEW_STAGE_COLOR } from '../../../data/records/pipelines';
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 

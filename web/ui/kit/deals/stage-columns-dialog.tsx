@@ -10,7 +10,7 @@ import {
   setStageType,
   usePipelineDatabase,
   useStageEditorRows,
-} from '../../../data/pipelines';
+} from '../../../data/records/pipelines';
 import { UiButton } from '../button';
 import { UiDialog, UiDialogContent, UiDialogDescription, UiDialogHeader, UiDialogTitle } from '../dialog';
 import { FormField } from '../form-field';

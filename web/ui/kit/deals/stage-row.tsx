@@ -1,6 +1,6 @@
 import { ArrowDown, ArrowUp, Trash2 } from 'lucide-react';
 import { STAGE_TYPES, STAGE_TYPE_LABELS, stageTypeOf } from '../../../shared/stage-types';
-import type { StageEditorRow } from '../../../data/pipelines';
+import type { StageEditorRow } from '../../../data/records/pipelines';
 import { UiButton } from '../button';
 import { inputClasses } from '../input';
 import { mergeClasses } from '../merge-classes';

@@ -1,5 +1,5 @@
 import { TriangleAlert } from 'lucide-react';
-import type { DuplicateHint } from '../../../data/leads';
+import type { DuplicateHint } from '../../../data/records/leads';
 
 export type DuplicateBoxProps = { hints: readonly DuplicateHint[] };
 

@@ -7,7 +7,7 @@ import {
   useRecordDatabase,
   useUserOrganization,
   type ContactOptionRow,
-} from '../../../data/leads';
+} from '../../../data/records/leads';
 import { getUser } from '../../../data/session/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';

@@ -1,5 +1,5 @@
 import { DEFAULT_LEAD_SOURCE, DEFAULT_LEAD_STATUS } from '../../../shared/lead-codes';
-import { trimmedOrNull, type LeadEditRow, type LeadFields } from '../../../data/leads';
+import { trimmedOrNull, type LeadEditRow, type LeadFields } from '../../../data/records/leads';
 import { NONE_VALUE, fromSelectValue, toSelectValue } from '../none-value';
 import type { FieldSources } from '../use-edit-form';
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { emailKey, findDuplicateHints, phoneKey, useRecordDatabase, type DuplicateHint } from '../../../data/leads';
+import { emailKey, findDuplicateHints, phoneKey, useRecordDatabase, type DuplicateHint } from '../../../data/records/leads';
 
 export const DUPLICATE_CHECK_DELAY_MS = 350;
 

@@ -1,5 +1,5 @@
 import { Ban, CalendarRange, Filter, Inbox, Timer, Trophy } from 'lucide-react';
-import type { AnalyticsData } from '../../../data/analytics';
+import type { AnalyticsData } from '../../../data/records/analytics';
 import { LEAD_SOURCE_LABELS } from '../../../shared/lead-codes';
 import { labelOf } from '../../kit/label-lookup';
 import { formatMoneyCompact } from '../../kit/money';

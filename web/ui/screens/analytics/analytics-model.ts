@@ -1,4 +1,4 @@
-import type { LeadSourceGroupRow, LostReasonGroupRow, WonDealRow } from '../../../data/analytics';
+import type { LeadSourceGroupRow, LostReasonGroupRow, WonDealRow } from '../../../data/records/analytics';
 import { localMonthStartIso, parseInstant } from '../../kit/dates';
 import { currencyCode, finiteAmount, type MoneySum } from '../../kit/money';
 

@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { useAnalyticsData } from '../../../data/analytics';
+import { useAnalyticsData } from '../../../data/records/analytics';
 import { UiButton } from '../../kit/button';
 import { UiSkeleton } from '../../kit/skeleton';
 import { useMinuteNow } from '../../kit/use-minute-tick';

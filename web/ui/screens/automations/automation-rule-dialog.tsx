@@ -3,7 +3,7 @@ import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
 import { useEditForm } from '../../kit/use-edit-form';
-import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/automations';
+import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/records/automations';
 import { RuleConditionFields } from './rule-condition-fields';
 import { CodeSelect } from './code-select';
 import {

@@ -7,7 +7,7 @@ import { EmptyState } from '../../kit/empty-state';
 import { mergeClasses } from '../../kit/merge-classes';
 import { ListSkeleton } from '../../kit/list-skeleton';
 import { withToast } from '../../kit/with-toast';
-import { deleteRule, toggleRule, useRuleDatabase, useRules, type RuleListRow } from '../../../data/automations';
+import { deleteRule, toggleRule, useRuleDatabase, useRules, type RuleListRow } from '../../../data/records/automations';
 import { AutomationRuleDialog } from './automation-rule-dialog';
 import { actionLabel, triggerLabel, triggerValueLabel } from './rule-labels';
 

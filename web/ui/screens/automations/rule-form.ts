@@ -3,7 +3,7 @@
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import type { FieldSources } from '../../kit/use-edit-form';
-import type { RuleEditRow, RuleValues } from '../../../data/automations';
+import type { RuleEditRow, RuleValues } from '../../../data/records/automations';
 
 export const AUTOMATION_TRIGGERS = {
   TASK_STATUS_CHANGED: 'Задача → статус',

@@ -1,6 +1,6 @@
 import { ownEntry } from '../../kit/label-lookup';
 import { TASK_STATUS_LABELS } from '../../kit/task-codes';
-import type { RuleListRow } from '../../../data/automations';
+import type { RuleListRow } from '../../../data/records/automations';
 import { AUTOMATION_ACTIONS, AUTOMATION_TRIGGERS, DEAL_TRIGGER } from './rule-form';
 
 const codeLabel = (table: Readonly<Record<string, string>>, code: string | null) =>

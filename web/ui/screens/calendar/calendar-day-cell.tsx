@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { mergeClasses } from '../../kit/merge-classes';
 import { taskPriorityLabel } from '../../kit/task-codes';
-import type { CalendarTaskRow } from '../../../data/calendar';
+import type { CalendarTaskRow } from '../../../data/records/calendar';
 import { DAY_TASKS_SHOWN, priorityDotColor } from './calendar-model';
 
 export type CalendarDayCellProps = {

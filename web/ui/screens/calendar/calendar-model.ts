@@ -1,7 +1,7 @@
 // The month grid of the calendar and the placing of tasks on its days.
 import { localDateText, parseInstant } from '../../kit/dates';
 import { idListHas } from '../../../shared/id-list';
-import type { CalendarTaskRow } from '../../../data/calendar';
+import type { CalendarTaskRow } from '../../../data/records/calendar';
 
 export const WEEKDAY_LABELS = ['Пн', 'Вт', 'Ср', 'Чт', 'Пт', 'Сб', 'Вс'] as const;
 

@@ -3,7 +3,7 @@ import { CalendarDays, ChevronLeft, ChevronRight } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { useLocalToday } from '../../kit/use-local-today';
-import { useCalendarTasks } from '../../../data/calendar';
+import { useCalendarTasks } from '../../../data/records/calendar';
 import { useSession } from '../../../data/session/session-store';
 import { CalendarDayCell } from './calendar-day-cell';
 import { MONTH_LABELS, WEEKDAY_LABELS, calendarGrid, localDateKey, monthStart, placeTasks } from './calendar-model';

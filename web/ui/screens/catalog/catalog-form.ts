@@ -1,6 +1,6 @@
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
-import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/catalog';
+import type { CatalogItemEditRow, CatalogItemValues } from '../../../data/records/catalog';
 import type { FieldSources } from '../../kit/use-edit-form';
 
 export type CatalogForm = { name: string; sku: string; unit: string; price: string };

@@ -2,7 +2,7 @@ import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { useEditForm } from '../../kit/use-edit-form';
-import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/catalog';
+import { insertCatalogItem, updateCatalogItem, useCatalogDatabase, useCatalogItem } from '../../../data/records/catalog';
 import { CATALOG_FORM_SOURCES, EMPTY_CATALOG_FORM, catalogFormFromRow, catalogFormValues } from './catalog-form';
 
 export type CatalogItemDialogProps = {

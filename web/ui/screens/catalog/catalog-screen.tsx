@@ -9,7 +9,7 @@ import { SearchInput } from '../../kit/search-input';
 import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { withToast } from '../../kit/with-toast';
-import { deleteCatalogItem, useCatalogDatabase, useCatalogItems, type CatalogItemRow } from '../../../data/catalog';
+import { deleteCatalogItem, useCatalogDatabase, useCatalogItems, type CatalogItemRow } from '../../../data/records/catalog';
 import { useSession } from '../../../data/session/session-store';
 import { CatalogItemDialog } from './catalog-item-dialog';
 

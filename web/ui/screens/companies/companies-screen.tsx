@@ -1,7 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { Building2 } from 'lucide-react';
-import { useCompaniesList, type CompanyListRow } from '../../../data/companies';
-import { useRecordDatabase } from '../../../data/leads';
+import { useCompaniesList, type CompanyListRow } from '../../../data/records/companies';
+import { useRecordDatabase } from '../../../data/records/leads';
 import { CsvExchangeButtons } from '../../csv/csv-exchange-buttons';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';

@@ -1,9 +1,9 @@
 // The screen's writes, each reporting its own failure; components call these.
 import { toastError, toastSuccess } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import { bulkDeleteCompanies, deleteCompany, insertCompany, insertImportedCompanies } from '../../../data/companies';
-import { deleteContact, insertContact, insertImportedContacts } from '../../../data/contacts';
-import { trimmedOrNull, type RecordDatabase } from '../../../data/leads';
+import { bulkDeleteCompanies, deleteCompany, insertCompany, insertImportedCompanies } from '../../../data/records/companies';
+import { deleteContact, insertContact, insertImportedContacts } from '../../../data/records/contacts';
+import { trimmedOrNull, type RecordDatabase } from '../../../data/records/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';
 import { mapImportedCompanies } from './company-csv';

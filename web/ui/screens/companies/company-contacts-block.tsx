@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
 import { Download, Mail, Phone, Trash2, Upload, UserPlus } from 'lucide-react';
-import { useCompanyContacts } from '../../../data/companies';
-import { contactDisplayName, useRecordDatabase } from '../../../data/leads';
+import { useCompanyContacts } from '../../../data/records/companies';
+import { contactDisplayName, useRecordDatabase } from '../../../data/records/leads';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';
 import { UiButton } from '../../kit/button';

@@ -1,6 +1,6 @@
 import type { CsvColumn, CsvRecord } from '../../csv/csv-column';
-import type { CompanyFields } from '../../../data/companies';
-import { trimmedOrNull } from '../../../data/leads';
+import type { CompanyFields } from '../../../data/records/companies';
+import { trimmedOrNull } from '../../../data/records/leads';
 
 export const COMPANIES_CSV_FILE = 'companies.csv';
 

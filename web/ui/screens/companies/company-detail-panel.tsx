@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { FolderKanban } from 'lucide-react';
-import { useCompanyDeals, useCompanyProjects } from '../../../data/companies';
+import { useCompanyDeals, useCompanyProjects } from '../../../data/records/companies';
 import { UiBadge } from '../../kit/badge';
 import { LinkedDeals } from '../../kit/contacts/linked-deals';
 import { effectiveProjectStatus, projectStatusLabel } from '../../../shared/project-statuses';

@@ -1,5 +1,5 @@
-import { updateCompany, useCompanyEditRow, type CompanyEditRow, type CompanyFields } from '../../../data/companies';
-import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
+import { updateCompany, useCompanyEditRow, type CompanyEditRow, type CompanyFields } from '../../../data/records/companies';
+import { trimmedOrNull, useRecordDatabase } from '../../../data/records/leads';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';

@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { ChevronDown, ChevronRight, Handshake, Pencil, Trash2 } from 'lucide-react';
-import type { CompanyListRow } from '../../../data/companies';
+import type { CompanyListRow } from '../../../data/records/companies';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';

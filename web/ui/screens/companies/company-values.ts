@@ -1,4 +1,4 @@
-import type { CompanyListRow } from '../../../data/companies';
+import type { CompanyListRow } from '../../../data/records/companies';
 
 export function filterCompanies(companies: readonly CompanyListRow[], search: string): CompanyListRow[] {
   const query = search.trim().toLowerCase();

@@ -1,7 +1,7 @@
 // The screen's writes, each reporting its own failure; components call these.
 import { withToast } from '../../kit/with-toast';
-import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/contacts';
-import type { RecordDatabase } from '../../../data/leads';
+import { bulkDeleteContacts, deleteContact, insertImportedContacts } from '../../../data/records/contacts';
+import type { RecordDatabase } from '../../../data/records/leads';
 import { withLargePageCache } from '../../../data/database/page-cache';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedContacts } from '../../kit/contacts/contact-csv';

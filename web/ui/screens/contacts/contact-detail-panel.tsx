@@ -1,6 +1,6 @@
 import { Inbox } from 'lucide-react';
 import { leadStatusLabel } from '../../../shared/lead-codes';
-import { useContactDeals, useContactLeads } from '../../../data/contacts';
+import { useContactDeals, useContactLeads } from '../../../data/records/contacts';
 import { UiBadge } from '../../kit/badge';
 import { LinkedDeals } from '../../kit/contacts/linked-deals';
 

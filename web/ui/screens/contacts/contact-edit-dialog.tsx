@@ -1,5 +1,5 @@
-import { insertContact, updateContact, useCompanyOptions, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/contacts';
-import { trimmedOrNull, useRecordDatabase } from '../../../data/leads';
+import { insertContact, updateContact, useCompanyOptions, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/records/contacts';
+import { trimmedOrNull, useRecordDatabase } from '../../../data/records/leads';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';

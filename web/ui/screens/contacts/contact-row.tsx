@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { Building2, ChevronDown, ChevronRight, Handshake, Pencil, Trash2 } from 'lucide-react';
-import type { ContactListRow } from '../../../data/contacts';
-import { contactDisplayName } from '../../../data/leads';
+import type { ContactListRow } from '../../../data/records/contacts';
+import { contactDisplayName } from '../../../data/records/leads';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';

@@ -1,4 +1,4 @@
-import type { ContactListRow } from '../../../data/contacts';
+import type { ContactListRow } from '../../../data/records/contacts';
 
 /** The fields present, joined by single spaces, so a query may span a first and a last name. */
 export function contactSearchText(contact: ContactListRow): string {

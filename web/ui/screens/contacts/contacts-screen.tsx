@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState } from 'react';
 import { Contact, Plus } from 'lucide-react';
-import { useContactsList, type ContactListRow } from '../../../data/contacts';
-import { useRecordDatabase } from '../../../data/leads';
+import { useContactsList, type ContactListRow } from '../../../data/records/contacts';
+import { useRecordDatabase } from '../../../data/records/leads';
 import { CsvExchangeButtons } from '../../csv/csv-exchange-buttons';
 import { CsvImportDialog } from '../../csv/csv-import-dialog';
 import { exportCsv } from '../../csv/export-csv';

@@ -1,5 +1,5 @@
 import { AlertTriangle, CalendarClock, ChevronRight, Handshake, Inbox } from 'lucide-react';
-import type { ClosingDealRow, DueTaskRow, NewLeadRow, RecentDealRow, StaleDealRow } from '../../../data/dashboard';
+import type { ClosingDealRow, DueTaskRow, NewLeadRow, RecentDealRow, StaleDealRow } from '../../../data/records/dashboard';
 import { dateInputValue } from '../../kit/dates';
 import { formatMoneyCompact } from '../../kit/money';
 import { mergeClasses } from '../../kit/merge-classes';

@@ -1,4 +1,4 @@
-import type { DashboardBounds } from '../../../data/dashboard';
+import type { DashboardBounds } from '../../../data/records/dashboard';
 import { localMidnightInDays, localMonthStartIso, parseInstant, todayLocalMidnightIso } from '../../kit/dates';
 
 const DAY_MS = 86_400_000;

@@ -1,6 +1,6 @@
 import { useEffect, useMemo } from 'react';
 import { Handshake, Inbox, ListTodo, Trophy } from 'lucide-react';
-import { useDashboardData } from '../../../data/dashboard';
+import { useDashboardData } from '../../../data/records/dashboard';
 import { currentUserId, useSession } from '../../../data/session/session-store';
 import { formatMoneyCompact } from '../../kit/money';
 import { DASHBOARD_PAINTED, markNextPaint } from '../../kit/paint-marks';

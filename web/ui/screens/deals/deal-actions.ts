@@ -16,8 +16,8 @@ import {
   type DealBoardRow,
   type DealDatabase,
   type DealStageRow,
-} from '../../../data/deals';
-import type { DefaultPipeline } from '../../../data/pipelines';
+} from '../../../data/records/deals';
+import type { DefaultPipeline } from '../../../data/records/pipelines';
 import type { StageType } from '../../../shared/stage-types';
 import { mapImportedDeals } from './deal-csv';
 import { withLargePageCache } from '../../../data/database/page-cache';

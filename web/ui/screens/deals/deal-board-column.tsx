@@ -3,7 +3,7 @@ import { mergeClasses } from '../../kit/merge-classes';
 import { sumMoneyByCurrency } from '../../kit/money';
 import type { BoardColumnDropProps } from '../../kit/list/use-board-drag';
 import { useWindowedList } from '../../kit/list/use-windowed-list';
-import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/records/deals';
 import { stageTypeOf } from '../../../shared/stage-types';
 import type { QuickMoves } from './deal-card-actions';
 import { DealCard, type DealCardHandlers } from './deal-card';

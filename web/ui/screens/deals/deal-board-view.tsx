@@ -1,6 +1,6 @@
 import { useCallback, useMemo, useState, type FocusEvent } from 'react';
 import { useBoardDrag } from '../../kit/list/use-board-drag';
-import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/records/deals';
 import type { QuickMoves } from './deal-card-actions';
 import type { DealCardHandlers } from './deal-card';
 import { DealBoardColumn } from './deal-board-column';

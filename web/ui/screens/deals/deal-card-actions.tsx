@@ -3,7 +3,7 @@ import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { inputClasses } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
-import type { DealBoardRow, DealStageRow, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealStageRow, DealView } from '../../../data/records/deals';
 import type { StageType } from '../../../shared/stage-types';
 
 export type QuickMoves = { won: boolean; lost: boolean; open: boolean };

@@ -2,7 +2,7 @@ import { FolderKanban } from 'lucide-react';
 import { UiBadge } from '../../kit/badge';
 import { formatMoney } from '../../kit/money';
 import { mergeClasses } from '../../kit/merge-classes';
-import type { DealBoardRow, DealProjectLink, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealProjectLink, DealView } from '../../../data/records/deals';
 import type { StageType } from '../../../shared/stage-types';
 import { IDLE_BADGE_AFTER_DAYS, expectedCloseText, idleDays, isDealOverdue } from './deal-rules';
 

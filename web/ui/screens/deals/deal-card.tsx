@@ -5,7 +5,7 @@ import { UiButton } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { samePropsWithRowAt } from '../../kit/list/row-equality';
 import type { BoardCardDragProps } from '../../kit/list/use-board-drag';
-import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealProjectLink, DealStageRow, DealView } from '../../../data/records/deals';
 import type { StageType } from '../../../shared/stage-types';
 import { DealCardActions, type QuickMoves } from './deal-card-actions';
 import { DealCardBadges } from './deal-card-badges';

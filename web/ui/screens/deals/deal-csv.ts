@@ -2,7 +2,7 @@
 import type { CsvColumn, CsvRecord } from '../../csv/csv-column';
 import { currencyCode } from '../../kit/money';
 import { INVALID_NUMBER_MESSAGE, parseUserNumber } from '../../kit/numbers';
-import type { DealBoardRow, DealStageRow, ImportedDeal } from '../../../data/deals';
+import type { DealBoardRow, DealStageRow, ImportedDeal } from '../../../data/records/deals';
 
 export const DEALS_CSV_FILE = 'deals.csv';
 

@@ -2,7 +2,7 @@
 import { stageTypeOf, type StageType } from '../../../shared/stage-types';
 import { parseInstant } from '../../kit/dates';
 import { sumMoneyByCurrency } from '../../kit/money';
-import type { DealBoardRow, DealStageRow, DealView } from '../../../data/deals';
+import type { DealBoardRow, DealStageRow, DealView } from '../../../data/records/deals';
 
 export const DAY_MS = 86_400_000;
 export const STUCK_DAYS = 14;

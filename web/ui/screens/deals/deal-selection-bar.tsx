@@ -2,7 +2,7 @@ import { Download, Trash2 } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { inputClasses } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
-import type { DealStageRow } from '../../../data/deals';
+import type { DealStageRow } from '../../../data/records/deals';
 
 export type DealSelectionBarProps = {
   count: number;

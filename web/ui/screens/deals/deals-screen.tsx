@@ -17,7 +17,7 @@ import {
   useDealProjects,
   useDefaultPipeline,
   type DealView,
-} from '../../../data/deals';
+} from '../../../data/records/deals';
 import { useSession } from '../../../data/session/session-store';
 import { DealBoardView } from './deal-board-view';
 import { DEALS_CSV_FILE, DEAL_EXPORT_COLUMNS, DEAL_IMPORT_FIELDS, dealExportRows } from './deal-csv';

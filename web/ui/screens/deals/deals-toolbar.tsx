@@ -3,7 +3,7 @@ import { Activity, Columns3, Download, Plus, SlidersHorizontal, Upload } from 'l
 import { UiButton, UiButtonLabel } from '../../kit/button';
 import { mergeClasses } from '../../kit/merge-classes';
 import { SearchInput } from '../../kit/search-input';
-import type { DealView } from '../../../data/deals';
+import type { DealView } from '../../../data/records/deals';
 import type { DealFilters } from './deal-rules';
 
 export type DealsToolbarProps = {

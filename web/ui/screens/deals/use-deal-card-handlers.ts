@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, type Dispatch, type SetStateAction } from 'react';
-import type { DealAuthor, DealBoardRow, DealDatabase, DealStageRow } from '../../../data/deals';
+import type { DealAuthor, DealBoardRow, DealDatabase, DealStageRow } from '../../../data/records/deals';
 import type { StageType } from '../../../shared/stage-types';
 import type { DealCardHandlers } from './deal-card';
 import { createProjectFromDeal, duplicateOneDeal, moveDealQuietly, moveDealWithToast, quickMoveDeal } from './deal-actions';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef } from 'react';
-import { readDealClosed, useDealDatabase, type DealView } from '../../../data/deals';
+import { readDealClosed, useDealDatabase, type DealView } from '../../../data/records/deals';
 import { toastError } from '../../kit/toast';
 
 export type OpenTarget = { id: string; n: number };

@@ -14,7 +14,7 @@ import {
   type InvoiceDatabase,
   type InvoiceFields,
   type InvoiceItemPatch,
-} from '../../../data/invoices';
+} from '../../../data/records/invoices';
 
 export const PAYMENT_AMOUNT_MESSAGE = 'Сумма оплаты должна быть больше 0';
 export const QUANTITY_MESSAGE = 'Количество: введите целое число';

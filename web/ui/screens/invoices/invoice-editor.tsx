@@ -12,7 +12,7 @@ import {
   useInvoiceDatabase,
   useInvoiceItems,
   useInvoicePayments,
-} from '../../../data/invoices';
+} from '../../../data/records/invoices';
 import { addLine, deleteLine, patchLine, recordPayment, removePayment, saveInvoiceFields, saveInvoiceStatus } from './invoice-actions';
 import { InvoiceFieldsCard } from './invoice-fields-card';
 import { InvoiceItemsBlock } from './invoice-items-block';

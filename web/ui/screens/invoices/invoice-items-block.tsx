@@ -7,7 +7,7 @@ import { namedOptions } from '../../kit/record-options';
 import { UiRecordPicker } from '../../kit/record-picker';
 import { toastError } from '../../kit/toast';
 import { invoiceLineSum } from '../../../shared/invoice-values';
-import type { CatalogOption, InvoiceItemPatch, InvoiceItemRow } from '../../../data/invoices';
+import type { CatalogOption, InvoiceItemPatch, InvoiceItemRow } from '../../../data/records/invoices';
 import { plainNumberText } from '../../kit/plain-number';
 import { readPrice, readQuantity } from './invoice-actions';
 

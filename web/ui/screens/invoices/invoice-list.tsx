@@ -8,7 +8,7 @@ import { formatMoney } from '../../kit/money';
 import { SearchInput } from '../../kit/search-input';
 import { ListSkeleton } from '../../kit/list-skeleton';
 import { displayInvoiceStatus, invoiceStatusClass, invoiceStatusLabel, toKopecks } from '../../../shared/invoice-values';
-import type { InvoiceListRow } from '../../../data/invoices';
+import type { InvoiceListRow } from '../../../data/records/invoices';
 import { formatInvoiceDate } from './invoice-format';
 
 export type InvoiceListProps = {

@@ -5,7 +5,7 @@ import { UiInput } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
 import { formatMoney } from '../../kit/money';
 import { toastError } from '../../kit/toast';
-import type { InvoicePaymentRow } from '../../../data/invoices';
+import type { InvoicePaymentRow } from '../../../data/records/invoices';
 import { readPaymentAmount } from './invoice-actions';
 import { formatInvoiceDate } from './invoice-format';
 

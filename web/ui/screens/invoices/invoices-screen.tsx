@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { Receipt } from 'lucide-react';
 import { EmptyState } from '../../kit/empty-state';
 import { canManageRole } from '../../kit/roles';
-import { useInvoiceDatabase, useInvoicesList } from '../../../data/invoices';
+import { useInvoiceDatabase, useInvoicesList } from '../../../data/records/invoices';
 import { useSession } from '../../../data/session/session-store';
 import { createInvoice } from './invoice-actions';
 import { InvoiceEditor } from './invoice-editor';

@@ -7,7 +7,7 @@ import {
   insertImportedLeads,
   setLeadStatus,
   type RecordDatabase,
-} from '../../../data/leads';
+} from '../../../data/records/leads';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import { mapImportedLeads } from './lead-csv';
 import { withLargePageCache } from '../../../data/database/page-cache';

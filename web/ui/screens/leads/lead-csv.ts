@@ -1,5 +1,5 @@
 import type { CsvColumn, CsvRecord } from '../../csv/csv-column';
-import { trimmedOrNull, type ImportedLead } from '../../../data/leads';
+import { trimmedOrNull, type ImportedLead } from '../../../data/records/leads';
 
 export const LEADS_CSV_FILE = 'leads.csv';
 

@@ -1,4 +1,4 @@
-import type { LeadListRow } from '../../../data/leads';
+import type { LeadListRow } from '../../../data/records/leads';
 
 export const ALL = 'ALL';
 

@@ -1,4 +1,4 @@
-import type { LeadListRow } from '../../../data/leads';
+import type { LeadListRow } from '../../../data/records/leads';
 import type { UseSelectionResult } from '../../kit/list/use-selection';
 import { WindowedList } from '../../kit/list/windowed-list';
 import { LeadRow } from './lead-row';

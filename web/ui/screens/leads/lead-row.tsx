@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { ArrowRight, Contact, Handshake, Pencil, Star, Trash2 } from 'lucide-react';
-import type { LeadListRow } from '../../../data/leads';
+import type { LeadListRow } from '../../../data/records/leads';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { samePropsWithRow } from '../../kit/list/row-equality';

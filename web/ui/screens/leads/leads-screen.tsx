@@ -9,7 +9,7 @@ import { BulkSelect } from '../../kit/list/bulk-select';
 import { ListScreen, type ListBulkActions, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
 import { useOpenRequest, type OpenRequest } from '../../kit/use-open-request';
-import { useLeadsList, useRecordDatabase, type LeadListRow } from '../../../data/leads';
+import { useLeadsList, useRecordDatabase, type LeadListRow } from '../../../data/records/leads';
 import { LEAD_STATUSES, LEAD_STATUS_LABELS } from '../../../shared/lead-codes';
 import { bulkChangeLeadStatus, bulkDeleteSelectedLeads, changeLeadStatus, deleteOneLead, importLeads } from './lead-actions';
 import { LEADS_CSV_FILE, LEAD_EXPORT_COLUMNS, LEAD_IMPORT_FIELDS } from './lead-csv';

@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { toastError, toastSuccess } from '../../kit/toast';
-import { convertLeadToDeal, type RecordDatabase } from '../../../data/leads';
+import { convertLeadToDeal, type RecordDatabase } from '../../../data/records/leads';
 import { getUser } from '../../../data/session/session-store';
 
 /**

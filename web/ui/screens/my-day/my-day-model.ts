@@ -1,4 +1,4 @@
-import type { MyDayBounds, MyTaskRow } from '../../../data/my-day';
+import type { MyDayBounds, MyTaskRow } from '../../../data/records/my-day';
 import { localMidnightInDays, parseInstant } from '../../kit/dates';
 
 const DAY_MS = 86_400_000;

@@ -1,5 +1,5 @@
 import { AlarmClock, Handshake } from 'lucide-react';
-import type { MyIdleDealRow, MyReminderRow } from '../../../data/my-day';
+import type { MyIdleDealRow, MyReminderRow } from '../../../data/records/my-day';
 import { formatMoney } from '../../kit/money';
 import { mergeClasses } from '../../kit/merge-classes';
 import { taskPriorityLabel } from '../../kit/task-codes';

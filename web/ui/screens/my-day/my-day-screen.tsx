@@ -1,6 +1,6 @@
 import { useCallback, useMemo } from 'react';
 import { AlarmClock, Snowflake, Sun } from 'lucide-react';
-import { completeTask, useMyDayData } from '../../../data/my-day';
+import { completeTask, useMyDayData } from '../../../data/records/my-day';
 import { useDatabase } from '../../../data/org-database';
 import { currentUserId, useSession } from '../../../data/session/session-store';
 import { EmptyState } from '../../kit/empty-state';

@@ -7,7 +7,7 @@ import {
   renamePipeline,
   type PipelineDatabase,
   type PipelineListRow,
-} from '../../../data/pipelines';
+} from '../../../data/records/pipelines';
 
 const nowIso = () => new Date().toISOString();
 

@@ -4,7 +4,7 @@ import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { UiInput } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
-import type { PipelineListRow } from '../../../data/pipelines';
+import type { PipelineListRow } from '../../../data/records/pipelines';
 import { pipelineDeleteBlock } from './pipeline-actions';
 
 export type PipelineRowProps = {

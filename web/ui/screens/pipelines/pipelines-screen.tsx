@@ -7,7 +7,7 @@ import { EmptyState } from '../../kit/empty-state';
 import { UiInput } from '../../kit/input';
 import { canManageRole } from '../../kit/roles';
 import { UiSkeleton } from '../../kit/skeleton';
-import { usePipelineDatabase, usePipelinesList, type PipelineListRow } from '../../../data/pipelines';
+import { usePipelineDatabase, usePipelinesList, type PipelineListRow } from '../../../data/records/pipelines';
 import { useSession } from '../../../data/session/session-store';
 import { addPipeline, chooseDefaultPipeline, deleteOnePipeline, renameOnePipeline } from './pipeline-actions';
 import { PipelineRow } from './pipeline-row';

@@ -1,8 +1,8 @@
 // The projects screen's writes, each with its own texts; components call these.
 import { toastError, toastSuccess } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import { bulkDeleteProjects, insertProject, insertProjectTask, setProjectStatus } from '../../../data/projects';
-import type { TaskDatabase } from '../../../data/tasks';
+import { bulkDeleteProjects, insertProject, insertProjectTask, setProjectStatus } from '../../../data/records/projects';
+import type { TaskDatabase } from '../../../data/records/tasks';
 import { effectiveProjectStatus, projectStatusLabel } from '../../../shared/project-statuses';
 
 const nowIso = () => new Date().toISOString();

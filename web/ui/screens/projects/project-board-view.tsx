@@ -6,7 +6,7 @@ import { inputClasses } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
 import { useBoardDrag, type BoardCardDragProps, type BoardColumnDropProps } from '../../kit/list/use-board-drag';
 import { useWindowedList } from '../../kit/list/use-windowed-list';
-import type { ProjectListRow } from '../../../data/projects';
+import type { ProjectListRow } from '../../../data/records/projects';
 import { PROJECT_STATUSES, effectiveProjectStatus, type ProjectStatus } from '../../../shared/project-statuses';
 import { DealBadge, type NavigateFn } from './project-parts';
 import { groupProjectsByStatus } from './project-rules';

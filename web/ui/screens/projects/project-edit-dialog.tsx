@@ -7,8 +7,8 @@ import { RecordSelect } from '../../kit/record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
-import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/projects';
-import { useTaskDatabase } from '../../../data/tasks';
+import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/records/projects';
+import { useTaskDatabase } from '../../../data/records/tasks';
 import { PROJECT_STATUSES } from '../../../shared/project-statuses';
 import { EMPTY_PROJECT_FORM, PROJECT_FORM_SOURCES, projectFormFromRow, projectFormValues } from './project-rules';
 

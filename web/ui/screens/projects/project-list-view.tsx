@@ -4,7 +4,7 @@ import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { CardList, type CardListProps } from '../../kit/list/card-list';
 import type { ListRowState } from '../../kit/list/row-state';
-import type { ProjectListRow } from '../../../data/projects';
+import type { ProjectListRow } from '../../../data/records/projects';
 import { DealBadge, ProjectStatusLabel, type NavigateFn } from './project-parts';
 import { isProjectOverdue } from './project-rules';
 import { ProjectTasksPanel } from './project-tasks-panel';

@@ -1,7 +1,7 @@
 import { CircleDot, Handshake } from 'lucide-react';
 import { mergeClasses } from '../../kit/merge-classes';
 import { projectStatusEntry } from '../../../shared/project-statuses';
-import type { ProjectListRow } from '../../../data/projects';
+import type { ProjectListRow } from '../../../data/records/projects';
 
 export type NavigateFn = (tab: string, id?: string | null) => void;
 

@@ -5,7 +5,7 @@ import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
 import { PROJECT_STATUSES, effectiveProjectStatus } from '../../../shared/project-statuses';
 import type { FieldSources } from '../../kit/use-edit-form';
-import type { ProjectEdit, ProjectEditRow, ProjectListRow } from '../../../data/projects';
+import type { ProjectEdit, ProjectEditRow, ProjectListRow } from '../../../data/records/projects';
 
 /** Projects whose name or company contains the trimmed, lower-cased search text, in query order. */
 export function filterProjects<Row extends Pick<ProjectListRow, 'name' | 'companyName'>>(projects: readonly Row[], search: string): Row[] {

@@ -3,8 +3,8 @@ import { Plus } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { UiInput } from '../../kit/input';
 import { mergeClasses } from '../../kit/merge-classes';
-import { useProjectTasks } from '../../../data/projects';
-import { useTaskDatabase } from '../../../data/tasks';
+import { useProjectTasks } from '../../../data/records/projects';
+import { useTaskDatabase } from '../../../data/records/tasks';
 import { addProjectTask } from './project-actions';
 
 export type ProjectTasksPanelProps = { projectId: string };

@@ -1,5 +1,5 @@
 import { mergeClasses } from '../../kit/merge-classes';
-import type { ActiveUserRow } from '../../../data/tasks';
+import type { ActiveUserRow } from '../../../data/records/tasks';
 import { userLabel } from './task-edit-form';
 
 export type AssigneeChipsProps = {

@@ -2,7 +2,7 @@ import { useRef, useState, type MouseEvent } from 'react';
 import { CalendarClock } from 'lucide-react';
 import { AnchoredPopup } from '../../kit/anchored-popup';
 import { UiButton } from '../../kit/button';
-import { useTaskDatabase } from '../../../data/tasks';
+import { useTaskDatabase } from '../../../data/records/tasks';
 import { DUE_DATE_SHIFTS, type DueDateShift } from './due-date-shifts';
 import { shiftTaskDeadline } from './task-actions';
 

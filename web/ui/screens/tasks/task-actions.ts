@@ -10,7 +10,7 @@ import {
   setTaskDueDate,
   setTaskStatus,
   type TaskDatabase,
-} from '../../../data/tasks';
+} from '../../../data/records/tasks';
 import type { CsvImportProgress, CsvRecord } from '../../csv/csv-column';
 import type { BoardColumn } from './board-columns';
 import { shiftSuccessText, shiftedDueDate, type DueDateShift } from './due-date-shifts';

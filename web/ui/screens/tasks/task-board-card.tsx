@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { mergeClasses } from '../../kit/merge-classes';
 import { inputClasses } from '../../kit/input';
 import type { BoardCardDragProps } from '../../kit/list/use-board-drag';
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 import type { BoardColumn } from './board-columns';
 import { DueDateShiftMenu } from './due-date-shift-menu';
 import { samePropsWithTask } from './task-row-equality';

@@ -2,7 +2,7 @@ import { memo, useMemo, type ReactNode } from 'react';
 import { mergeClasses } from '../../kit/merge-classes';
 import type { BoardCardDragProps, BoardColumnDropProps } from '../../kit/list/use-board-drag';
 import { useWindowedList } from '../../kit/list/use-windowed-list';
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 import { columnCountText, isOverLimit, type BoardColumn } from './board-columns';
 import { BoardCard } from './task-board-card';
 

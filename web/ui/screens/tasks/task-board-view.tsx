@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState, type FocusEvent } from 'react';
 import { useBoardDrag } from '../../kit/list/use-board-drag';
 import type { TaskStatus } from '../../kit/task-codes';
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 import { visibleBoardColumns, type BoardColumn } from './board-columns';
 import { groupTasksByColumn } from './task-filters';
 import { TaskBoardColumn } from './task-board-column';

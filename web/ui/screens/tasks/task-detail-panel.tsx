@@ -16,7 +16,7 @@ import {
   useTaskCardRow,
   useTaskComments,
   useTaskDatabase,
-} from '../../../data/tasks';
+} from '../../../data/records/tasks';
 import { AssigneeChips } from './assignee-chips';
 import { CardAddRow, CardHeading } from './card-add-row';
 import { TaskRemindersBlock } from './task-reminders-block';

@@ -8,7 +8,7 @@ import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
-import { updateTaskFields, useActiveUsers, useProjectOptions, useTaskDatabase, useTaskEditRow } from '../../../data/tasks';
+import { updateTaskFields, useActiveUsers, useProjectOptions, useTaskDatabase, useTaskEditRow } from '../../../data/records/tasks';
 import { AssigneeChips } from './assignee-chips';
 import { EMPTY_TASK_FORM, TASK_FORM_SOURCES, taskFormFromRow, taskFormValues, toggleAssigneeInList, type TaskEditForm } from './task-edit-form';
 

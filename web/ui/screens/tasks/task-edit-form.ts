@@ -3,7 +3,7 @@ import { dateInputValue, localMidnightIso } from '../../kit/dates';
 import { parseIdList, serializeIdList } from '../../../shared/id-list';
 import { DEFAULT_TASK_PRIORITY, DEFAULT_TASK_STATUS } from '../../kit/task-codes';
 import type { FieldSources } from '../../kit/use-edit-form';
-import type { TaskEdit, TaskEditRow } from '../../../data/tasks';
+import type { TaskEdit, TaskEditRow } from '../../../data/records/tasks';
 import { estimateText, parseEstimateHours } from './task-numbers';
 
 export type TaskEditForm = {

@@ -6,7 +6,7 @@ import { UiRecordPicker } from '../../kit/record-picker';
 import { SearchInput } from '../../kit/search-input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import type { ListLayout } from '../../kit/list/device-storage';
-import type { ProjectOption } from '../../../data/tasks';
+import type { ProjectOption } from '../../../data/records/tasks';
 import type { BoardColumn } from './board-columns';
 import type { TaskFilters } from './task-filters';
 

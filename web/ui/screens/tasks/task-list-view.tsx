@@ -5,7 +5,7 @@ import { mergeClasses } from '../../kit/merge-classes';
 import { BulkSelect } from '../../kit/list/bulk-select';
 import { CardList, type CardListProps } from '../../kit/list/card-list';
 import type { ListRowState } from '../../kit/list/row-state';
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 import type { BoardColumn } from './board-columns';
 import { DueDateShiftMenu } from './due-date-shift-menu';
 import { TaskDetailPanel } from './task-detail-panel';

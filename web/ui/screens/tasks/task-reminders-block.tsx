@@ -11,7 +11,7 @@ import {
   useTaskCardRow,
   useTaskDatabase,
   useTaskReminders,
-} from '../../../data/tasks';
+} from '../../../data/records/tasks';
 import { CardHeading } from './card-add-row';
 import {
   REMINDER_PRESETS,

@@ -1,4 +1,4 @@
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 
 const FIELDS: readonly (keyof TaskListRow)[] = [
   'id',

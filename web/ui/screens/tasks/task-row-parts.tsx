@@ -4,7 +4,7 @@ import { UiButton } from '../../kit/button';
 import { dateInputValue } from '../../kit/dates';
 import { mergeClasses } from '../../kit/merge-classes';
 import { taskPriorityLabel } from '../../kit/task-codes';
-import type { TaskListRow } from '../../../data/tasks';
+import type { TaskListRow } from '../../../data/records/tasks';
 import { isTaskOverdue } from './task-filters';
 
 export function TaskDeadline({ task, today, className }: { task: TaskListRow; today: string; className?: string }) {

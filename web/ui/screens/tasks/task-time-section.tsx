@@ -3,7 +3,7 @@ import { mergeClasses } from '../../kit/merge-classes';
 import { toastError } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
 import { useSession } from '../../../data/session/session-store';
-import { insertTimeLog, useTaskCardRow, useTaskDatabase, useTaskTimeLogs } from '../../../data/tasks';
+import { insertTimeLog, useTaskCardRow, useTaskDatabase, useTaskTimeLogs } from '../../../data/records/tasks';
 import { CardAddRow, CardHeading } from './card-add-row';
 import { currentUserId } from './task-filters';
 import { parseManualMinutes } from './task-numbers';

@@ -5,7 +5,7 @@ import { formatStopwatch } from '../../kit/durations';
 import { toastError } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
 import { useSession } from '../../../data/session/session-store';
-import { insertTimeLog, useTaskDatabase } from '../../../data/tasks';
+import { insertTimeLog, useTaskDatabase } from '../../../data/records/tasks';
 import { currentUserId } from './task-filters';
 import {
   STOPWATCH_NEEDS_USER_MESSAGE,

@@ -11,7 +11,7 @@ import { readListLayout, writeListLayout, type ListLayout } from '../../kit/list
 import { ListScreen, type ListEmptyTexts, type ListPlaceholder } from '../../kit/list/list-screen';
 import { useSelection } from '../../kit/list/use-selection';
 import { useSession } from '../../../data/session/session-store';
-import { useProjectOptions, useTaskDatabase, useTasksList, type TaskListRow } from '../../../data/tasks';
+import { useProjectOptions, useTaskDatabase, useTasksList, type TaskListRow } from '../../../data/records/tasks';
 import { loadBoardColumns, type BoardColumn } from './board-columns';
 import { BoardColumnsDialog } from './board-columns-dialog';
 import { TaskBoardView } from './task-board-view';

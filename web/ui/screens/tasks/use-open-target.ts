@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { findTopLevelTaskId, useTaskDatabase } from '../../../data/tasks';
+import { findTopLevelTaskId, useTaskDatabase } from '../../../data/records/tasks';
 
 export type OpenTarget = { id: string; n: number };
 

@@ -1,7 +1,7 @@
 import { formatMoney } from '../../kit/money';
 import { parseUserNumber, readFormNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
-import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/team';
+import type { TeamMemberEditRow, TeamMemberValues } from '../../../data/records/team';
 import type { FieldSources } from '../../kit/use-edit-form';
 
 const positive = (value: number | null | undefined) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : 0);

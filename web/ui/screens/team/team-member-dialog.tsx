@@ -2,7 +2,7 @@ import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { useEditForm } from '../../kit/use-edit-form';
-import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/team';
+import { updateTeamMember, useTeamMember, type TeamExecutor } from '../../../data/records/team';
 import { MEMBER_FORM_SOURCES, memberFormFromRow, memberFormValues } from './team-figures';
 
 export type TeamMemberDialogProps = { userId: string | null; open: boolean; onOpenChange: (open: boolean) => void; db: TeamExecutor };

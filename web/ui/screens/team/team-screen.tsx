@@ -8,7 +8,7 @@ import { canManageRole, isAdminRole, roleLabel } from '../../kit/roles';
 import { ListSkeleton } from '../../kit/list-skeleton';
 import { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from '../../kit/table';
 import { useSession } from '../../../data/session/session-store';
-import { monthStartIso, useTeamDatabase, useTeamMembers } from '../../../data/team';
+import { monthStartIso, useTeamDatabase, useTeamMembers } from '../../../data/records/team';
 import { TeamMemberDialog } from './team-member-dialog';
 import { planPercent, planText, rateText } from './team-figures';
 

@@ -5,7 +5,7 @@ import { FormField } from '../../kit/form-field';
 import { namedOptions } from '../../kit/record-options';
 import { UiRecordPicker } from '../../kit/record-picker';
 import { useDatabase } from '../../../data/org-database';
-import { useApplyProjects, useTemplateItems, type TemplateRow } from '../../../data/templates';
+import { useApplyProjects, useTemplateItems, type TemplateRow } from '../../../data/records/templates';
 import { applyTemplateToProject } from './template-actions';
 
 export type ApplyTemplateDialogProps = {

@@ -2,7 +2,7 @@
 import { parseUserNumber } from '../../kit/numbers';
 import { toastError, toastSuccess } from '../../kit/toast';
 import { withToast } from '../../kit/with-toast';
-import type { TaskDatabase } from '../../../data/tasks';
+import type { TaskDatabase } from '../../../data/records/tasks';
 import {
   PROJECT_ARCHIVED,
   applyTemplate,
@@ -11,7 +11,7 @@ import {
   insertTemplate,
   insertTemplateItem,
   type ReadingDatabase,
-} from '../../../data/templates';
+} from '../../../data/records/templates';
 
 export const PROJECT_GONE_MESSAGE = 'Проект удалён — задачи не созданы';
 export const PROJECT_ARCHIVED_MESSAGE = 'Проект в архиве — задачи не созданы';

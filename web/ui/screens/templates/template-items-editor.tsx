@@ -4,8 +4,8 @@ import { UiButton } from '../../kit/button';
 import { UiInput } from '../../kit/input';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { TASK_PRIORITY_LABELS, taskPriorityLabel } from '../../kit/task-codes';
-import { useTaskDatabase } from '../../../data/tasks';
-import { useTemplateItems } from '../../../data/templates';
+import { useTaskDatabase } from '../../../data/records/tasks';
+import { useTemplateItems } from '../../../data/records/templates';
 import { addTemplateItem, removeTemplateItem } from './template-actions';
 
 export type TemplateItemsEditorProps = { templateId: string; canEdit: boolean };

@@ -12,8 +12,8 @@ import { UiTextarea } from '../../kit/textarea';
 import { localDateText } from '../../kit/dates';
 import { withToast } from '../../kit/with-toast';
 import { getUser } from '../../../data/session/session-store';
-import { insertManualTimeEntry, useEntryTaskOptions } from '../../../data/time-entries';
-import { useTaskDatabase } from '../../../data/tasks';
+import { insertManualTimeEntry, useEntryTaskOptions } from '../../../data/records/time-entries';
+import { useTaskDatabase } from '../../../data/records/tasks';
 import { manualEntryStart, readMinutes } from './timesheet-model';
 
 export type TimeEntryDialogProps = { onClose: () => void };

@@ -4,8 +4,8 @@ import { FieldError } from '../../kit/field-error';
 import { UiInput } from '../../kit/input';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm, type FieldSources } from '../../kit/use-edit-form';
-import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/time-entries';
-import { useTaskDatabase } from '../../../data/tasks';
+import { updateTimeEntry, useTimeEntryEditRow, type TimeEntryEditRow, type TimeEntryFields, type TimeEntryRow } from '../../../data/records/time-entries';
+import { useTaskDatabase } from '../../../data/records/tasks';
 import { editedSeconds, minutesText, readMinutes } from './timesheet-model';
 
 export type TimeEntryEditDialogProps = {

@@ -3,7 +3,7 @@ import { Pencil, Trash2 } from 'lucide-react';
 import { UiButton } from '../../kit/button';
 import { formatDuration } from '../../kit/durations';
 import { useProgressiveCount } from '../../kit/list/use-progressive-count';
-import type { TimeEntryRow } from '../../../data/time-entries';
+import type { TimeEntryRow } from '../../../data/records/time-entries';
 import { timesheetDayHeading, type DayGroup, type ProjectGroup } from './timesheet-model';
 
 export function ProjectGroupsView({ groups }: { groups: readonly ProjectGroup[] }) {

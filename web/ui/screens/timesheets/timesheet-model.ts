@@ -2,7 +2,7 @@
 import { localDateTime, parseDateOnly, parseInstant } from '../../kit/dates';
 import { parseUserNumber } from '../../kit/numbers';
 import { plainNumberText } from '../../kit/plain-number';
-import type { TimeEntryRow } from '../../../data/time-entries';
+import type { TimeEntryRow } from '../../../data/records/time-entries';
 
 export type TimesheetPeriod = '7' | '30' | 'all';
 export type TimesheetGrouping = 'day' | 'project';

@@ -4,7 +4,7 @@ import { UiBadge } from '../../kit/badge';
 import { parseInstant } from '../../kit/dates';
 import { mergeClasses } from '../../kit/merge-classes';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
-import type { WorkloadTaskRow } from '../../../data/workload';
+import type { WorkloadTaskRow } from '../../../data/records/workload';
 import { hoursText, loadBarPercent, loadColor, loadRatio, shortDeadline, type WorkloadBucket } from './workload-model';
 
 export type WorkloadCardProps = {

@@ -1,6 +1,6 @@
 // Planned hours per person against a weekly capacity.
 import { parseIdList } from '../../../shared/id-list';
-import type { WorkloadTaskRow, WorkloadUserRow } from '../../../data/workload';
+import type { WorkloadTaskRow, WorkloadUserRow } from '../../../data/records/workload';
 
 export const WEEKLY_CAPACITY_HOURS = 40;
 export const UNASSIGNED_KEY = '__unassigned__';

@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { Gauge } from 'lucide-react';
 import { EmptyState } from '../../kit/empty-state';
 import { UiSkeleton } from '../../kit/skeleton';
-import { useWorkloadTasks, useWorkloadUsers } from '../../../data/workload';
+import { useWorkloadTasks, useWorkloadUsers } from '../../../data/records/workload';
 import { WorkloadCard } from './workload-card';
 import { WEEKLY_CAPACITY_HOURS, workloadBuckets } from './workload-model';
 

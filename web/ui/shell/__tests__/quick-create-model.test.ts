@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultPipelineFromRows } from '../../../data/pipelines';
+import { defaultPipelineFromRows } from '../../../data/records/pipelines';
 import { buildQuickCreate, type QuickCreateInput } from '../quick-create-model';
 
 const base: QuickCreateInput = {

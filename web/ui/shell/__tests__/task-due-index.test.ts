@@ -2,9 +2,9 @@
 // sync core itself (the app's WebAssembly SQLite has the core linked in), whose views and storage
 // tables are the ones the app queries.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { DASHBOARD_SQL } from '../../../data/dashboard-sql';
+import { DASHBOARD_SQL } from '../../../data/records/dashboard-sql';
 import { LOCAL_INDEX_SQL, TASK_DUE_INDEX } from '../../../data/database/local-indexes';
-import { MY_DAY_SQL } from '../../../data/my-day-sql';
+import { MY_DAY_SQL } from '../../../data/records/my-day-sql';
 import { AppSchema } from '../../../data/database/schema';
 import { OVERDUE_TASKS_SQL } from '../shell-queries';
 import { openWasmSqlite } from '../../../data/__tests__/sqlite-memory';

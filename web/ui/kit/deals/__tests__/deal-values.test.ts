@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { CustomFieldDefRow } from '../../../../data/deal-fields';
-import type { DealEditRow } from '../../../../data/deal-edit';
+import type { CustomFieldDefRow } from '../../../../data/records/deal-fields';
+import type { DealEditRow } from '../../../../data/records/deal-edit';
 import { useTimeZone } from '../../__tests__/time-zone';
 import { NONE_VALUE } from '../../none-value';
 import { fieldTypeDescription } from '../custom-fields-dialog';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { useTimeZone } from '../../../kit/__tests__/time-zone';
-import type { CalendarTaskRow } from '../../../../data/calendar';
+import type { CalendarTaskRow } from '../../../../data/records/calendar';
 import { calendarGrid, localDateKey, monthStart, placeTasks, priorityDotColor } from '../calendar-model';
 
 const keys = (days: Date[]) => days.map(localDateKey);

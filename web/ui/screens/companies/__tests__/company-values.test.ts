@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CompanyListRow } from '../../../../data/companies';
+import type { CompanyListRow } from '../../../../data/records/companies';
 import { filterCompanies, websiteHref } from '../company-values';
 
 describe('websiteHref', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ContactListRow } from '../../../../data/contacts';
+import type { ContactListRow } from '../../../../data/records/contacts';
 import { mapImportedContacts } from '../../../kit/contacts/contact-csv';
 import { filterContacts, mailtoHref } from '../contact-values';
 

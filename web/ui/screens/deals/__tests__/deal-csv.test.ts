@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { dealExportRows, mapImportedDeals } from '../deal-csv';
-import type { DealBoardRow } from '../../../../data/deals';
+import type { DealBoardRow } from '../../../../data/records/deals';
 
 const record = (title: string, budget = '', description = '', comment = '') => ({ title, budget, description, comment });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { useTimeZone } from '../../../kit/__tests__/time-zone';
-import type { DealBoardRow, DealStageRow } from '../../../../data/deals';
+import type { DealBoardRow, DealStageRow } from '../../../../data/records/deals';
 import {
   DAY_MS,
   INITIAL_DEAL_FILTERS,

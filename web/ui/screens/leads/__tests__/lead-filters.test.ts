@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LeadListRow } from '../../../../data/leads';
+import type { LeadListRow } from '../../../../data/records/leads';
 import { campaignOptions, endUnofferedCampaign, filterLeads, leadSubline, leadTitle, INITIAL_LEAD_FILTERS } from '../lead-filters';
 
 const lead = (id: string, fields: Partial<LeadListRow>): LeadListRow => ({

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MyTaskRow } from '../../../../data/my-day';
+import type { MyTaskRow } from '../../../../data/records/my-day';
 import { useTimeZone } from '../../../kit/__tests__/time-zone';
 import { daysAgo, formatReminderTime, formatTaskDate, myDayBounds, orderMyTasks } from '../my-day-model';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { useTimeZone } from '../../../kit/__tests__/time-zone';
-import type { TimeEntryRow } from '../../../../data/time-entries';
+import type { TimeEntryRow } from '../../../../data/records/time-entries';
 import {
   capitalizeWords,
   editedSeconds,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { WorkloadTaskRow } from '../../../../data/workload';
+import type { WorkloadTaskRow } from '../../../../data/records/workload';
 import { loadBarPercent, loadColor, loadRatio, workloadBuckets } from '../workload-model';
 
 const task = (id: string, fields: Partial<WorkloadTaskRow>): WorkloadTaskRow => ({
