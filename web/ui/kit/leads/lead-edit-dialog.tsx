@@ -9,16 +9,16 @@ import {
   type ContactOptionRow,
 } from '../../../data/leads';
 import { getUser } from '../../../data/session-store';
+import { CodeSelect } from '../code-select';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { RecordSelect } from '../record-select';
-import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
 import { useEditForm } from '../use-edit-form';
 import { DuplicateBox } from './duplicate-box';
-import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
+import { LEAD_SOURCE_OPTIONS, LEAD_STATUS_OPTIONS } from './lead-code-options';
 import { EMPTY_LEAD_FORM, LEAD_FORM_SOURCES, leadFormFromRow, leadFormValues } from './lead-form';
 import { useDuplicateHints } from './use-duplicate-hints';
 
@@ -98,26 +98,8 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
       </div>
       {!editing && <DuplicateBox hints={hints} />}
       <div className="grid grid-cols-2 gap-3">
-        <FormField label="Источник">
-          <UiSelect value={form.source} onValueChange={(source) => set({ source })}>
-            <UiSelectTrigger aria-label="Источник">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              <LeadSourceItems current={form.source} />
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
-        <FormField label="Статус">
-          <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-            <UiSelectTrigger aria-label="Статус">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              <LeadStatusItems current={form.status} />
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
+        <CodeSelect label="Источник" value={form.source} options={LEAD_SOURCE_OPTIONS} unknown="raw" onValueChange={(source) => set({ source })} />
+        <CodeSelect label="Статус" value={form.status} options={LEAD_STATUS_OPTIONS} unknown="raw" onValueChange={(status) => set({ status })} />
       </div>
       <RecordSelect
         label="Контакт"
