@@ -24,9 +24,7 @@ export type DealEditRow = {
 export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, budgetCurrency, companyId, contactId, stageId,
 customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
 
-export type CompanyOption = { id: string; name: string | null };
-
-export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
+export { useCompanyOptions, type CompanyOption } from './companies';
 
 export type ContactOption = { id: string; firstName: string | null; lastName: string | null; companyName: string | null };
 
@@ -168,11 +166,6 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
 export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? ''], { perRecord: true });
   return { deal: data[0] ?? null, isLoading };
-}
-
-export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
-  return { companies: data, isLoading };
 }
 
 export function useContactOptions(): { contacts: ContactOption[]; isLoading: boolean } {
