@@ -25,12 +25,7 @@ export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, bu
 customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
 
 export { useCompanyOptions, type CompanyOption } from './companies';
-
-export type ContactOption = { id: string; firstName: string | null; lastName: string | null; companyName: string | null };
-
-export const CONTACT_OPTIONS_SQL = `SELECT ct.id, ct.firstName, ct.lastName, c.name AS companyName FROM "Contact" ct
-LEFT JOIN "Company" c ON c.id = ct.companyId
-ORDER BY ct.firstName COLLATE NOCASE ASC, ct.lastName COLLATE NOCASE ASC`;
+export { useContactOptions, type ContactOptionRow as ContactOption } from './leads';
 
 // ---- Writes ----------------------------------------------------------------
 
@@ -166,9 +161,4 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
 export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? ''], { perRecord: true });
   return { deal: data[0] ?? null, isLoading };
-}
-
-export function useContactOptions(): { contacts: ContactOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<ContactOption>(CONTACT_OPTIONS_SQL);
-  return { contacts: data, isLoading };
 }

@@ -1,19 +1,17 @@
 import {
-  contactDisplayName,
   insertLead,
   updateLead,
   useContactOptions,
   useLeadEditRow,
   useRecordDatabase,
   useUserOrganization,
-  type ContactOptionRow,
 } from '../../../data/leads';
 import { getUser } from '../../../data/session-store';
 import { CodeSelect } from '../code-select';
+import { ContactSelect } from '../contacts/contact-select';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
-import { RecordSelect } from '../record-select';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
 import { useEditForm } from '../use-edit-form';
@@ -31,11 +29,6 @@ export type LeadEditDialogProps = {
 
 export const ORGANIZATION_NOT_SYNCED = 'Организация ещё не синхронизирована — создание недоступно';
 export const LEAD_VANISHED_MESSAGE = 'Лид удалён — изменения не сохранены';
-
-function contactOptionLabel(contact: ContactOptionRow): string {
-  const name = contactDisplayName(contact);
-  return contact.companyName ? `${name} · ${contact.companyName}` : name;
-}
 
 function signedInUserId(): string | null {
   const id = getUser()?.id;
@@ -101,15 +94,7 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
         <CodeSelect label="Источник" value={form.source} options={LEAD_SOURCE_OPTIONS} unknown="raw" onValueChange={(source) => set({ source })} />
         <CodeSelect label="Статус" value={form.status} options={LEAD_STATUS_OPTIONS} unknown="raw" onValueChange={(status) => set({ status })} />
       </div>
-      <RecordSelect
-        label="Контакт"
-        noneLabel="— без контакта —"
-        rows={contacts}
-        loading={contactsLoading}
-        rowLabel={contactOptionLabel}
-        value={form.contact}
-        onValueChange={(contact) => set({ contact })}
-      />
+      <ContactSelect contacts={contacts} loading={contactsLoading} value={form.contact} onValueChange={(contact) => set({ contact })} />
       <FormField label="Сообщение" htmlFor="lead-message">
         <UiTextarea id="lead-message" rows={2} value={form.message} onChange={(event) => set({ message: event.target.value })} />
       </FormField>
