@@ -5,8 +5,8 @@ import { mergeClasses } from '../merge-classes';
 import { UiTableBody, UiTableCell, UiTableRow } from '../table';
 import type { ListRowState } from './row-state';
 
-export type RecordTableRowProps = ListRowState & {
-  id: string;
+/** What every row of one table shares. */
+export type RecordRowLayout = {
   /** The attribute naming the record on the row's body: the table layout's `keyAttribute`. */
   keyAttribute: string;
   /** `data-slot` of the record's row and of its name button. */
@@ -14,13 +14,18 @@ export type RecordTableRowProps = ListRowState & {
   nameSlot: string;
   /** Accessible name of the row's selection box. */
   selectLabel: string;
-  name: string;
-  /** The name is cut to one line, whole in the button's title, so a long one never widens the table. */
-  cutName?: boolean;
-  /** The record's cells between the name and the actions. */
-  children: ReactNode;
   /** Columns of the table, spanned by the expanded record's panel. */
   columns: number;
+  /** The name is cut to one line, whole in the button's title, so a long one never widens the table. */
+  cutName?: boolean;
+};
+
+export type RecordTableRowProps = ListRowState & {
+  layout: RecordRowLayout;
+  id: string;
+  name: string;
+  /** The record's cells between the name and the actions. */
+  children: ReactNode;
   /** Shown under the row while it is expanded. */
   detail: ReactNode;
   onCreateDeal: () => void;
@@ -32,7 +37,8 @@ export type RecordTableRowProps = ListRowState & {
  * One record of a list table as its own `<tbody>`: the selection box, the name that expands the
  * record, its cells, the deal, edit and delete actions and, while expanded, its panel below.
  */
-export function RecordTableRow({ id, keyAttribute, slot, nameSlot, selectLabel, name, cutName = false, children, columns, detail, ...row }: RecordTableRowProps) {
+export function RecordTableRow({ layout, id, name, children, detail, ...row }: RecordTableRowProps) {
+  const { keyAttribute, slot, nameSlot, selectLabel, columns, cutName = false } = layout;
   const { selected, expanded } = row;
   return (
     <UiTableBody {...{ [keyAttribute]: id }}>

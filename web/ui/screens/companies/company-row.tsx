@@ -2,7 +2,7 @@ import { memo } from 'react';
 import type { CompanyListRow } from '../../../data/companies';
 import { UiBadge } from '../../kit/badge';
 import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';
-import { RecordTableRow } from '../../kit/list/record-table-row';
+import { RecordTableRow, type RecordRowLayout } from '../../kit/list/record-table-row';
 import type { ListRowState } from '../../kit/list/row-state';
 import { samePropsWithRow } from '../../kit/list/row-equality';
 import { UiTableCell } from '../../kit/table';
@@ -29,19 +29,23 @@ export const COMPANY_COLUMNS = listTableColumns(COMPANY_HEADS);
 const ROW_ESTIMATE_PX = 49;
 export const COMPANY_TABLE: ListTableLayout<CompanyListRow> = { keyOf: (company) => company.id, keyAttribute: 'data-company-id', estimate: ROW_ESTIMATE_PX, heads: COMPANY_HEADS };
 
+const COMPANY_ROW: RecordRowLayout = {
+  keyAttribute: COMPANY_TABLE.keyAttribute,
+  slot: 'company-row',
+  nameSlot: 'company-name',
+  selectLabel: 'Выбрать компанию',
+  columns: COMPANY_COLUMNS,
+};
+
 const dash = (text: string | null) => text || '—';
 
 export const CompanyRow = memo(function CompanyRow({ row: company, onNavigate, onCreateDeal, ...row }: CompanyRowProps) {
   return (
     <RecordTableRow
       {...row}
+      layout={COMPANY_ROW}
       id={company.id}
-      keyAttribute={COMPANY_TABLE.keyAttribute}
-      slot="company-row"
-      nameSlot="company-name"
-      selectLabel="Выбрать компанию"
       name={company.name ?? ''}
-      columns={COMPANY_COLUMNS}
       detail={<CompanyDetailPanel companyId={company.id} organizationId={company.organizationId} onNavigate={onNavigate} />}
       onCreateDeal={() => onCreateDeal(company.id)}
     >

@@ -4,7 +4,7 @@ import type { ContactListRow } from '../../../data/contacts';
 import { contactDisplayName } from '../../../data/leads';
 import { UiBadge } from '../../kit/badge';
 import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';
-import { RecordTableRow } from '../../kit/list/record-table-row';
+import { RecordTableRow, type RecordRowLayout } from '../../kit/list/record-table-row';
 import type { ListRowState } from '../../kit/list/row-state';
 import { samePropsWithRow } from '../../kit/list/row-equality';
 import { UiTableCell } from '../../kit/table';
@@ -35,6 +35,15 @@ export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
 const ROW_ESTIMATE_PX = 49;
 export const CONTACT_TABLE: ListTableLayout<ContactListRow> = { keyOf: (contact) => contact.id, keyAttribute: 'data-contact-id', estimate: ROW_ESTIMATE_PX, heads: CONTACT_HEADS };
 
+const CONTACT_ROW: RecordRowLayout = {
+  keyAttribute: CONTACT_TABLE.keyAttribute,
+  slot: 'contact-row',
+  nameSlot: 'contact-name',
+  selectLabel: 'Выбрать контакт',
+  columns: CONTACT_COLUMNS,
+  cutName: true,
+};
+
 function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavigate?: ContactRowProps['onNavigate'] }) {
   if (!contact.companyName) return <>—</>;
   const navigable = !!onNavigate && !!contact.companyId;
@@ -59,14 +68,9 @@ export const ContactRow = memo(function ContactRow({ row: contact, onNavigate, o
   return (
     <RecordTableRow
       {...row}
+      layout={CONTACT_ROW}
       id={contact.id}
-      keyAttribute={CONTACT_TABLE.keyAttribute}
-      slot="contact-row"
-      nameSlot="contact-name"
-      selectLabel="Выбрать контакт"
       name={contactDisplayName(contact) || '—'}
-      cutName
-      columns={CONTACT_COLUMNS}
       detail={<ContactDetailPanel contactId={contact.id} onNavigate={onNavigate} />}
       onCreateDeal={() => onCreateDeal(contact)}
     >
