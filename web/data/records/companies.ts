@@ -28,6 +28,11 @@ export type CompanyEditRow = {
   address: string | null;
 };
 
+/** A company as a choice of the selects that link a record to a company: all of them, by name. */
+export type CompanyOption = { id: string; name: string | null };
+
+export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
+
 export const COMPANY_EDIT_SQL = `SELECT id, name, industry, website, phone, address FROM "Company" WHERE id = ?`;
 
 export type CompanyContactRow = {
@@ -125,6 +130,11 @@ export async function insertImportedCompanies(
 
 export function useCompaniesList(): { companies: CompanyListRow[]; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<CompanyListRow>(COMPANIES_LIST_SQL);
+  return { companies: data, isLoading };
+}
+
+export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
+  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
   return { companies: data, isLoading };
 }
 

@@ -20,9 +20,7 @@ export type ContactListRow = {
 
 export { CONTACTS_LIST_SQL };
 
-export type CompanyOptionRow = { id: string; name: string | null };
-
-export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
+export { useCompanyOptions } from './companies';
 
 export type ContactEditRow = Omit<ContactListRow, 'companyName'>;
 
@@ -117,11 +115,6 @@ export async function insertImportedContacts(
 export function useContactsList(): { contacts: ContactListRow[]; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<ContactListRow>(CONTACTS_LIST_SQL);
   return { contacts: data, isLoading };
-}
-
-export function useCompanyOptions(): { companies: CompanyOptionRow[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyOptionRow>(COMPANY_OPTIONS_SQL);
-  return { companies: data, isLoading };
 }
 
 export function useContactEditRow(contactId: string | null): { contact: ContactEditRow | null; isLoading: boolean } {

@@ -24,15 +24,8 @@ export type DealEditRow = {
 export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, budgetCurrency, companyId, contactId, stageId,
 customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
 
-export type CompanyOption = { id: string; name: string | null };
-
-export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
-
-export type ContactOption = { id: string; firstName: string | null; lastName: string | null; companyName: string | null };
-
-export const CONTACT_OPTIONS_SQL = `SELECT ct.id, ct.firstName, ct.lastName, c.name AS companyName FROM "Contact" ct
-LEFT JOIN "Company" c ON c.id = ct.companyId
-ORDER BY ct.firstName COLLATE NOCASE ASC, ct.lastName COLLATE NOCASE ASC`;
+export { useCompanyOptions, type CompanyOption } from './companies';
+export { useContactOptions, type ContactOptionRow as ContactOption } from './leads';
 
 // ---- Writes ----------------------------------------------------------------
 
@@ -168,14 +161,4 @@ export async function createDealWithEntry(db: DealDatabase, deal: NewDeal): Prom
 export function useDealEditRow(dealId: string | null): { deal: DealEditRow | null; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<DealEditRow>(DEAL_EDIT_SQL, [dealId ?? ''], { perRecord: true });
   return { deal: data[0] ?? null, isLoading };
-}
-
-export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
-  return { companies: data, isLoading };
-}
-
-export function useContactOptions(): { contacts: ContactOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<ContactOption>(CONTACT_OPTIONS_SQL);
-  return { contacts: data, isLoading };
 }

@@ -55,9 +55,7 @@ export type InvoicePaymentRow = { id: string; amount: number | null; paidAt: str
 
 export const INVOICE_PAYMENTS_SQL = `SELECT id, amount, paidAt, note FROM "InvoicePayment" WHERE invoiceId = ? ORDER BY paidAt DESC`;
 
-export type CompanyOption = { id: string; name: string | null };
-
-export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE`;
+export { useCompanyOptions, type CompanyOption } from './companies';
 
 export type CatalogOption = { id: string; name: string | null; price: number | null };
 
@@ -198,11 +196,6 @@ export function useInvoiceItems(invoiceId: string): { items: InvoiceItemRow[]; i
 export function useInvoicePayments(invoiceId: string): { payments: InvoicePaymentRow[]; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<InvoicePaymentRow>(INVOICE_PAYMENTS_SQL, [invoiceId], { perRecord: true });
   return { payments: data, isLoading };
-}
-
-export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
-  return { companies: data, isLoading };
 }
 
 export function useCatalogOptions(): { catalog: CatalogOption[] } {

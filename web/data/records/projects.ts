@@ -45,9 +45,7 @@ export type ProjectEditRow = {
 
 export const PROJECT_EDIT_SQL = `SELECT id, name, description, status, dueDate, companyId, budget FROM "Project" WHERE id = ?`;
 
-export type CompanyOption = { id: string; name: string | null };
-
-export const COMPANY_OPTIONS_SQL = `SELECT id, name FROM "Company" ORDER BY name COLLATE NOCASE ASC`;
+export { useCompanyOptions, type CompanyOption } from './companies';
 
 export type ProjectTaskRow = { id: string; title: string | null; status: string | null };
 
@@ -117,11 +115,6 @@ export function useProjectsList(): { projects: ProjectListRow[]; isLoading: bool
 export function useProjectEditRow(projectId: string | null): { project: ProjectEditRow | null; isLoading: boolean } {
   const { data, isLoading } = useLiveQuery<ProjectEditRow>(PROJECT_EDIT_SQL, [projectId ?? ''], { perRecord: true });
   return { project: data[0] ?? null, isLoading };
-}
-
-export function useCompanyOptions(): { companies: CompanyOption[]; isLoading: boolean } {
-  const { data, isLoading } = useLiveQuery<CompanyOption>(COMPANY_OPTIONS_SQL);
-  return { companies: data, isLoading };
 }
 
 export function useProjectTasks(projectId: string): { tasks: ProjectTaskRow[]; isLoading: boolean } {

@@ -49,6 +49,7 @@ export {
 export { NOTHING_FOUND_TEXT, OPTIONS_LOADING_TEXT, UiRecordPicker, type UiRecordPickerProps } from './record-picker';
 export { nameOrEmpty, nameOrUntitled, namedOptions, type RecordOption } from './record-options';
 export { RecordSelect, type RecordSelectProps } from './record-select';
+export { CodeSelect, CodeSelectItems, type CodeOptions, type CodeSelectProps, type UnknownCodeDisplay } from './code-select';
 export { EditDialog, type EditDialogProps } from './edit-dialog';
 export { UiTable, UiTableBody, UiTableCell, UiTableHead, UiTableHeader, UiTableRow } from './table';
 export { EmptyState, type EmptyStateProps } from './empty-state';

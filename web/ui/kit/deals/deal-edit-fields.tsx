@@ -1,6 +1,7 @@
 import type { CompanyOption, ContactOption } from '../../../data/records/deal-edit';
 import type { DealStageRow } from '../../../data/records/deals';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
+import { ContactSelect } from '../contacts/contact-select';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
 import { UiDateField } from '../date-field';
@@ -20,11 +21,6 @@ export type DealEditFieldsProps = {
   /** Which of the option queries have not answered yet. */
   loading: { stages: boolean; companies: boolean; contacts: boolean };
 };
-
-export function contactOptionLabel(contact: ContactOption): string {
-  const name = [contact.firstName ?? '', contact.lastName ?? ''].join(' ').trim();
-  return contact.companyName ? `${name} · ${contact.companyName}` : name;
-}
 
 export function DealEditFields({ form, onChange, stages, companies, contacts, loading }: DealEditFieldsProps) {
   const currencies: string[] = [...DEAL_CURRENCIES];
@@ -79,15 +75,7 @@ export function DealEditFields({ form, onChange, stages, companies, contacts, lo
         value={form.companyId}
         onValueChange={(companyId) => onChange({ companyId })}
       />
-      <RecordSelect
-        label="Контакт"
-        noneLabel="— без контакта —"
-        rows={contacts}
-        loading={loading.contacts}
-        rowLabel={contactOptionLabel}
-        value={form.contactId}
-        onValueChange={(contactId) => onChange({ contactId })}
-      />
+      <ContactSelect contacts={contacts} loading={loading.contacts} value={form.contactId} onValueChange={(contactId) => onChange({ contactId })} />
       <FormField label="Описание" htmlFor="deal-desc">
         <UiTextarea id="deal-desc" rows={2} value={form.description} onChange={(event) => onChange({ description: event.target.value })} />
       </FormField>

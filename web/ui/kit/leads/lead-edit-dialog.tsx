@@ -1,24 +1,22 @@
 import {
-  contactDisplayName,
   insertLead,
   updateLead,
   useContactOptions,
   useLeadEditRow,
   useRecordDatabase,
   useUserOrganization,
-  type ContactOptionRow,
 } from '../../../data/records/leads';
 import { getUser } from '../../../data/session/session-store';
+import { CodeSelect } from '../code-select';
+import { ContactSelect } from '../contacts/contact-select';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { FormField } from '../form-field';
 import { UiInput } from '../input';
-import { RecordSelect } from '../record-select';
-import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../select';
 import { UiTextarea } from '../textarea';
 import { toastError } from '../toast';
 import { useEditForm } from '../use-edit-form';
 import { DuplicateBox } from './duplicate-box';
-import { LeadSourceItems, LeadStatusItems } from './lead-code-items';
+import { LEAD_SOURCE_OPTIONS, LEAD_STATUS_OPTIONS } from './lead-code-options';
 import { EMPTY_LEAD_FORM, LEAD_FORM_SOURCES, leadFormFromRow, leadFormValues } from './lead-form';
 import { useDuplicateHints } from './use-duplicate-hints';
 
@@ -31,11 +29,6 @@ export type LeadEditDialogProps = {
 
 export const ORGANIZATION_NOT_SYNCED = 'Организация ещё не синхронизирована — создание недоступно';
 export const LEAD_VANISHED_MESSAGE = 'Лид удалён — изменения не сохранены';
-
-function contactOptionLabel(contact: ContactOptionRow): string {
-  const name = contactDisplayName(contact);
-  return contact.companyName ? `${name} · ${contact.companyName}` : name;
-}
 
 function signedInUserId(): string | null {
   const id = getUser()?.id;
@@ -98,36 +91,10 @@ export function LeadEditDialog({ leadId = null, open, onOpenChange }: LeadEditDi
       </div>
       {!editing && <DuplicateBox hints={hints} />}
       <div className="grid grid-cols-2 gap-3">
-        <FormField label="Источник">
-          <UiSelect value={form.source} onValueChange={(source) => set({ source })}>
-            <UiSelectTrigger aria-label="Источник">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              <LeadSourceItems current={form.source} />
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
-        <FormField label="Статус">
-          <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-            <UiSelectTrigger aria-label="Статус">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              <LeadStatusItems current={form.status} />
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
+        <CodeSelect label="Источник" value={form.source} options={LEAD_SOURCE_OPTIONS} unknown="raw" onValueChange={(source) => set({ source })} />
+        <CodeSelect label="Статус" value={form.status} options={LEAD_STATUS_OPTIONS} unknown="raw" onValueChange={(status) => set({ status })} />
       </div>
-      <RecordSelect
-        label="Контакт"
-        noneLabel="— без контакта —"
-        rows={contacts}
-        loading={contactsLoading}
-        rowLabel={contactOptionLabel}
-        value={form.contact}
-        onValueChange={(contact) => set({ contact })}
-      />
+      <ContactSelect contacts={contacts} loading={contactsLoading} value={form.contact} onValueChange={(contact) => set({ contact })} />
       <FormField label="Сообщение" htmlFor="lead-message">
         <UiTextarea id="lead-message" rows={2} value={form.message} onChange={(event) => set({ message: event.target.value })} />
       </FormField>

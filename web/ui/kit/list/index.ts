@@ -13,5 +13,6 @@ export { WindowedList, type WindowedListProps } from './windowed-list';
 export { SelectionBar, type SelectionBarProps } from './selection-bar';
 export { ListScreen, type ListBulkActions, type ListEmptyTexts, type ListPlaceholder, type ListScreenProps } from './list-screen';
 export { ListTable, listTableColumns, type ListTableHead, type ListTableLayout, type ListTableProps } from './list-table';
+export { RecordTableRow, type RecordRowLayout, type RecordTableRowProps } from './record-table-row';
 export { CardList, type CardListProps } from './card-list';
 export { BulkSelect, type BulkSelectOption, type BulkSelectProps } from './bulk-select';

@@ -1,3 +1,4 @@
+import { CodeSelect, type CodeOptions } from '../../kit/code-select';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
@@ -5,7 +6,6 @@ import { NONE_VALUE, fromSelectValue } from '../../kit/none-value';
 import { useEditForm } from '../../kit/use-edit-form';
 import { insertRule, updateRule, useRule, useRuleDatabase, useRuleOptions } from '../../../data/records/automations';
 import { RuleConditionFields } from './rule-condition-fields';
-import { CodeSelect } from './code-select';
 import {
   AUTOMATION_ACTIONS,
   AUTOMATION_TRIGGERS,
@@ -16,6 +16,9 @@ import {
   ruleFormFromRow,
 } from './rule-form';
 import { TASK_STATUS_LABELS } from '../../kit/task-codes';
+
+const TRIGGER_OPTIONS = Object.entries(AUTOMATION_TRIGGERS);
+const ACTION_OPTIONS = Object.entries(AUTOMATION_ACTIONS);
 
 export type AutomationRuleDialogProps = { ruleId?: string | null; open: boolean; onOpenChange: (open: boolean) => void };
 
@@ -33,11 +36,11 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
   });
   const { form, set, checked } = edit;
 
-  const valueOptions: [string, string][] =
+  const valueOptions: CodeOptions =
     form.trigger === 'DEAL_STAGE_CHANGED'
       ? stages.map((stage) => [stage.id, stage.name ?? stage.id])
       : Object.entries(TASK_STATUS_LABELS);
-  const userOptions: [string, string][] = [
+  const userOptions: CodeOptions = [
     [NONE_VALUE, '— по умолчанию —'],
     ...users.map((user): [string, string] => [user.id, user.name || user.email || user.id]),
   ];
@@ -69,22 +72,24 @@ export function AutomationRuleDialog({ ruleId = null, open, onOpenChange }: Auto
         <UiInput id="au-name" value={form.name} onChange={(event) => set({ name: event.target.value })} />
       </FormField>
       <div className="grid grid-cols-2 gap-3">
-        <CodeSelect label="Триггер" value={form.trigger} options={Object.entries(AUTOMATION_TRIGGERS)} onChange={(trigger) => set({ trigger, triggerValue: '' })} />
+        <CodeSelect label="Триггер" value={form.trigger} options={TRIGGER_OPTIONS} unknown="empty" onValueChange={(trigger) => set({ trigger, triggerValue: '' })} />
         <CodeSelect
           label={form.trigger === 'DEAL_STAGE_CHANGED' ? 'Стадия' : 'Статус'}
           value={form.triggerValue}
           placeholder="Выберите…"
           options={valueOptions}
-          onChange={(triggerValue) => set({ triggerValue })}
+          unknown="empty"
+          onValueChange={(triggerValue) => set({ triggerValue })}
         />
       </div>
       <div className="grid grid-cols-2 gap-3">
-        <CodeSelect label="Действие" value={form.action} options={Object.entries(AUTOMATION_ACTIONS)} onChange={(action) => set({ action })} />
+        <CodeSelect label="Действие" value={form.action} options={ACTION_OPTIONS} unknown="empty" onValueChange={(action) => set({ action })} />
         <CodeSelect
           label="Получатель"
           value={form.recipientId === '' ? NONE_VALUE : form.recipientId}
           options={userOptions}
-          onChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
+          unknown="empty"
+          onValueChange={(value) => set({ recipientId: fromSelectValue(value) ?? '' })}
         />
       </div>
       {form.action === FOLLOW_UP && (

@@ -1,13 +1,13 @@
 import { memo } from 'react';
-import { Building2, ChevronDown, ChevronRight, Handshake, Pencil, Trash2 } from 'lucide-react';
+import { Building2 } from 'lucide-react';
 import type { ContactListRow } from '../../../data/records/contacts';
 import { contactDisplayName } from '../../../data/records/leads';
 import { UiBadge } from '../../kit/badge';
-import { UiButton } from '../../kit/button';
 import { listTableColumns, type ListTableHead, type ListTableLayout } from '../../kit/list/list-table';
+import { RecordTableRow, type RecordRowLayout } from '../../kit/list/record-table-row';
 import type { ListRowState } from '../../kit/list/row-state';
 import { samePropsWithRow } from '../../kit/list/row-equality';
-import { UiTableBody, UiTableCell, UiTableRow } from '../../kit/table';
+import { UiTableCell } from '../../kit/table';
 import { ContactDetailPanel } from './contact-detail-panel';
 import { mailtoHref } from './contact-values';
 
@@ -35,6 +35,15 @@ export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
 const ROW_ESTIMATE_PX = 49;
 export const CONTACT_TABLE: ListTableLayout<ContactListRow> = { keyOf: (contact) => contact.id, keyAttribute: 'data-contact-id', estimate: ROW_ESTIMATE_PX, heads: CONTACT_HEADS };
 
+const CONTACT_ROW: RecordRowLayout = {
+  keyAttribute: CONTACT_TABLE.keyAttribute,
+  slot: 'contact-row',
+  nameSlot: 'contact-name',
+  selectLabel: 'Выбрать контакт',
+  columns: CONTACT_COLUMNS,
+  cutName: true,
+};
+
 function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavigate?: ContactRowProps['onNavigate'] }) {
   if (!contact.companyName) return <>—</>;
   const navigable = !!onNavigate && !!contact.companyId;
@@ -54,69 +63,39 @@ function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavi
   );
 }
 
-export const ContactRow = memo(function ContactRow({ row: contact, selected, expanded, onNavigate, ...on }: ContactRowProps) {
+export const ContactRow = memo(function ContactRow({ row: contact, onNavigate, onCreateDeal, ...row }: ContactRowProps) {
   const mailto = mailtoHref(contact.email);
-  const name = contactDisplayName(contact) || '—';
   return (
-    <UiTableBody data-contact-id={contact.id}>
-      <UiTableRow data-slot="contact-row" data-state={selected ? 'selected' : undefined}>
-        <UiTableCell className="w-8">
-          <input type="checkbox" aria-label="Выбрать контакт" checked={selected} onChange={() => on.onToggleSelected(contact.id)} />
-        </UiTableCell>
-        <UiTableCell className={TEXT_CELL}>
-          <button
-            type="button"
-            data-slot="contact-name"
-            aria-expanded={expanded}
-            title={name}
-            className="flex max-w-full items-center gap-1 text-left font-medium"
-            onClick={() => on.onExpand(expanded ? null : contact.id)}
-          >
-            {expanded ? <ChevronDown className="size-4 shrink-0" /> : <ChevronRight className="size-4 shrink-0" />}
-            <span className="truncate">{name}</span>
-          </button>
-        </UiTableCell>
-        <UiTableCell className={`hidden ${TEXT_CELL} md:table-cell`}>
-          <span data-slot="contact-position" className="block truncate" title={contact.position || undefined}>
-            {contact.position || '—'}
-          </span>
-        </UiTableCell>
-        <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
-          {mailto ? (
-            <a href={mailto} data-slot="contact-email" title={contact.email ?? undefined} className="block truncate text-primary hover:underline">
-              {contact.email}
-            </a>
-          ) : (
-            <span data-slot="contact-email" className="block truncate">{contact.email || '—'}</span>
-          )}
-        </UiTableCell>
-        <UiTableCell data-slot="contact-phone" className={`hidden ${TEXT_CELL} lg:table-cell`}>
-          <span className="block truncate" title={contact.phone || undefined}>
-            {contact.phone || '—'}
-          </span>
-        </UiTableCell>
-        <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
-          <CompanyBadge contact={contact} onNavigate={onNavigate} />
-        </UiTableCell>
-        <UiTableCell className="w-0 text-right whitespace-nowrap">
-          <UiButton variant="ghost" size="icon" title="Создать сделку" aria-label="Создать сделку" onClick={() => on.onCreateDeal(contact)}>
-            <Handshake />
-          </UiButton>
-          <UiButton variant="ghost" size="icon" aria-label="Редактировать" onClick={() => on.onEdit(contact.id)}>
-            <Pencil />
-          </UiButton>
-          <UiButton variant="ghost" size="icon" aria-label="Удалить" onClick={() => on.onDelete(contact.id)}>
-            <Trash2 />
-          </UiButton>
-        </UiTableCell>
-      </UiTableRow>
-      {expanded && (
-        <UiTableRow className="hover:bg-transparent">
-          <UiTableCell colSpan={CONTACT_COLUMNS} className="p-0">
-            <ContactDetailPanel contactId={contact.id} onNavigate={onNavigate} />
-          </UiTableCell>
-        </UiTableRow>
-      )}
-    </UiTableBody>
+    <RecordTableRow
+      {...row}
+      layout={CONTACT_ROW}
+      id={contact.id}
+      name={contactDisplayName(contact) || '—'}
+      detail={<ContactDetailPanel contactId={contact.id} onNavigate={onNavigate} />}
+      onCreateDeal={() => onCreateDeal(contact)}
+    >
+      <UiTableCell className={`hidden ${TEXT_CELL} md:table-cell`}>
+        <span data-slot="contact-position" className="block truncate" title={contact.position || undefined}>
+          {contact.position || '—'}
+        </span>
+      </UiTableCell>
+      <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
+        {mailto ? (
+          <a href={mailto} data-slot="contact-email" title={contact.email ?? undefined} className="block truncate text-primary hover:underline">
+            {contact.email}
+          </a>
+        ) : (
+          <span data-slot="contact-email" className="block truncate">{contact.email || '—'}</span>
+        )}
+      </UiTableCell>
+      <UiTableCell data-slot="contact-phone" className={`hidden ${TEXT_CELL} lg:table-cell`}>
+        <span className="block truncate" title={contact.phone || undefined}>
+          {contact.phone || '—'}
+        </span>
+      </UiTableCell>
+      <UiTableCell className={`hidden ${TEXT_CELL} sm:table-cell`}>
+        <CompanyBadge contact={contact} onNavigate={onNavigate} />
+      </UiTableCell>
+    </RecordTableRow>
   );
 }, samePropsWithRow);

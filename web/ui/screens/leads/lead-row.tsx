@@ -4,7 +4,8 @@ import type { LeadListRow } from '../../../data/records/leads';
 import { UiBadge } from '../../kit/badge';
 import { UiButton } from '../../kit/button';
 import { samePropsWithRow } from '../../kit/list/row-equality';
-import { LeadStatusItems } from '../../kit/leads/lead-code-items';
+import { CodeSelectItems } from '../../kit/code-select';
+import { LEAD_STATUS_OPTIONS } from '../../kit/leads/lead-code-options';
 import { UiSelect, UiSelectContent, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { leadSubline, leadTitle } from './lead-filters';
 
@@ -60,7 +61,7 @@ export const LeadRow = memo(function LeadRow({ row: lead, selected, converting, 
             <UiSelectValue />
           </UiSelectTrigger>
           <UiSelectContent>
-            <LeadStatusItems current={status} />
+            <CodeSelectItems options={LEAD_STATUS_OPTIONS} current={status} />
           </UiSelectContent>
         </UiSelect>
         {status === 'CONVERTED' ? (

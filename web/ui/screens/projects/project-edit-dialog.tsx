@@ -1,10 +1,10 @@
+import { CodeSelect, type CodeOptions } from '../../kit/code-select';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
 import { nameOrUntitled } from '../../kit/record-options';
 import { RecordSelect } from '../../kit/record-select';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
 import { updateProjectFields, useCompanyOptions, useProjectEditRow } from '../../../data/records/projects';
@@ -19,6 +19,8 @@ export type ProjectEditDialogProps = {
 };
 
 export const PROJECT_VANISHED_MESSAGE = 'Проект удалён — изменения не сохранены';
+
+const STATUS_OPTIONS: CodeOptions = PROJECT_STATUSES.map((status) => [status.code, status.label]);
 
 export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEditDialogProps) {
   const db = useTaskDatabase();
@@ -66,23 +68,7 @@ export function ProjectEditDialog({ projectId, open, onOpenChange }: ProjectEdit
         <UiTextarea id="pr-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
       </FormField>
       <div className="grid grid-cols-2 gap-3">
-        <FormField label="Статус">
-          <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-            <UiSelectTrigger aria-label="Статус">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {PROJECT_STATUSES.map((status) => (
-                <UiSelectItem key={status.code} value={status.code}>
-                  {status.label}
-                </UiSelectItem>
-              ))}
-              {!PROJECT_STATUSES.some((status) => status.code === form.status) && (
-                <UiSelectItem value={form.status}>{form.status}</UiSelectItem>
-              )}
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
+        <CodeSelect label="Статус" value={form.status} options={STATUS_OPTIONS} unknown="raw" onValueChange={(status) => set({ status })} />
         <FormField label="Дедлайн" htmlFor="pr-due">
           <UiDateField id="pr-due" value={form.deadline} onChange={(deadline) => set({ deadline })} />
         </FormField>

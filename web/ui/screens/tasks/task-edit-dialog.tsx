@@ -1,10 +1,10 @@
+import { CodeSelect } from '../../kit/code-select';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';
 import { UiInput } from '../../kit/input';
 import { UiDateField } from '../../kit/date-field';
 import { nameOrUntitled } from '../../kit/record-options';
 import { RecordSelect } from '../../kit/record-select';
-import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { TASK_PRIORITY_LABELS, TASK_STATUS_LABELS } from '../../kit/task-codes';
 import { UiTextarea } from '../../kit/textarea';
 import { useEditForm } from '../../kit/use-edit-form';
@@ -20,6 +20,9 @@ export type TaskEditDialogProps = {
 
 export const TASK_VANISHED_MESSAGE = 'Задача удалена — изменения не сохранены';
 export const TASK_SAVED_MESSAGE = 'Задача обновлена';
+
+const STATUS_OPTIONS = Object.entries(TASK_STATUS_LABELS);
+const PRIORITY_OPTIONS = Object.entries(TASK_PRIORITY_LABELS);
 
 export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogProps) {
   const db = useTaskDatabase();
@@ -70,36 +73,8 @@ export function TaskEditDialog({ taskId, open, onOpenChange }: TaskEditDialogPro
         <UiTextarea id="task-desc" rows={3} value={form.description} onChange={(event) => set({ description: event.target.value })} />
       </FormField>
       <div className="grid grid-cols-2 gap-3">
-        <FormField label="Статус">
-          <UiSelect value={form.status} onValueChange={(status) => set({ status })}>
-            <UiSelectTrigger aria-label="Статус">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {Object.entries(TASK_STATUS_LABELS).map(([code, label]) => (
-                <UiSelectItem key={code} value={code}>
-                  {label}
-                </UiSelectItem>
-              ))}
-              {!(form.status in TASK_STATUS_LABELS) && <UiSelectItem value={form.status}>{form.status}</UiSelectItem>}
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
-        <FormField label="Приоритет">
-          <UiSelect value={form.priority} onValueChange={(priority) => set({ priority })}>
-            <UiSelectTrigger aria-label="Приоритет">
-              <UiSelectValue />
-            </UiSelectTrigger>
-            <UiSelectContent>
-              {Object.entries(TASK_PRIORITY_LABELS).map(([code, label]) => (
-                <UiSelectItem key={code} value={code}>
-                  {label}
-                </UiSelectItem>
-              ))}
-              {!(form.priority in TASK_PRIORITY_LABELS) && <UiSelectItem value={form.priority}>{form.priority}</UiSelectItem>}
-            </UiSelectContent>
-          </UiSelect>
-        </FormField>
+        <CodeSelect label="Статус" value={form.status} options={STATUS_OPTIONS} unknown="raw" onValueChange={(status) => set({ status })} />
+        <CodeSelect label="Приоритет" value={form.priority} options={PRIORITY_OPTIONS} unknown="raw" onValueChange={(priority) => set({ priority })} />
       </div>
       <FormField label="Дедлайн" htmlFor="task-due">
         <UiDateField id="task-due" value={form.deadline} onChange={(deadline) => set({ deadline })} />

@@ -7,7 +7,7 @@ import { fieldTypeDescription } from '../custom-fields-dialog';
 import { teamActivityLine } from '../deal-activity-dialog';
 import { dealActivityTypeMeta, formatActivityTime } from '../deal-activity-types';
 import { customChecked, customFieldChanges, dealFormFields, dealFormFromRow, newDealForm, type DealEditForm } from '../deal-edit-form';
-import { contactOptionLabel } from '../deal-edit-fields';
+import { contactOptionLabel } from '../../contacts/contact-select';
 import { readEstimateLine } from '../estimate-line-input';
 import { estimateHeading } from '../deal-estimate-box';
 
