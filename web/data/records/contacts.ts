@@ -20,8 +20,6 @@ export type ContactListRow = {
 
 export { CONTACTS_LIST_SQL };
 
-export { useCompanyOptions } from './companies';
-
 export type ContactEditRow = Omit<ContactListRow, 'companyName'>;
 
 export const CONTACT_EDIT_SQL = `SELECT id, firstName, lastName, email, phone, position, companyId FROM "Contact" WHERE id = ?`;

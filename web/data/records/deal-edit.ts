@@ -24,9 +24,6 @@ export type DealEditRow = {
 export const DEAL_EDIT_SQL = `SELECT id, title, description, comment, budget, budgetCurrency, companyId, contactId, stageId,
 customFields, expectedCloseAt FROM "Deal" WHERE id = ?`;
 
-export { useCompanyOptions, type CompanyOption } from './companies';
-export { useContactOptions, type ContactOptionRow as ContactOption } from './leads';
-
 // ---- Writes ----------------------------------------------------------------
 
 /** The dialog's fields, already read and trimmed (NULL for empty). */

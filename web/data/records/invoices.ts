@@ -55,8 +55,6 @@ export type InvoicePaymentRow = { id: string; amount: number | null; paidAt: str
 
 export const INVOICE_PAYMENTS_SQL = `SELECT id, amount, paidAt, note FROM "InvoicePayment" WHERE invoiceId = ? ORDER BY paidAt DESC`;
 
-export { useCompanyOptions, type CompanyOption } from './companies';
-
 export type CatalogOption = { id: string; name: string | null; price: number | null };
 
 export const CATALOG_OPTIONS_SQL = `SELECT id, name, price FROM "ServiceItem" ORDER BY name COLLATE NOCASE`;

@@ -45,8 +45,6 @@ export type ProjectEditRow = {
 
 export const PROJECT_EDIT_SQL = `SELECT id, name, description, status, dueDate, companyId, budget FROM "Project" WHERE id = ?`;
 
-export { useCompanyOptions, type CompanyOption } from './companies';
-
 export type ProjectTaskRow = { id: string; title: string | null; status: string | null };
 
 export const PROJECT_TASKS_SQL = `SELECT id, title, status FROM "Task" WHERE projectId = ?

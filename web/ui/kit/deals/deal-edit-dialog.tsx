@@ -1,6 +1,8 @@
-import { createDealWithEntry, updateDealFields, useCompanyOptions, useContactOptions, useDealEditRow } from '../../../data/records/deal-edit';
+import { useCompanyOptions } from '../../../data/records/companies';
+import { createDealWithEntry, updateDealFields, useDealEditRow } from '../../../data/records/deal-edit';
 import { dealAuthorName, useBoardStages, useDealDatabase, useDefaultPipeline } from '../../../data/records/deals';
 import { useCustomFieldDefs } from '../../../data/records/deal-fields';
+import { useContactOptions } from '../../../data/records/leads';
 import { getUser } from '../../../data/session/session-store';
 import { EditDialog, type EditSave } from '../edit-dialog';
 import { toastError } from '../toast';

@@ -1,5 +1,6 @@
-import type { CompanyOption, ContactOption } from '../../../data/records/deal-edit';
+import type { CompanyOption } from '../../../data/records/companies';
 import type { DealStageRow } from '../../../data/records/deals';
+import type { ContactOptionRow } from '../../../data/records/leads';
 import { DEAL_CURRENCIES } from '../../../shared/deal-codes';
 import { ContactSelect } from '../contacts/contact-select';
 import { FormField } from '../form-field';
@@ -17,7 +18,7 @@ export type DealEditFieldsProps = {
   /** Offered only when creating: an existing deal changes stage on the board. */
   stages: readonly DealStageRow[] | null;
   companies: readonly CompanyOption[];
-  contacts: readonly ContactOption[];
+  contacts: readonly ContactOptionRow[];
   /** Which of the option queries have not answered yet. */
   loading: { stages: boolean; companies: boolean; contacts: boolean };
 };

@@ -1,4 +1,5 @@
-import { insertContact, updateContact, useCompanyOptions, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/records/contacts';
+import { useCompanyOptions } from '../../../data/records/companies';
+import { insertContact, updateContact, useContactEditRow, type ContactEditRow, type ContactFields } from '../../../data/records/contacts';
 import { trimmedOrNull, useRecordDatabase } from '../../../data/records/leads';
 import { EditDialog, type EditSave } from '../../kit/edit-dialog';
 import { FormField } from '../../kit/form-field';

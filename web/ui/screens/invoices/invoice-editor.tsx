@@ -5,9 +5,9 @@ import { UiButton } from '../../kit/button';
 import { ConfirmDialog } from '../../kit/confirm-dialog';
 import { UiSkeleton } from '../../kit/skeleton';
 import { invoiceStatusLabel, invoiceTotals } from '../../../shared/invoice-values';
+import { useCompanyOptions } from '../../../data/records/companies';
 import {
   useCatalogOptions,
-  useCompanyOptions,
   useInvoice,
   useInvoiceDatabase,
   useInvoiceItems,

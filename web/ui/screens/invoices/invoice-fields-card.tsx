@@ -9,7 +9,8 @@ import { RecordSelect } from '../../kit/record-select';
 import { UiSelect, UiSelectContent, UiSelectItem, UiSelectTrigger, UiSelectValue } from '../../kit/select';
 import { UiTextarea } from '../../kit/textarea';
 import { INVOICE_STATUSES, INVOICE_STATUS_LABELS } from '../../../shared/invoice-values';
-import type { CompanyOption, InvoiceFields, InvoiceRow } from '../../../data/records/invoices';
+import type { CompanyOption } from '../../../data/records/companies';
+import type { InvoiceFields, InvoiceRow } from '../../../data/records/invoices';
 import { trimmedOrNull } from '../../../data/records/leads';
 
 export type InvoiceFieldsCardProps = {
