@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <string>
 
 namespace norvane::shell {
 
@@ -12,23 +11,8 @@ namespace {
 
 constexpr char const THEME_WORLD[] = "norvane-theme";
 constexpr char const THEME_HANDLER[] = "norvaneTheme";
-
-// Reports the root's "dark" class at document start and on every change of the root's classes;
-// the page sets it before its first render and on each change of theme.
-constexpr char const THEME_SCRIPT[] = R"js((function () {
-  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.norvaneTheme;
-  var root = document.documentElement;
-  if (!handler || !root) return;
-  var last = null;
-  var report = function () {
-    var dark = root.classList.contains('dark');
-    if (dark === last) return;
-    last = dark;
-    handler.postMessage(dark);
-  };
-  new MutationObserver(report).observe(root, { attributes: true, attributeFilter: ['class'] });
-  report();
-})();)js";
+// The page sets the root's "dark" class before its first render and on each change of theme.
+constexpr char const THEME_TEST[] = "root.classList.contains('dark')";
 
 // The web view's select popups are GTK tree views in windows attached to the web view; they take
 // the page's popup colours: the list in the popover colour, the highlighted row in the accent colours
@@ -51,7 +35,7 @@ webkitwebview.dark window treeview.view:selected {
 }
 
 PageTheme::PageTheme(GtkWidget* view, WebKitUserContentManager* content, Listener on_change)
-    : m_content(content)
+    : m_flag(content, THEME_WORLD, THEME_HANDLER, THEME_TEST, "class", [this](bool dark) { follow(dark); })
     , m_view(view)
     , m_on_change(std::move(on_change))
 {
@@ -60,25 +44,6 @@ PageTheme::PageTheme(GtkWidget* view, WebKitUserContentManager* content, Listene
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(popup_style),
         GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(popup_style);
-    g_signal_connect(content, (std::string("script-message-received::") + THEME_HANDLER).c_str(),
-        G_CALLBACK(on_message), this);
-    m_registered = webkit_user_content_manager_register_script_message_handler_in_world(content, THEME_HANDLER, THEME_WORLD);
-    WebKitUserScript* script = webkit_user_script_new_for_world(THEME_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, THEME_WORLD, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-}
-
-PageTheme::~PageTheme()
-{
-    g_signal_handlers_disconnect_by_data(m_content, this);
-}
-
-void PageTheme::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, void* self_ptr)
-{
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (jsc_value_is_boolean(value))
-        static_cast<PageTheme*>(self_ptr)->follow(jsc_value_to_boolean(value));
 }
 
 void PageTheme::follow(bool dark)
