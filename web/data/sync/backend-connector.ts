@@ -34,6 +34,11 @@ export type BackendConnectorDeps = {
    * organisation's token; its queue must not be sent, nor its stream fed, under that token.
    */
   ownsSession: () => boolean;
+  /**
+   * Whether the queue has been made the signed-in person's. Until then only uploads wait: the
+   * download of the new session goes ahead.
+   */
+  ownsQueue: () => boolean;
   /** A transaction longer than one request is on its way up (it comes back down as large). */
   onLongUpload: () => void;
   now: () => number;
@@ -56,6 +61,7 @@ const defaultDeps: BackendConnectorDeps = {
   writeUrl: BACKEND_BASE_URL + WRITE_PATH,
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
+  ownsQueue: () => true,
   onLongUpload: () => undefined,
   now: () => Date.now(),
 };
@@ -134,7 +140,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {
     const token = this.deps.getToken();
-    if (!token || !this.deps.ownsSession()) return;
+    if (!token || !this.deps.ownsSession() || !this.deps.ownsQueue()) return;
     const owner = this.deps.getOwner() ?? { userId: '', email: null };
     const window = await readQueueWindow(database, this.deps.writeLimits.maxOps);
     if (window) return this.uploadWindow(database, token, owner, window);
