@@ -13,8 +13,8 @@ export type LocalDatabase = CommonPowerSyncDatabase;
 
 // Every database opened on this page, by file name; never closed, so switching back is instant.
 const databases = new Map<string, LocalDatabase>();
-// The connected set, each database with the connectDatabase call that put it there.
-const connected = new Map<LocalDatabase, object>();
+// The connected set, each database with the connector of the connectDatabase call that put it there.
+const connected = new Map<LocalDatabase, BackendConnector>();
 const fileOf = new WeakMap<LocalDatabase, string>();
 
 /**
@@ -85,13 +85,12 @@ export function openLikelyDatabase(): void {
 
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
-  // This call's own mark: a disconnect, and the next session's connect after it, replace it.
-  const attempt = {};
-  connected.set(database, attempt);
   const file = fileOf.get(database);
   const ownsSession = () => knownDatabaseFile(getUser()?.organizationId ?? null) === file;
   const ownsQueue = () => queueBelongsTo(database, getUser());
   const connector = new BackendConnector({ ownsSession, ownsQueue, onLongUpload: () => raiseCacheForLongUpload(database) });
+  // This call's own entry: a disconnect, and the next session's connect after it, replace it.
+  connected.set(database, connector);
   // The token's round trip runs beside the database's opening. The claim is asked for before the
   // connection and runs on the upload lock, so uploads wait for it; the download does not.
   connector.requestCredentialsEarly();
@@ -100,17 +99,21 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
   // IndexedDB and the host busy, and a window closed or killed meanwhile would ask for sign-in again.
   await flushSessionPersistence();
   // Signed out meanwhile: the next session's own call connects, once.
-  if (connected.get(database) !== attempt) return;
+  if (connected.get(database) !== connector) return;
   raiseCacheForFirstDownload(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   await database.connect(connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
 }
 
 export async function disconnectDatabase(database: LocalDatabase): Promise<void> {
-  if (!connected.has(database)) return;
+  const connector = connected.get(database);
+  if (!connector) return;
   connected.delete(database);
   endFirstDownload(database);
   endLongUpload(database);
+  // The sync client's disconnect would wait for the upload in flight, and the next connect of the
+  // database for that disconnect: the next person would stay offline behind a slow write.
+  connector.releaseUpload();
   await database.disconnect();
 }
 

@@ -94,6 +94,9 @@ type Upload = {
 export class BackendConnector implements PowerSyncBackendConnector {
   private readonly deps: BackendConnectorDeps;
   private early: EarlyTokenAnswer | null = null;
+  private released = false;
+  private letGo: () => void = () => undefined;
+  private readonly lettingGo = new Promise<void>((resolve) => (this.letGo = resolve));
 
   constructor(deps: Partial<BackendConnectorDeps> = {}) {
     this.deps = { ...defaultDeps, ...deps };
@@ -135,7 +138,22 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
-    await withUploadLock(database, () => this.uploadFirst(database));
+    if (this.released) return;
+    // A turn that comes after the let-go starts nothing: the connection it served has ended.
+    const upload = withUploadLock(database, () => (this.released ? Promise.resolve() : this.uploadFirst(database)));
+    // Once let go, the part in flight goes on under the lock, and the sync client's loop is free.
+    upload.catch(() => undefined);
+    await Promise.race([upload, this.lettingGo]);
+  }
+
+  /**
+   * Lets the sync client's disconnect end without waiting for the upload in flight: its part still
+   * finishes under this session and holds the upload lock, so the next person's claim and uploads
+   * wait for it, and their download need not.
+   */
+  releaseUpload(): void {
+    this.released = true;
+    this.letGo();
   }
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {

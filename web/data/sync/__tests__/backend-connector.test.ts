@@ -517,6 +517,27 @@ describe('uploadData', () => {
     expect(await progressRows(db)).toEqual([]);
   });
 
+  it('let go (a sign-out), the upload in flight no longer holds the sync client, yet finishes under the lock; later calls send nothing', async () => {
+    let answer = () => undefined as void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const { connector, writes } = setup({ writeAnswer: () => answered.then(() => new Response(null, { status: 200 })) as never });
+    const db = await queue([insert], [update]);
+    let returned = false;
+    const upload = connector.uploadData(db).then(() => (returned = true));
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    const order: string[] = [];
+    const claim = withUploadLock(db, async () => void order.push(`claim sees ${db.pending.length}`));
+    connector.releaseUpload();
+    await upload;
+    expect(returned).toBe(true);
+    expect(order).toEqual([]);
+    answer();
+    await claim;
+    expect(order).toEqual(['claim sees 1']);
+    await connector.uploadData(db);
+    expect(writes).toHaveLength(1);
+  });
+
   it('an upload and a change of the queue owner take turns', async () => {
     let release: () => void = () => undefined;
     const answered = new Promise<void>((resolve) => (release = resolve));
