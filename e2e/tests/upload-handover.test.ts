@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import type { Page } from 'playwright-core';
-import { waitForHooks, waitForSynced } from '../lib/app';
+import { localIdCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_ADMIN, DEMO_MANAGER, DEMO_OWNER } from '../lib/demo';
 import { dialogTitled } from '../lib/records';
 import { openApp, signIn, startStack, type Stack } from '../lib/stack';
@@ -161,6 +161,7 @@ describe('a hand-over while the first part of an import is held in Chromium', ()
     await waitForSynced(page, 120_000);
     await assertSentOnceInOrder(new Map([[run.a.id, aOrder], [run.b.id, run.bEdits]]));
     await assertNoticesNameOthers(page);
+    await until('the colleague\'s change shown', async () => (await localIdCount(page, 'Company', [run.colleague])) === 1);
     app.assertNoPageErrors();
     await app.context.close();
   });
@@ -175,17 +176,13 @@ describe('a hand-over while the first part of an import is held in Chromium', ()
     const sent = await acceptedIds();
     assert.ok([...first].every((id) => sent.has(id)), 'the part in flight went up');
     assert.ok(!sent.has(run.aEdit) && !sent.has(run.bEdits[0]!), 'the others\' changes wait for their authors');
-    // C is told of A's and B's changes; A, back, of B's.
-    for (const [account, others] of [[DEMO_ADMIN, 2], [DEMO_MANAGER, 1]] as const) {
+    // C is told of A's and B's changes; A, back, of B's. Each sends their own before the next comes.
+    for (const [account, others, last] of [[DEMO_ADMIN, 2, run.aEdit], [DEMO_MANAGER, 1, run.bEdits[1]!]] as const) {
       await acknowledgeNotices(page, others);
       await signOut(page);
       await signInAs(page, account);
-      await waitForSynced(page, 180_000);
+      await until(`the changes of ${account.email} accepted`, async () => (await acceptedIds()).has(last), 300_000);
     }
-    await until('everyone\'s changes accepted', async () => {
-      const ids = await acceptedIds();
-      return ids.has(run.aEdit) && ids.has(run.bEdits[1]!);
-    }, 300_000);
     await assertSentOnceInOrder(
       new Map([
         [run.a.id, [...run.imported, run.aEdit]],
