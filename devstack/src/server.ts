@@ -5,7 +5,7 @@ import { BackendApi } from './backend-api.js';
 import { DEADLINES, HttpError, sendJson, sleep } from './http-io.js';
 import { applySeed, type SeedName } from './seed.js';
 import { type Store } from './store.js';
-import { defaultSwitches } from './switches.js';
+import { defaultSwitches, MAX_DELAY_MS } from './switches.js';
 import { SyncService } from './sync-service.js';
 import { TestControls } from './test-controls.js';
 
@@ -51,8 +51,10 @@ export class DevStack {
     this.controls = new TestControls({ store, switches: this.switches, backend: this.backend, sync: this.sync, seed: (seed) => this.seed(seed) }, allowedOrigin);
     DEADLINES.headersMs = options.headersTimeoutMs ?? DEADLINES.headersMs;
     DEADLINES.bodyIdleMs = options.bodyIdleMs ?? DEADLINES.bodyIdleMs;
-    // The server's own timers: the headers, and the whole request as a backstop behind the body's deadlines.
-    const requestTimeout = DEADLINES.headersMs + DEADLINES.bodyMs + 10_000;
+    // The server's own timers: the headers, and the whole request as a backstop behind the body's
+    // deadlines, which start once a test's hold has ended. Without the hold in it, a large write held
+    // past the backstop was answered 408 and then applied all the same, so the client sent it again.
+    const requestTimeout = DEADLINES.headersMs + (options.testMode ? MAX_DELAY_MS : 0) + DEADLINES.bodyMs + 10_000;
     const serverOptions = { headersTimeout: DEADLINES.headersMs, requestTimeout, connectionsCheckingInterval: Math.min(1000, DEADLINES.headersMs) };
     /** The answer being made on a connection, so that a late timeout does not write into it. */
     const answering = new WeakMap<Socket, ServerResponse>();

@@ -20,6 +20,9 @@ export type Switches = {
   signInThrottle: boolean;
 };
 
+/** The longest hold of the delay control. */
+export const MAX_DELAY_MS = 120_000;
+
 export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {

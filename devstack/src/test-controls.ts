@@ -4,7 +4,7 @@ import { BODY_LIMITS, HttpError, readJson, sendJson, sendText } from './http-io.
 import { PORTAL_PAGE, PORTAL_PATH } from './portal.js';
 import { SEED_NAMES, type SeedName } from './seed.js';
 import type { Store } from './store.js';
-import { resetSwitches, type FailAnswer, type Switches } from './switches.js';
+import { MAX_DELAY_MS, resetSwitches, type FailAnswer, type Switches } from './switches.js';
 import type { SyncService } from './sync-service.js';
 import { findTable, quoteName } from './tables.js';
 import { applyOps, parseOps, WriteRefused } from './write.js';
@@ -98,7 +98,7 @@ export class TestControls {
         return sendJson(res, 200, { ms: switches.delayMs, held: switches.delayHeld });
       case 'POST /__test/delay': {
         const ms = Number(body.ms);
-        switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, 120000) : 0;
+        switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, MAX_DELAY_MS) : 0;
         if (body.release === true) switches.delayReleases += 1;
         return sendJson(res, 200, { ok: true });
       }

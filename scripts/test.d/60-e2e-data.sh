@@ -9,6 +9,8 @@ run_tests() { npx tsx --test --test-concurrency=1 --test-timeout=600000 "$@"; }
 
 run_tests tests/data-sync.test.ts
 run_tests tests/upload-refusals.test.ts
+# Hand-overs on a shared computer while the first part of an import is held by the backend.
+run_tests tests/upload-handover.test.ts
 # Two imports of 10,000 and 20,000 rows, each uploaded, narrowed or resumed and downloaded again.
 npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/upload-imports.test.ts
 # Crashes during large writes and during the large seed's first download, each file in its own time.

@@ -2,10 +2,10 @@ import { type CommonPowerSyncDatabase, SyncStreamConnectionMethod } from '@power
 import { PowerSyncDatabase, WASQLiteVFS } from '@powersync/web';
 import { BackendConnector } from './sync/backend-connector';
 import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './database/database-files';
-import { DROP_LOCAL_INDEX_SQL, LOCAL_INDEX_SQL } from './database/local-indexes';
-import { keepCacheRaisedUntilRowsBack, raisePageCache } from './database/page-cache';
-import { claimUploadQueue, type HeldChanges } from './sync/queue-owner';
-import { currentUserId, flushSessionPersistence, getUser, type SessionUser } from './session/session-store';
+import { addLocalIndexes, DROP_LOCAL_INDEX_SQL } from './database/local-indexes';
+import { endFirstDownload, endLongUpload, raiseCacheForFirstDownload, raiseCacheForLongUpload } from './database/page-cache';
+import { claimDatabase, queueBelongsTo } from './sync/queue-claims';
+import { flushSessionPersistence, getUser } from './session/session-store';
 import { AppSchema } from './database/schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
@@ -13,7 +13,8 @@ export type LocalDatabase = CommonPowerSyncDatabase;
 
 // Every database opened on this page, by file name; never closed, so switching back is instant.
 const databases = new Map<string, LocalDatabase>();
-const connected = new Set<LocalDatabase>();
+// The connected set, each database with the connector of the connectDatabase call that put it there.
+const connected = new Map<LocalDatabase, BackendConnector>();
 const fileOf = new WeakMap<LocalDatabase, string>();
 
 /**
@@ -57,16 +58,6 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   return database;
 }
 
-/**
- * Our own indexes (local-indexes.ts); a file that has them already is left as it is. A file that has
- * downloaded before gets them at open, one still to download once its first download is complete:
- * kept up row by row while the large seed arrives they cost the desktop window seconds, built at
- * once a fraction of one.
- */
-export async function addLocalIndexes(database: LocalDatabase): Promise<void> {
-  for (const sql of LOCAL_INDEX_SQL) await database.execute(sql);
-}
-
 export function getDatabase(orgId: string | null): LocalDatabase {
   return databaseOfFile(resolveDatabaseFile(orgId));
 }
@@ -92,135 +83,37 @@ export function openLikelyDatabase(): void {
   if (file !== null) databaseOfFile(file);
 }
 
-type Claim = { userId: string; done: boolean; promise: Promise<HeldChanges[]> };
-
-// Whose changes each database's upload queue holds, once made so for this page.
-const claims = new WeakMap<LocalDatabase, Claim>();
-const held = new Map<LocalDatabase, HeldChanges[]>();
-const heldListeners = new Set<() => void>();
-
-function setHeld(database: LocalDatabase, changes: HeldChanges[]): void {
-  held.set(database, changes);
-  for (const listener of [...heldListeners]) listener();
-}
-
-/**
- * Makes the database's upload queue the signed-in person's (see queue-owner.ts). Asked for as soon
- * as the session's database is chosen, so it runs before any edit of the new session is written.
- */
-export function claimDatabase(database: LocalDatabase, user: SessionUser | null): Promise<HeldChanges[]> {
-  const userId = currentUserId(user);
-  if (userId === null) return Promise.resolve([]);
-  const current = claims.get(database);
-  if (current?.userId === userId) return current.promise;
-  const email = typeof user?.email === 'string' ? user.email : null;
-  const claim: Claim = { userId, done: false, promise: claimUploadQueue(database, { userId, email }) };
-  claims.set(database, claim);
-  claim.promise.then(
-    (changes) => {
-      claim.done = true;
-      setHeld(database, changes);
-    },
-    (error: unknown) => {
-      // Nothing is uploaded for this session until a later claim succeeds (queueBelongsTo asks again).
-      console.error('[sync] queue owner:', error);
-      if (claims.get(database) === claim) claims.delete(database);
-    },
-  );
-  return claim.promise;
-}
-
-/** Whether the queue may go out under this person's session. */
-function queueBelongsTo(database: LocalDatabase, user: SessionUser | null): boolean {
-  const userId = currentUserId(user);
-  if (userId === null) return true;
-  const claim = claims.get(database);
-  if (claim?.userId === userId) return claim.done;
-  // A claim that failed is asked for again at the client's next retry, so a session's sync does
-  // not stop for good on one failed write.
-  void claimDatabase(database, user).catch(() => undefined);
-  return false;
-}
-
-const NONE_HELD: HeldChanges[] = [];
-
-export function heldChangesOf(database: LocalDatabase): HeldChanges[] {
-  return held.get(database) ?? NONE_HELD;
-}
-
-export function subscribeHeldChanges(listener: () => void): () => void {
-  heldListeners.add(listener);
-  return () => heldListeners.delete(listener);
-}
-
-// The first download of each connected database that has never synchronised, with its page cache raised.
-const firstDownloads = new Map<LocalDatabase, AbortController>();
-
-/** Keeps the page cache raised until the database's first complete download, or a disconnect. */
-function raiseCacheForFirstDownload(database: LocalDatabase): void {
-  if (firstDownloads.has(database) || database.currentStatus.hasSynced) return;
-  const stop = new AbortController();
-  firstDownloads.set(database, stop);
-  void (async () => {
-    const release = await raisePageCache(database);
-    try {
-      await database.waitForFirstSync(stop.signal);
-      if (database.currentStatus.hasSynced) await addLocalIndexes(database).catch((error: unknown) => console.error('local index:', error));
-    } finally {
-      if (firstDownloads.get(database) === stop) firstDownloads.delete(database);
-      await release();
-    }
-  })();
-}
-
-function endFirstDownload(database: LocalDatabase): void {
-  firstDownloads.get(database)?.abort();
-  firstDownloads.delete(database);
-}
-
-// Databases uploading a transaction longer than one request (an import), with their page cache raised.
-const longUploads = new Map<LocalDatabase, AbortController>();
-
-function raiseCacheForLongUpload(database: LocalDatabase): void {
-  if (longUploads.has(database)) return;
-  const stop = new AbortController();
-  longUploads.set(database, stop);
-  void keepCacheRaisedUntilRowsBack(database, stop.signal).finally(() => {
-    if (longUploads.get(database) === stop) longUploads.delete(database);
-  });
-}
-
-function endLongUpload(database: LocalDatabase): void {
-  longUploads.get(database)?.abort();
-  longUploads.delete(database);
-}
-
 export async function connectDatabase(database: LocalDatabase): Promise<void> {
   if (connected.has(database)) return;
-  connected.add(database);
   const file = fileOf.get(database);
-  const ownsSession = () => {
-    const user = getUser();
-    return knownDatabaseFile(user?.organizationId ?? null) === file && queueBelongsTo(database, user);
-  };
-  const connector = new BackendConnector({ ownsSession, onLongUpload: () => raiseCacheForLongUpload(database) });
-  // The token's round trip runs beside the database's opening and the queue's claim.
+  const ownsSession = () => knownDatabaseFile(getUser()?.organizationId ?? null) === file;
+  const ownsQueue = () => queueBelongsTo(database, getUser());
+  const connector = new BackendConnector({ ownsSession, ownsQueue, onLongUpload: () => raiseCacheForLongUpload(database) });
+  // This call's own entry: a disconnect, and the next session's connect after it, replace it.
+  connected.set(database, connector);
+  // The token's round trip runs beside the database's opening. The claim is asked for before the
+  // connection and runs on the upload lock, so uploads wait for it; the download does not.
   connector.requestCredentialsEarly();
-  await claimDatabase(database, getUser()).catch(() => []);
+  void claimDatabase(database, getUser()).catch(() => undefined);
   // A session just signed in reaches the vault file first: a large first download keeps the worker,
   // IndexedDB and the host busy, and a window closed or killed meanwhile would ask for sign-in again.
   await flushSessionPersistence();
-  if (!connected.has(database)) return;
+  // Signed out meanwhile: the next session's own call connects, once.
+  if (connected.get(database) !== connector) return;
   raiseCacheForFirstDownload(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   await database.connect(connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
 }
 
 export async function disconnectDatabase(database: LocalDatabase): Promise<void> {
-  if (!connected.has(database)) return;
+  const connector = connected.get(database);
+  if (!connector) return;
   connected.delete(database);
   endFirstDownload(database);
   endLongUpload(database);
+  // The sync client's disconnect would wait for the upload in flight, and the next connect of the
+  // database for that disconnect: the next person would stay offline behind a slow write.
+  connector.releaseUpload();
   await database.disconnect();
 }
 

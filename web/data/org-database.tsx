@@ -1,14 +1,7 @@
 import type { SyncStatus } from '@powersync/common';
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
-import {
-  claimDatabase,
-  connectDatabase,
-  disconnectDatabase,
-  getDatabase,
-  heldChangesOf,
-  subscribeHeldChanges,
-  type LocalDatabase,
-} from './database-registry';
+import { connectDatabase, disconnectDatabase, getDatabase, type LocalDatabase } from './database-registry';
+import { claimDatabase, heldChangesOf, heldForOthers, subscribeHeldChanges } from './sync/queue-claims';
 import type { HeldChanges } from './sync/queue-owner';
 import { currentUserId, useSession } from './session/session-store';
 import { queueCounterOf } from './database/upload-queue-count';
@@ -181,8 +174,10 @@ export function useReadUploadQueueCountNow(): () => void {
   return useCallback(() => queueCounterOf(database).readNow(), [database]);
 }
 
-/** Unsent changes of other accounts that this device keeps for them (not in the upload queue). */
+/** Unsent changes of other accounts than the signed-in one that this device keeps for them (not in the upload queue). */
 export function useHeldChanges(): HeldChanges[] {
   const database = useDatabase();
-  return useSyncExternalStore(subscribeHeldChanges, () => heldChangesOf(database));
+  const userId = currentUserId(useSession().user);
+  const changes = useSyncExternalStore(subscribeHeldChanges, () => heldChangesOf(database));
+  return useMemo(() => heldForOthers(changes, userId), [changes, userId]);
 }

@@ -3,7 +3,8 @@
 // transaction back, live queries see every commit, and a database closes and opens again. It works
 // on a file of its own that is never connected, so nothing it writes is uploaded.
 import { DASHBOARD_SQL } from '../data/records/dashboard-sql';
-import { addLocalIndexes, openLocalDatabase, type LocalDatabase } from '../data/database-registry';
+import { openLocalDatabase, type LocalDatabase } from '../data/database-registry';
+import { addLocalIndexes } from '../data/database/local-indexes';
 import { TASK_DUE_INDEX } from '../data/database/local-indexes';
 import { MY_DAY_SQL } from '../data/records/my-day-sql';
 import { OVERDUE_TASKS_SQL } from '../ui/shell/shell-queries';

@@ -87,11 +87,13 @@ vi.mock('../database-registry', () => ({
     if (!fakes.has(key)) fakes.set(key, fakeDb(key));
     return fakes.get(key);
   },
-  claimDatabase: async () => [],
-  heldChangesOf: () => [],
-  subscribeHeldChanges: () => () => undefined,
   connectDatabase: async (db: FakeDb) => void log.push(`connect ${db.name}`),
   disconnectDatabase: async (db: FakeDb) => void log.push(`disconnect ${db.name}`),
+}));
+
+vi.mock('../sync/queue-claims', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../sync/queue-claims')>()),
+  claimDatabase: async () => [],
 }));
 
 const { OrgDatabaseProvider, sameRows, useLiveQuery, useUploadQueueCount } = await import('../org-database');

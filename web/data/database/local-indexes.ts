@@ -5,7 +5,9 @@
 // view column to an index only on the same text, `as TEXT` included). The core's schema update
 // drops only indexes named "ps_data_*" that the schema does not declare, and clearing a database
 // deletes rows, not indexes; creating it at every open gives it to a file made without it. A file
-// still to download gets it only once the rows are in (see the database registry).
+// still to download gets it only once the rows are in (see page-cache.ts).
+
+import type { SqlExecutor } from './sql-chunks';
 
 export const TASK_DUE_INDEX = 'norvane_task_due';
 
@@ -18,3 +20,12 @@ export const LOCAL_INDEX_SQL: readonly string[] = [
 ];
 
 export const DROP_LOCAL_INDEX_SQL: readonly string[] = [`DROP INDEX IF EXISTS ${TASK_DUE_INDEX}`];
+
+/**
+ * Our own indexes; a file that has them already is left as it is. A file that has downloaded before
+ * gets them at open, one still to download once its first download is complete: kept up row by row
+ * while the large seed arrives they cost the desktop window seconds, built at once a fraction of one.
+ */
+export async function addLocalIndexes(database: SqlExecutor): Promise<void> {
+  for (const sql of LOCAL_INDEX_SQL) await database.execute(sql);
+}

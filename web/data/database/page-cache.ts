@@ -3,6 +3,7 @@
 // that falls out of it is read back from IndexedDB one at a time. Pages are taken only as they are
 // used; after the write the cache shrinks back and SQLite frees the pages, although the worker's
 // WebAssembly memory keeps the size it grew to until the page closes.
+import { addLocalIndexes } from './local-indexes';
 import type { SqlExecutor } from './sql-chunks';
 import { countUploadQueue } from './upload-queue-count';
 
@@ -94,4 +95,51 @@ export async function keepCacheRaisedUntilRowsBack(database: SyncedDatabase, sto
     else stop.addEventListener('abort', finish, { once: true });
   });
   await release();
+}
+
+type DownloadingDatabase = SyncedDatabase & {
+  currentStatus: { hasSynced?: boolean };
+  waitForFirstSync: (signal: AbortSignal) => Promise<void>;
+};
+
+// The first download of each connected database that has never synchronised, with its page cache raised.
+const firstDownloads = new Map<DownloadingDatabase, AbortController>();
+
+/** Keeps the page cache raised until the database's first complete download, or endFirstDownload. */
+export function raiseCacheForFirstDownload(database: DownloadingDatabase): void {
+  if (firstDownloads.has(database) || database.currentStatus.hasSynced) return;
+  const stop = new AbortController();
+  firstDownloads.set(database, stop);
+  void (async () => {
+    const release = await raisePageCache(database);
+    try {
+      await database.waitForFirstSync(stop.signal);
+      if (database.currentStatus.hasSynced) await addLocalIndexes(database).catch((error: unknown) => console.error('local index:', error));
+    } finally {
+      if (firstDownloads.get(database) === stop) firstDownloads.delete(database);
+      await release();
+    }
+  })();
+}
+
+export function endFirstDownload(database: DownloadingDatabase): void {
+  firstDownloads.get(database)?.abort();
+  firstDownloads.delete(database);
+}
+
+// Databases uploading a transaction longer than one request (an import), with their page cache raised.
+const longUploads = new Map<SyncedDatabase, AbortController>();
+
+export function raiseCacheForLongUpload(database: SyncedDatabase): void {
+  if (longUploads.has(database)) return;
+  const stop = new AbortController();
+  longUploads.set(database, stop);
+  void keepCacheRaisedUntilRowsBack(database, stop.signal).finally(() => {
+    if (longUploads.get(database) === stop) longUploads.delete(database);
+  });
+}
+
+export function endLongUpload(database: SyncedDatabase): void {
+  longUploads.get(database)?.abort();
+  longUploads.delete(database);
 }

@@ -34,6 +34,11 @@ export type BackendConnectorDeps = {
    * organisation's token; its queue must not be sent, nor its stream fed, under that token.
    */
   ownsSession: () => boolean;
+  /**
+   * Whether the queue has been made the signed-in person's. Until then only uploads wait: the
+   * download of the new session goes ahead.
+   */
+  ownsQueue: () => boolean;
   /** A transaction longer than one request is on its way up (it comes back down as large). */
   onLongUpload: () => void;
   now: () => number;
@@ -56,6 +61,7 @@ const defaultDeps: BackendConnectorDeps = {
   writeUrl: BACKEND_BASE_URL + WRITE_PATH,
   writeLimits: { maxOps: WRITE_MAX_OPS, maxBodyBytes: WRITE_MAX_BODY_BYTES },
   ownsSession: () => true,
+  ownsQueue: () => true,
   onLongUpload: () => undefined,
   now: () => Date.now(),
 };
@@ -88,6 +94,9 @@ type Upload = {
 export class BackendConnector implements PowerSyncBackendConnector {
   private readonly deps: BackendConnectorDeps;
   private early: EarlyTokenAnswer | null = null;
+  private released = false;
+  private letGo: () => void = () => undefined;
+  private readonly lettingGo = new Promise<void>((resolve) => (this.letGo = resolve));
 
   constructor(deps: Partial<BackendConnectorDeps> = {}) {
     this.deps = { ...defaultDeps, ...deps };
@@ -129,12 +138,27 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   async uploadData(database: QueueDatabase): Promise<void> {
-    await withUploadLock(database, () => this.uploadFirst(database));
+    if (this.released) return;
+    // A turn that comes after the let-go starts nothing: the connection it served has ended.
+    const upload = withUploadLock(database, () => (this.released ? Promise.resolve() : this.uploadFirst(database)));
+    // Once let go, the part in flight goes on under the lock, and the sync client's loop is free.
+    upload.catch(() => undefined);
+    await Promise.race([upload, this.lettingGo]);
+  }
+
+  /**
+   * Lets the sync client's disconnect end without waiting for the upload in flight: its part still
+   * finishes under this session and holds the upload lock, so the next person's claim and uploads
+   * wait for it, and their download need not.
+   */
+  releaseUpload(): void {
+    this.released = true;
+    this.letGo();
   }
 
   private async uploadFirst(database: QueueDatabase): Promise<void> {
     const token = this.deps.getToken();
-    if (!token || !this.deps.ownsSession()) return;
+    if (!token || !this.deps.ownsSession() || !this.deps.ownsQueue()) return;
     const owner = this.deps.getOwner() ?? { userId: '', email: null };
     const window = await readQueueWindow(database, this.deps.writeLimits.maxOps);
     if (window) return this.uploadWindow(database, token, owner, window);

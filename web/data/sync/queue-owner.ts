@@ -39,7 +39,7 @@ const HELD_SQL = `SELECT owner_id AS userId, MAX(owner_email) AS email, COUNT(*)
   FROM norvane_held_crud GROUP BY owner_id ORDER BY MIN(id)`;
 
 type Owner = { userId: string; email: string | null };
-type HandOver = Owner & { lastEntry: number };
+type HandOver = Owner & { id: number; lastEntry: number };
 
 async function heldOf(tx: OwnerTransaction, except: string): Promise<HeldChanges[]> {
   return (await tx.getAll<HeldChanges>(HELD_SQL)).filter((held) => held.userId !== except);
@@ -48,7 +48,7 @@ async function heldOf(tx: OwnerTransaction, except: string): Promise<HeldChanges
 async function ownerAndHandOvers(tx: OwnerTransaction): Promise<{ owner: Owner | undefined; handOvers: HandOver[] }> {
   for (const sql of SETUP) await tx.execute(sql);
   const [owner] = await tx.getAll<Owner>('SELECT user_id AS userId, email FROM norvane_queue_owner WHERE id = 1');
-  const handOvers = await tx.getAll<HandOver>('SELECT user_id AS userId, email, last_entry AS lastEntry FROM norvane_queue_handover ORDER BY id');
+  const handOvers = await tx.getAll<HandOver>('SELECT id, user_id AS userId, email, last_entry AS lastEntry FROM norvane_queue_handover ORDER BY id');
   return { owner, handOvers };
 }
 
@@ -56,23 +56,28 @@ async function ownerAndHandOvers(tx: OwnerTransaction): Promise<{ owner: Owner |
  * Records that the queue's entries from now on are the person's, unless they already are. Its own
  * short transaction, queued at the database before any edit of the new session; the entry ids of
  * the sync library's queue only grow, so no later entry falls at or below the recorded one.
+ * Answers the id of the latest hand-over recorded now (0 when none): the claim settles those up to
+ * it, and leaves the ones after it to the claims of the people who signed in later.
  */
-export function markHandOver(database: OwnerDatabase, person: QueueOwner): Promise<void> {
+export function markHandOver(database: OwnerDatabase, person: QueueOwner): Promise<number> {
   return database.writeTransaction(async (tx) => {
     const { owner, handOvers } = await ownerAndHandOvers(tx);
     const latest = handOvers.at(-1) ?? owner;
-    if (latest?.userId === person.userId) return;
-    await tx.execute(
-      'INSERT INTO norvane_queue_handover (user_id, email, last_entry) SELECT ?, ?, COALESCE(MAX(id), 0) FROM ps_crud',
-      [person.userId, person.email],
-    );
+    if (latest?.userId !== person.userId) {
+      await tx.execute(
+        'INSERT INTO norvane_queue_handover (user_id, email, last_entry) SELECT ?, ?, COALESCE(MAX(id), 0) FROM ps_crud',
+        [person.userId, person.email],
+      );
+    }
+    const [mark] = await tx.getAll<{ id: number | null }>('SELECT MAX(id) AS id FROM norvane_queue_handover');
+    return mark?.id ?? 0;
   });
 }
 
 /** The queue cut at its hand-overs: each run of entries with its author (null: nobody claimed the queue yet). */
 export type QueueRun = { owner: Owner | null; after: number; upTo: number | null };
 
-export function queueRuns(owner: Owner | null, handOvers: readonly HandOver[]): QueueRun[] {
+export function queueRuns(owner: Owner | null, handOvers: readonly Omit<HandOver, 'id'>[]): QueueRun[] {
   const runs: QueueRun[] = [];
   let current: QueueRun = { owner, after: 0, upTo: null };
   for (const handOver of handOvers) {
@@ -94,13 +99,10 @@ export function claimUploadQueue(database: OwnerDatabase, person: QueueOwner): P
   const marked = markHandOver(database, person);
   // Awaited under the lock below; until then a failed mark must not count as an unhandled rejection.
   marked.catch(() => undefined);
-  return withUploadLock(database, async () => {
-    await marked;
-    return claimInTransaction(database, person);
-  });
+  return withUploadLock(database, async () => claimInTransaction(database, person, await marked));
 }
 
-function claimInTransaction(database: OwnerDatabase, person: QueueOwner): Promise<HeldChanges[]> {
+function claimInTransaction(database: OwnerDatabase, person: QueueOwner, through: number): Promise<HeldChanges[]> {
   return database.writeTransaction(async (tx) => {
     const { owner, handOvers } = await ownerAndHandOvers(tx);
     // A queue nobody claimed before is the claimant's.
@@ -122,7 +124,10 @@ function claimInTransaction(database: OwnerDatabase, person: QueueOwner): Promis
       ]);
       await tx.execute('DELETE FROM norvane_held_crud WHERE owner_id = ?', [person.userId]);
     }
-    await tx.execute('DELETE FROM norvane_queue_handover');
+    // Hand-overs asked for after this claim stay for their own claims: every entry in the queue now
+    // is the person's, and the entries made from now on belong to whoever signed in last.
+    await tx.execute('DELETE FROM norvane_queue_handover WHERE id <= ?', [through]);
+    await tx.execute('UPDATE norvane_queue_handover SET last_entry = (SELECT COALESCE(MAX(id), 0) FROM ps_crud)');
     await tx.execute('INSERT OR REPLACE INTO norvane_queue_owner (id, user_id, email) VALUES (1, ?, ?)', [person.userId, person.email]);
     return heldOf(tx, person.userId);
   });

@@ -5,6 +5,7 @@ import type { UploadOperation } from '../../session/backend-api';
 import { BackendConnector } from '../backend-connector';
 import type { RefusedEntry } from '../refused-upload';
 import { listRefused } from '../refused-changes';
+import { claimUploadQueue } from '../queue-owner';
 import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
 import type { WriteLimits } from '../upload-parts';
@@ -20,6 +21,7 @@ function setup(
     tokenAnswer?: Response;
     writeAnswer?: (ops: UploadOperation[], call: number) => Response;
     ownsSession?: boolean;
+    ownsQueue?: boolean;
     writeLimits?: WriteLimits;
   } = {},
 ) {
@@ -51,6 +53,7 @@ function setup(
     syncServiceUrl: 'http://backend.test/powersync',
     writeUrl: WRITE_URL,
     ownsSession: () => options.ownsSession ?? true,
+    ownsQueue: () => options.ownsQueue ?? true,
     ...(options.writeLimits ? { writeLimits: options.writeLimits } : {}),
   });
   return { connector, writes, bodies, toasts, refusals, clearSession, advance: (ms: number) => (clock += ms) };
@@ -238,6 +241,15 @@ describe('uploadData', () => {
     await connector.uploadData(db);
     expect(writes).toEqual([]);
     expect(db.pending).toHaveLength(1);
+  });
+
+  it('sends nothing until the queue is the signed-in person\'s, and still hands out credentials', async () => {
+    const { connector, writes } = setup({ ownsQueue: false });
+    const db = await queue([insert]);
+    await connector.uploadData(db);
+    expect(writes).toEqual([]);
+    expect(db.pending).toHaveLength(1);
+    expect(await connector.fetchCredentials()).toEqual({ endpoint: 'http://backend.test/powersync', token: 'sync-jwt' });
   });
 
   it('sends nothing while the session belongs to another organisation (mid-switch)', async () => {
@@ -505,6 +517,27 @@ describe('uploadData', () => {
     expect(await progressRows(db)).toEqual([]);
   });
 
+  it('let go (a sign-out), the upload in flight no longer holds the sync client, yet finishes under the lock; later calls send nothing', async () => {
+    let answer = () => undefined as void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const { connector, writes } = setup({ writeAnswer: () => answered.then(() => new Response(null, { status: 200 })) as never });
+    const db = await queue([insert], [update]);
+    let returned = false;
+    const upload = connector.uploadData(db).then(() => (returned = true));
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    const order: string[] = [];
+    const claim = withUploadLock(db, async () => void order.push(`claim sees ${db.pending.length}`));
+    connector.releaseUpload();
+    await upload;
+    expect(returned).toBe(true);
+    expect(order).toEqual([]);
+    answer();
+    await claim;
+    expect(order).toEqual(['claim sees 1']);
+    await connector.uploadData(db);
+    expect(writes).toHaveLength(1);
+  });
+
   it('an upload and a change of the queue owner take turns', async () => {
     let release: () => void = () => undefined;
     const answered = new Promise<void>((resolve) => (release = resolve));
@@ -684,6 +717,34 @@ describe('uploadData of a transaction longer than one request', () => {
     while ((await queued()).length > 0) await second.connector.uploadData(db);
     const accepted = [...first.writes.slice(0, 1), ...second.writes].flatMap((w) => w.ops.map((op) => op.id));
     expect(accepted).toEqual(big);
+  });
+
+  it.each([
+    ['the object the claim was asked on', false],
+    ['another object of the same file, as the sync library may hand it', true],
+  ])('a claim asked for while a part is in flight runs after it, the upload handed %s: the part goes once, the rest is held', async (_name, another) => {
+    let answer = () => undefined as void;
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    const { connector, writes } = setup({ writeLimits: limits, writeAnswer: () => answered.then(() => new Response(null, { status: 200 })) as never });
+    const { db: queueDb, write, queued } = await sqliteQueue();
+    const db = Object.assign(queueDb, { database: { name: 'norvane-crm.db' } });
+    const handed = another ? { ...db, database: { name: 'norvane-crm.db' } } : db;
+    const anna = { userId: 'u-anna', email: 'anna@org.test' };
+    await claimUploadQueue(db, anna);
+    const big = ids('c', 10);
+    await write(big);
+    const upload = connector.uploadData(handed);
+    await vi.waitFor(() => expect(writes).toHaveLength(1));
+    const claim = claimUploadQueue(db, { userId: 'u-olga', email: 'olga@org.test' });
+    // Time enough for a claim that did not wait to have moved the queue before the answer.
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    answer();
+    await upload;
+    expect(await claim).toEqual([{ ...anna, count: 6 }]);
+    expect(writes.map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4)]);
+    expect(await queued()).toEqual([]);
+    const heldIds = await db.local.getAll<{ data: string }>('SELECT data FROM norvane_held_crud ORDER BY id');
+    expect(heldIds.map((row) => JSON.parse(row.data).id)).toEqual(big.slice(4));
   });
 
   it('a refused operation in a window is kept on the device and leaves the queue with the accepted ones', async () => {

@@ -63,6 +63,28 @@ describe('claimUploadQueue', () => {
     ]);
   });
 
+  it('an edit made between two claims that were both asked for while an upload was in flight stays its author\'s', async () => {
+    const { db, write, queue } = await setup();
+    await claimUploadQueue(db, ANNA);
+    await write('a1');
+    let finish = () => undefined as void;
+    void withUploadLock(db, () => new Promise<void>((resolve) => (finish = resolve)));
+    const olga = claimUploadQueue(db, OLGA);
+    await db.writeTransaction(async () => undefined);
+    await write('o1');
+    // Anna is back; her claim waits for another turn of the lock, taken after Olga's claim.
+    let finishSecond = () => undefined as void;
+    void withUploadLock(db, () => new Promise<void>((resolve) => (finishSecond = resolve)));
+    const anna = claimUploadQueue(db, ANNA);
+    await db.writeTransaction(async () => undefined);
+    finish();
+    await olga;
+    await write('a2');
+    finishSecond();
+    expect(await anna).toEqual([{ ...OLGA, count: 1 }]);
+    expect((await queue()).map(([id]) => id)).toEqual(['a1', 'a2']);
+  });
+
   // Steps: a person's edits ("a1 a2" is one transaction), a claim asked for while the upload in flight
   // holds the queue ("claim"), the upload's end ("done"), a claim whose move fails ("claim fails").
   const PEOPLE = { anna: ANNA, olga: OLGA };
