@@ -11,8 +11,6 @@ export VITE_BACKEND_BASE_URL=${VITE_BACKEND_BASE_URL:-$NORVANE_BACKEND_URL}
 export VITE_SYNC_SERVICE_URL=${VITE_SYNC_SERVICE_URL:-$NORVANE_BACKEND_URL/powersync}
 export VITE_VAULT_PASSWORD=${VITE_VAULT_PASSWORD:-norvane-devstack-vault-1}
 
-(cd "$root/web" && npm run --silent build)
-
 dir=$kind
 case $kind in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TESTS=ON -DNORVANE_BENCH=ON) ;;
@@ -22,6 +20,19 @@ case $kind in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$dir" "${flags[@]}" -DNORVANE_WEB_DIST="$root/web/dist" >/dev/null
+# The host's own code does not need the web build: it compiles beside it, and only the embedded
+# assets and the links wait for both.
+cmake --build "$root/build/$dir" -j"$(nproc)" --target norvane_host >"$root/build/$dir/host-beside-web.log" 2>&1 &
+host=$!
+if ! (cd "$root/web" && npm run --silent build); then
+  kill "$host" 2>/dev/null || true
+  wait "$host" 2>/dev/null || true
+  exit 1
+fi
+if ! wait "$host"; then
+  cat "$root/build/$dir/host-beside-web.log" >&2
+  exit 1
+fi
 targets=()
 for t in "${@:2}"; do targets+=(--target "$t"); done
 [[ $kind == app && ${#targets[@]} -eq 0 ]] && targets=(--target norvane-crm)

@@ -15,8 +15,20 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
 fi
 
 # Only what builds and opens the window: the tests' packages and builds come with scripts/test.sh.
-bash scripts/install.sh --app
+# The backend's packages (mostly compiling its SQLite) install beside the web app's and the builds.
+bash scripts/install.sh --app --system
+backend_log=$(mktemp)
+bash scripts/install.sh --npm devstack >"$backend_log" 2>&1 &
+backend_install=$!
+trap 'kill "$backend_install" 2>/dev/null || true' EXIT
+bash scripts/install.sh --npm web
 bash scripts/build.sh app
+if ! wait "$backend_install"; then
+  cat "$backend_log" >&2
+  echo "The development backend's packages did not install." >&2
+  exit 1
+fi
+rm -f "$backend_log"
 
 # Its own process group: npm starts node as a child, and stopping npm alone leaves node on the port.
 setsid npm --prefix devstack run --silent devstack -- --port "$port" --seed demo &

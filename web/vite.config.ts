@@ -78,8 +78,9 @@ export default defineConfig({
     include: ['**/__tests__/**/*.test.ts', '**/__tests__/**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
-    // A test's first render loads the kit's modules; on a loaded machine that alone passed the default 5 s.
-    testTimeout: 30_000,
+    // A test's first render loads the kit's modules; on a machine at load 100 one took 31 s.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     // Build-time settings for the tests; the application itself has no defaults.
     env: {
       VITE_BACKEND_BASE_URL: 'http://backend.test',

@@ -97,12 +97,22 @@ export const DATABASE_PROBE_EXPECTED = {
  * them, and the page cache (null: the usual one, each commit one batch of pages; 1,024 KiB: every
  * transaction spills into the rollback journal).
  */
-export const CRASH_MOMENTS: { commits: number; delayMs: number; cacheKib: number | null }[] = [
+// `stops`: the writer stops after its commits and the file sits idle until the crash; with
+// `synchronous` NORMAL SQLite never syncs, so only the file system's own commit keeps them.
+export type CrashMoment = { commits: number; delayMs: number; cacheKib: number | null; synchronous?: 'NORMAL'; stops?: boolean };
+
+export const CRASH_MOMENTS: CrashMoment[] = [
   { commits: 1, delayMs: 0, cacheKib: null },
   { commits: 2, delayMs: 300, cacheKib: null },
   { commits: 1, delayMs: 40, cacheKib: 1024 },
   { commits: 2, delayMs: 400, cacheKib: 1024 },
+  { commits: 5, delayMs: 2_000, cacheKib: null, synchronous: 'NORMAL', stops: true },
 ];
+
+/** What the crash probe's writer is asked to do at a moment (web/testing/e2e-database-probe.ts). */
+export function crashWrites(moment: CrashMoment): { cacheKib: number | null; synchronous: 'NORMAL' | null; commits: number | null } {
+  return { cacheKib: moment.cacheKib, synchronous: moment.synchronous ?? null, commits: moment.stops ? moment.commits : null };
+}
 
 // The crash probe's rows per transaction (web/testing/e2e-database-probe.ts).
 const CRASH_ROWS = 200;

@@ -3,7 +3,7 @@
 // started again. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { CRASH_MOMENTS, crashCheckProblems, pause, type CrashCheck } from '../lib/app';
+import { CRASH_MOMENTS, crashCheckProblems, crashWrites, pause, type CrashCheck } from '../lib/app';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { until } from '../lib/wait';
 
@@ -16,7 +16,9 @@ describe('database files through crashes of the desktop host', () => {
       const host = await hostLoaded(home);
       let committed = 0;
       try {
-        const { from } = await agent.send<{ from: number }>('startCrashWrites', moment.cacheKib === null ? {} : { count: moment.cacheKib }, 120_000);
+        const { cacheKib, synchronous, commits } = crashWrites(moment);
+        const writes = { ...(cacheKib === null ? {} : { count: cacheKib }), ...(synchronous ? { synchronous } : {}), ...(commits === null ? {} : { commits }) };
+        const { from } = await agent.send<{ from: number }>('startCrashWrites', writes, 120_000);
         await until(`${moment.commits} commits`, async () => {
           const writer = await agent.send<{ committed: number; failed: string | null }>('crashWritesCommitted');
           if (writer.failed) throw new Error(`the crash probe's writes failed: ${writer.failed}`);

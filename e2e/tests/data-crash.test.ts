@@ -3,7 +3,7 @@
 // of its own, since it takes minutes.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { CRASH_MOMENTS, crashCheckProblems, crashPage, pause, type CrashCheck, waitForHooks } from '../lib/app';
+import { CRASH_MOMENTS, crashCheckProblems, crashPage, crashWrites, pause, type CrashCheck, waitForHooks } from '../lib/app';
 import { openApp, startStack, type Stack } from '../lib/stack';
 import { until } from '../lib/wait';
 
@@ -23,7 +23,7 @@ describe('database files through crashes in Chromium', () => {
     let page = app.page;
     await waitForHooks(page);
     for (const moment of CRASH_MOMENTS) {
-      const { from } = await page.evaluate((kib) => (window as any).norvaneE2E.startCrashWrites(kib), moment.cacheKib);
+      const { from } = await page.evaluate((writes) => (window as any).norvaneE2E.startCrashWrites(writes), crashWrites(moment));
       await until(`${moment.commits} commits`, async () => {
         const writer = await page.evaluate(() => (window as any).norvaneE2E.crashWritesCommitted());
         if (writer.failed) throw new Error(`the crash probe's writes failed: ${writer.failed}`);

@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../../web"
 npx tsc -b
 npx eslint .
-npx vitest run --passWithNoTests
+# The runner gives a test file whose worker could not start on a busy machine a second run.
+node scripts/unit-tests.mjs

@@ -51,6 +51,9 @@ export function openLocalDatabase(file: string, pageSize: number | null = NEW_FI
   // a transaction's pages with a version that the next open removes unless the commit completed, and
   // a failed transaction is undone from the memory journal as from a file.
   database.execute('PRAGMA journal_mode = MEMORY').catch((error: unknown) => console.error('journal mode:', error));
+  // Every commit waits until IndexedDB has it, so an edit whose save was shown survives a crash.
+  // SQLite's own default, stated here so that nothing relies on how the library was compiled.
+  database.execute('PRAGMA synchronous = FULL').catch((error: unknown) => console.error('synchronous:', error));
   void database
     .waitForReady()
     .then(() => (database.currentStatus.hasSynced ? addLocalIndexes(database) : undefined))

@@ -227,20 +227,28 @@ async function crashTransaction(database: LocalDatabase, gen: number): Promise<v
   });
 }
 
-/**
- * Starts the writes in the background; `cacheKib` null keeps the usual page cache (each commit
- * one batch of pages), a small one makes every transaction spill into the rollback journal.
- */
-export async function startCrashWrites(cacheKib: number | null): Promise<{ from: number }> {
+export type CrashWrites = {
+  /** Null keeps the usual page cache (each commit one batch of pages); a small one makes every transaction spill into the rollback journal. */
+  cacheKib: number | null;
+  /** The file's `synchronous` for the probe's connection; null keeps the application's. */
+  synchronous?: 'NORMAL' | 'OFF' | null;
+  /** Stops after this many commits and then stays idle; null writes until the crash. */
+  commits?: number | null;
+};
+
+/** Starts the writes in the background. */
+export async function startCrashWrites({ cacheKib, synchronous = null, commits = null }: CrashWrites): Promise<{ from: number }> {
   const database = openLocalDatabase(CRASH_FILE);
   if (cacheKib !== null) await database.execute(`PRAGMA cache_size = -${cacheKib}`);
+  if (synchronous !== null) await database.execute(`PRAGMA synchronous = ${synchronous === 'OFF' ? 'OFF' : 'NORMAL'}`);
   await database.execute('CREATE TABLE IF NOT EXISTS probe_crash (gen INTEGER NOT NULL, n INTEGER NOT NULL, touched INTEGER NOT NULL, b BLOB, PRIMARY KEY (gen, n))');
   await database.execute('CREATE TABLE IF NOT EXISTS probe_crash_ledger (id INTEGER PRIMARY KEY, gen INTEGER NOT NULL)');
   const { top } = await database.get<{ top: number }>('SELECT coalesce(max(gen), 0) AS top FROM probe_crash');
   const writer: CrashWriter = { committed: top, failed: null };
   crashWriter = writer;
+  const last = commits === null ? Infinity : top + commits;
   void (async () => {
-    for (let gen = top + 1; ; gen += 1) {
+    for (let gen = top + 1; gen <= last; gen += 1) {
       await crashTransaction(database, gen);
       writer.committed = gen;
     }

@@ -39,6 +39,8 @@ type AgentCommand = {
   selector?: string;
   container?: string;
   noteRepeats?: number;
+  synchronous?: 'NORMAL' | 'OFF';
+  commits?: number;
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
@@ -403,7 +405,7 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     case 'probeDatabase':
       return probeDatabase();
     case 'startCrashWrites':
-      return startCrashWrites(command.count ?? null);
+      return startCrashWrites({ cacheKib: command.count ?? null, synchronous: command.synchronous ?? null, commits: command.commits ?? null });
     case 'crashWritesCommitted':
       return crashWritesCommitted();
     case 'checkCrashWrites':
