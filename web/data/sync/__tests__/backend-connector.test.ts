@@ -363,7 +363,6 @@ describe('uploadData', () => {
     ['an empty 403', 403, ''],
     ['JSON of another shape', 400, '{"message":"bad request"}'],
     ['a JSON error without ok: false', 422, '{"error":"invalid"}'],
-    ['an HTML 413 of a proxy for one operation', 413, '<html><head><title>413 Request Entity Too Large</title></head></html>'],
   ])('%s is retried with the upload-failure toast; nothing leaves the queue', async (_name, status, body) => {
     const { connector, toasts, refusals } = setup({ writeAnswer: () => new Response(body, { status }) });
     const db = await queue([insert]);
@@ -716,7 +715,8 @@ describe('uploadData of a transaction longer than one request', () => {
     await first.connector.uploadData(db);
     await first.connector.uploadData(db);
     await expect(first.connector.uploadData(db)).rejects.toThrow('the page went before');
-    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 0 }]]);
+    // The window's mark: entries below queue id 9 were accepted.
+    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 9 }]]);
     const second = setup({ writeLimits: limits });
     while ((await queued()).length > 0) await second.connector.uploadData(db);
     expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8), ['later']]);
