@@ -119,9 +119,11 @@ async function exchange(deps: UploadDriverDeps, link: LinkMemory, run: PartRun, 
   }
   return whileRecording(async () => {
     const answer = response === null ? ({ reached: false } as const) : await answerFacts(response, deps.writeUrl);
-    const failures = answer.reached ? 0 : link.failures + 1;
+    const connected = deps.connected();
+    // Only failures while the stream is up say something about the part; an outage's count nothing.
+    const failures = answer.reached ? 0 : link.failures + (connected ? 1 : 0);
     const { bytes } = part;
-    const judgement = judgeAnswer(answer, { ops: part.ops.length, bytes, connected: deps.connected(), failures, largestAcceptedBytes: link.largestAcceptedBytes });
+    const judgement = judgeAnswer(answer, { ops: part.ops.length, bytes, connected, failures, largestAcceptedBytes: link.largestAcceptedBytes });
     link.failures = judgement.verdict === 'unreached' ? failures : 0;
     const status = answer.reached ? answer.status : 0;
     if (judgement.verdict === 'accepted') {

@@ -583,10 +583,15 @@ describe('uploadData over a link that drops large requests', () => {
   });
 
   it('while the stream is disconnected a transport failure is an outage: the part is retried whole, never halved', async () => {
-    const t = setup({ writeLimits: { maxOps: 16, maxBodyBytes: 64_000 }, connected: () => false, writeAnswer: dropped });
+    let connected = false;
+    const t = setup({ writeLimits: { maxOps: 16, maxBodyBytes: 64_000 }, connected: () => connected, writeAnswer: dropped });
     const db = await queue(Array.from({ length: 16 }, (_, n) => contact(n)));
     for (let round = 0; round < 8; round++) await expect(t.connector.uploadData(db)).rejects.toThrow('Failed to fetch');
     expect(t.writes.map((w) => w.ops.length)).toEqual(Array(8).fill(16));
+    // The outage's failures count for nothing once the stream is back: three more are needed.
+    connected = true;
+    for (let round = 0; round < 4; round++) await expect(t.connector.uploadData(db)).rejects.toThrow('Failed to fetch');
+    expect(t.writes.slice(8).map((w) => w.ops.length)).toEqual([16, 16, 16, 8, 8]);
     expect([t.toasts, t.refusals]).toEqual([[], []]);
   });
 
