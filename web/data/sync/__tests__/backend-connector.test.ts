@@ -690,11 +690,11 @@ const ids = (prefix: string, count: number) => Array.from({ length: count }, (_,
 describe('uploadData while the desktop window closes', () => {
   // The host marks the root when its window closes with a write in flight, and waits for the page's own mark to go.
   function fakeRoot() {
-    const attributes = new Set<string>();
+    const attributes = new Map<string, string>();
     vi.stubGlobal('document', {
       documentElement: {
         hasAttribute: (name: string) => attributes.has(name),
-        setAttribute: (name: string) => attributes.add(name),
+        setAttribute: (name: string, value: string) => attributes.set(name, value),
         removeAttribute: (name: string) => attributes.delete(name),
       },
     });
@@ -712,7 +712,7 @@ describe('uploadData while the desktop window closes', () => {
         writeLimits: limits,
         writeAnswer: () => {
           markedAtRequest.push(attributes.has('data-write-in-flight'));
-          attributes.add('data-window-closing');
+          attributes.set('data-window-closing', '');
           return new Response(null, { status: 200 });
         },
       });
@@ -733,14 +733,7 @@ describe('uploadData while the desktop window closes', () => {
   });
 
   it('says "recording" from the moment an answer arrived until its record is committed, and nothing while the request is on its way', async () => {
-    const values = new Map<string, string>();
-    vi.stubGlobal('document', {
-      documentElement: {
-        hasAttribute: (name: string) => values.has(name),
-        setAttribute: (name: string, value: string) => values.set(name, value),
-        removeAttribute: (name: string) => values.delete(name),
-      },
-    });
+    const values = fakeRoot();
     try {
       const seen: string[] = [];
       const mark = () => values.get('data-write-in-flight') ?? 'none';
