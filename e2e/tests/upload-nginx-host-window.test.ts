@@ -1,0 +1,48 @@
+// Uploads from the desktop host's window behind Debian's nginx with its shipped body limit: its 413
+// page carries no CORS headers, so the page sees a network error, yet a large import and the edits
+// after it all arrive. Run under an X server: xvfb-run -a.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { DEMO_OWNER } from '../lib/demo';
+import { useHostWindowStack } from '../lib/host-window-stack';
+import { SHIPPED } from '../lib/nginx';
+import type { WriteRecord } from '../lib/stack';
+import { accepted, opsOf } from '../lib/uploads';
+import { until } from '../lib/wait';
+
+type SyncState = { connected: boolean; hasSynced: boolean; queued: number };
+
+const { agent, newHome, withHost, control, nginx } = useHostWindowStack('upload-nginx', 'demo', { behindNginx: SHIPPED });
+
+describe('uploads behind nginx in the desktop host', () => {
+  it('a 20,000-row import under client_max_body_size 1m, then two edits: every row once and in order, the edits after them, no toast', async () => {
+    await withHost(await newHome(), async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      await until('the first download', async () => {
+        const s = await agent.send<SyncState>('syncStatus', {}, 120_000);
+        return s.hasSynced && s.connected;
+      }, 300_000);
+      await control('writes/clear', {});
+      const rows = 20_000;
+      const key = 'nginx-import';
+      // The import dialog's own insert, as the contacts screen runs it.
+      assert.equal(await agent.send<number>('importContacts', { count: rows, key }, 300_000), rows);
+      const titles = ['После импорта 1', 'После импорта 2'];
+      let taskId = '';
+      for (const value of titles) taskId = await agent.send<string>('renameFirstTask', { value });
+
+      const writes = await until('every row and edit accepted', async () => {
+        const all = await control<WriteRecord[]>('writes');
+        return accepted(all).reduce((sum, w) => sum + opsOf(w).length, 0) >= rows + titles.length && all;
+      }, 600_000);
+      const imported = Array.from({ length: rows }, (_, i) => `${key}-${String(i).padStart(6, '0')}`);
+      assert.deepEqual(accepted(writes).flatMap((w) => opsOf(w).map((op) => op.id)), [...imported, taskId, taskId]);
+      assert.deepEqual(accepted(writes).slice(-2).map((w) => opsOf(w).map((op) => op.data)), titles.map((title) => [{ title }]));
+      assert.ok((await nginx().writes()).some((w) => w.status === 413), 'nginx refused parts over its limit');
+      await until('the queue empty', async () => (await agent.send<SyncState>('syncStatus', {}, 120_000)).queued === 0, 120_000);
+      const toast = await agent.send<string | null>('text', { selector: '[data-sonner-toast]' });
+      assert.ok(!toast?.includes('Не удалось синхронизировать') && !toast?.includes('Сервер'), `no upload-failure toast, got ${toast}`);
+    });
+    assert.deepEqual(agent.pageErrors, []);
+  });
+});
