@@ -87,6 +87,9 @@ export function recordName(table: string, title: string | null): string {
   return title ? `${label} «${title}»` : label;
 }
 
+/** Why a change is kept when no request carrying it gets through: a proxy's body limit, or a link too poor for its size. */
+export const TOO_LARGE_FOR_NETWORK = 'Изменение слишком велико для сети между приложением и сервером';
+
 /** What the backend said, or its status when it said nothing. */
 export function refusalReason(entry: Pick<RefusedEntry, 'status' | 'error'>): string {
   return entry.error || `Сервер ответил ${entry.status}`;

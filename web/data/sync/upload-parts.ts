@@ -1,11 +1,11 @@
-// How a queued transaction goes to the write endpoint: in parts that each fit its bounds, and what
-// an answer that is not a success means for the transaction.
+// How a queued transaction goes to the write endpoint: in parts that each fit its bounds, and how
+// much of a failed answer is read.
 import type { UploadOperation } from '../session/backend-api';
 
 export type WriteLimits = { maxOps: number; maxBodyBytes: number };
 
-/** One request: its operations and the exact JSON text that is sent for them. */
-export type WritePart = { ops: UploadOperation[]; body: string };
+/** One request: its operations, the exact JSON text that is sent for them, and its size in UTF-8 bytes. */
+export type WritePart = { ops: UploadOperation[]; body: string; bytes: number };
 
 const BODY_HEAD = '{"ops":[';
 const BODY_TAIL = ']}';
@@ -35,47 +35,22 @@ export function writeBody(ops: readonly UploadOperation[]): string {
 }
 
 /**
- * Cuts the operations, in order, into requests of at most `maxOps` operations and `maxBodyBytes`
- * bytes of body. An operation that alone exceeds the byte bound still goes out alone, so that the
- * backend's refusal names it.
+ * The next request of the operations from `from` on, in order: at most `maxOps` operations and
+ * `maxBodyBytes` bytes of body. An operation that alone exceeds the byte bound still goes out alone,
+ * so that the backend's refusal names it.
  */
-export function splitWriteParts(ops: readonly UploadOperation[], limits: WriteLimits): WritePart[] {
-  const parts: WritePart[] = [];
-  let texts: string[] = [];
-  let partOps: UploadOperation[] = [];
+export function cutWritePart(ops: readonly UploadOperation[], limits: WriteLimits, from = 0): WritePart {
+  const texts: string[] = [];
   let bytes = BODY_FRAME_BYTES;
-  const close = () => {
-    if (partOps.length === 0) return;
-    parts.push({ ops: partOps, body: BODY_HEAD + texts.join(',') + BODY_TAIL });
-    texts = [];
-    partOps = [];
-    bytes = BODY_FRAME_BYTES;
-  };
-  for (const op of ops) {
-    const text = JSON.stringify(op);
-    const size = utf8ByteLength(text);
+  for (let at = from; at < ops.length && texts.length < limits.maxOps; at++) {
+    const text = JSON.stringify(ops[at]);
     // One comma before every operation but the first.
-    if (partOps.length > 0 && (partOps.length >= limits.maxOps || bytes + 1 + size > limits.maxBodyBytes)) close();
-    bytes += size + (partOps.length > 0 ? 1 : 0);
+    const size = utf8ByteLength(text) + (texts.length > 0 ? 1 : 0);
+    if (texts.length > 0 && bytes + size > limits.maxBodyBytes) break;
+    bytes += size;
     texts.push(text);
-    partOps.push(op);
   }
-  close();
-  return parts;
-}
-
-/**
- * What a write answer means. `retry`: it may pass later (server trouble, a timeout, too many
- * requests, an expired session that a new sign-in mends), so the transaction stays first.
- * `refused`: the same request will be refused again, so it must not block the queue.
- */
-export type WriteVerdict = 'accepted' | 'retry' | 'refused';
-
-export const PERMANENT_REFUSALS: ReadonlySet<number> = new Set([400, 403, 404, 409, 413, 422]);
-
-export function classifyWriteStatus(status: number): WriteVerdict {
-  if (status >= 200 && status <= 299) return 'accepted';
-  return PERMANENT_REFUSALS.has(status) ? 'refused' : 'retry';
+  return { ops: ops.slice(from, from + texts.length), body: BODY_HEAD + texts.join(',') + BODY_TAIL, bytes };
 }
 
 /** The longest backend error text that is kept; the rest of a long answer is cut. */
@@ -96,69 +71,40 @@ export function backendRefusalError(bodyText: string): string | null {
 }
 
 /**
- * `unreached`: the answer came from elsewhere than the write endpoint (a portal's page after a
- * redirect), so nothing is known to have reached the backend: retried as a lost connection is.
- * `split`: the request is sent again in halves, in order.
- */
-export type WriteAnswer = { verdict: 'accepted' | 'retry' | 'unreached' | 'split' } | { verdict: 'refused'; error: string };
-
-/** What is known of an answer when it is judged: how many operations the request held, where it ended. */
-export type WriteRequestFacts = { ops: number; unreached: boolean };
-
-/**
- * A refusal for good needs both a status that will not change on retry and the backend's own JSON
- * refusal: a proxy, a captive portal or a wrong address answers such statuses in HTML or with an
- * empty body, and must not drain the queue. A request of several operations is split rather than
- * refused, so that only the refused ones are kept aside; a 413 of any form is split too, since a
- * proxy's body limit below our parts is passed by smaller ones. Every other success status is an
- * acceptance, whatever its body.
- */
-export function classifyWriteAnswer(status: number, bodyText: string, facts: WriteRequestFacts = { ops: 1, unreached: false }): WriteAnswer {
-  if (facts.unreached) return { verdict: 'unreached' };
-  const verdict = classifyWriteStatus(status);
-  if (verdict !== 'refused') return { verdict };
-  if (status === 413 && facts.ops > 1) return { verdict: 'split' };
-  const error = backendRefusalError(bodyText);
-  if (error === null) return { verdict: 'retry' };
-  return facts.ops > 1 ? { verdict: 'split' } : { verdict: 'refused', error };
-}
-
-/**
- * Whether a write was answered by something else than the write endpoint: fetch followed a redirect
- * that ended on another path (a captive portal's sign-in page answering 200). A method-keeping
- * redirect (307, 308) to the write path itself reached the endpoint and counts as its answer.
- */
-export function answeredElsewhere(response: Pick<Response, 'redirected' | 'url'>, writeUrl: string): boolean {
-  if (!response.redirected) return false;
-  try {
-    return new URL(response.url).pathname !== new URL(writeUrl).pathname;
-  } catch {
-    return true;
-  }
-}
-
-/**
  * How much of a failed answer's body is read before it is judged: the backend's refusals are far
  * shorter, and a proxy's error page of any size is never read whole on every retry.
  */
 export const ANSWER_READ_BYTES = 64 * 1024;
 
-/** The first `limit` bytes of an answer's body as text; the rest is never read. */
-export async function readAnswerStart(response: { body: ReadableStream<Uint8Array> | null }, limit: number = ANSWER_READ_BYTES): Promise<string> {
+/**
+ * How long a failed answer's body is read: a body that stalls after its status would otherwise hold
+ * this upload, and every later one behind the upload lock.
+ */
+export const ANSWER_READ_MS = 5_000;
+
+/** The first `limit` bytes of an answer's body as text, as far as it arrived within `waitMs`; the rest is never read. */
+export async function readAnswerStart(
+  response: { body: ReadableStream<Uint8Array> | null },
+  limit: number = ANSWER_READ_BYTES,
+  waitMs: number = ANSWER_READ_MS,
+): Promise<string> {
   const reader = response.body?.getReader();
   if (!reader) return '';
   const chunks: Uint8Array[] = [];
   let size = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<'late'>((resolve) => (timer = setTimeout(() => resolve('late'), waitMs)));
   try {
     while (size < limit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      size += value.byteLength;
+      const next = await Promise.race([reader.read(), late]);
+      if (next === 'late' || next.done) break;
+      chunks.push(next.value);
+      size += next.value.byteLength;
     }
   } catch {
     // A body cut off on the way is judged by what arrived.
   } finally {
+    clearTimeout(timer);
     reader.cancel().catch(() => undefined);
   }
   const bytes = new Uint8Array(Math.min(size, limit));

@@ -9,36 +9,48 @@ export function transactionKey(transactionId: number | undefined, first: { table
 }
 
 /**
- * The mark of a transaction sent a window at a time: its last window goes as a whole transaction of
- * its own, which the mark shows to be one part of a longer upload.
+ * The mark of a transaction sent a window at a time. Its `settled` is the queue id up to which the
+ * transaction's entries were accepted: one small row written as each answer arrives, while the
+ * entries themselves leave the queue after it. Its last window goes as a whole transaction of its
+ * own, which the mark shows to be one part of a longer upload.
  */
 export function windowedKey(transactionId: number | undefined): string {
   return `window/${transactionId ?? '-'}`;
 }
 
-export type UploadProgress = { settled: number; windowed: boolean };
+/** `stale`: the owner has rows for other transactions too. */
+export type UploadProgress = { settled: number; windowed: boolean; stale: boolean };
 
-/**
- * Operations of the transaction already settled (accepted or refused), and whether it is the rest of
- * a transaction sent a window at a time. Rows of the same owner for other transactions are stale
- * (the owner's queue starts with this one) and are removed.
- */
-export async function readUploadProgress(
-  database: LocalTablesDatabase,
-  key: string,
-  transactionId: number | undefined,
-  ownerId: string,
-): Promise<UploadProgress> {
+type ProgressRow = { key: string; settled: number };
+
+async function progressRows(database: LocalTablesDatabase, ownerId: string): Promise<ProgressRow[]> {
   await ensureLocalTables(database);
+  return database.getAll<ProgressRow>('SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?', [ownerId]);
+}
+
+/** Operations of the transaction already settled (accepted or refused), and whether it is the rest of a transaction sent a window at a time. */
+export async function readUploadProgress(database: LocalTablesDatabase, key: string, transactionId: number | undefined, ownerId: string): Promise<UploadProgress> {
+  const rows = await progressRows(database, ownerId);
   const mark = windowedKey(transactionId);
-  const rows = await database.getAll<{ key: string; settled: number }>(
-    'SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?',
-    [ownerId],
+  return {
+    settled: rows.find((row) => row.key === key)?.settled ?? 0,
+    windowed: rows.some((row) => row.key === mark),
+    stale: rows.some((row) => row.key !== key && row.key !== mark),
+  };
+}
+
+/** The queue id up to which the transaction's entries were accepted a window at a time, or null. */
+export async function readAcceptedEnd(database: LocalTablesDatabase, transactionId: number, ownerId: string): Promise<number | null> {
+  const rows = await progressRows(database, ownerId);
+  return rows.find((row) => row.key === windowedKey(transactionId))?.settled ?? null;
+}
+
+/** Rows of the owner for other transactions than the first one are stale: the owner's queue starts with it. */
+export async function forgetStaleProgress(database: LocalTablesDatabase, ownerId: string, ...current: string[]): Promise<void> {
+  await database.execute(
+    `DELETE FROM norvane_upload_progress WHERE owner_id = ? AND tx_key NOT IN (${current.map(() => '?').join(', ')})`,
+    [ownerId, ...current],
   );
-  if (rows.some((row) => row.key !== key && row.key !== mark)) {
-    await database.execute('DELETE FROM norvane_upload_progress WHERE owner_id = ? AND tx_key NOT IN (?, ?)', [ownerId, key, mark]);
-  }
-  return { settled: rows.find((row) => row.key === key)?.settled ?? 0, windowed: rows.some((row) => row.key === mark) };
 }
 
 export async function recordUploadProgress(tx: LocalTransaction, key: string, ownerId: string, settled: number): Promise<void> {
@@ -69,10 +81,6 @@ export async function recordedProgressOf(
   first: { table: string; id: string },
   ownerId: string,
 ): Promise<{ key: string; settled: number } | null> {
-  await ensureLocalTables(database);
-  const rows = await database.getAll<{ key: string; settled: number }>(
-    'SELECT tx_key AS key, settled FROM norvane_upload_progress WHERE owner_id = ?',
-    [ownerId],
-  );
+  const rows = await progressRows(database, ownerId);
   return rows.find((row) => row.key.startsWith(`${transactionId}/`) && row.key.endsWith(`/${first.table}/${first.id}`)) ?? null;
 }

@@ -1,11 +1,12 @@
 // A queued transaction larger than one write request (an import of many rows) is read a request's
-// worth of entries at a time, and the entries of each accepted part leave the queue at once. Read
-// whole, and emptied in one statement at its end, a 50,000-row import held the database for seconds
-// twice, and every screen's query waited behind it.
+// worth of entries at a time, and the entries of each window leave the queue once its parts are
+// settled. Read whole, and emptied in one statement at its end, a 50,000-row import held the
+// database for seconds twice, and every screen's query waited behind it.
 import type { CrudEntry } from '@powersync/common';
 import { CrudEntryImpl } from '@powersync/shared-internals';
 import type { UploadOperation } from '../session/backend-api';
-import type { LocalTransaction } from '../database/local-tables';
+import type { LocalTablesDatabase, LocalTransaction } from '../database/local-tables';
+import { readAcceptedEnd } from './upload-progress';
 
 export type QueueReader = {
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
@@ -38,7 +39,18 @@ export async function readQueueWindow(database: QueueReader, size: number): Prom
   return { firstId: first.id, transactionId: first.tx_id, ops: rows.map((row) => uploadOperation(CrudEntryImpl.fromRow({ id: String(row.id), data: row.data }))) };
 }
 
-/** Takes the window's first `count` entries out of the queue, within the caller's transaction. */
-export async function removeFromQueue(tx: LocalTransaction, window: QueueWindow, count: number): Promise<void> {
-  await tx.execute('DELETE FROM ps_crud WHERE id >= ? AND id < ?', [window.firstId, window.firstId + count]);
+/** Takes the transaction's entries from `firstId` up to `endId` out of the queue. */
+export async function removeFromQueue(executor: LocalTransaction, transactionId: number, firstId: number, endId: number): Promise<void> {
+  await executor.execute('DELETE FROM ps_crud WHERE id >= ? AND id < ? AND tx_id = ?', [firstId, endId, transactionId]);
+}
+
+/**
+ * The entries of the queue's first transaction that its owner's mark records as accepted, taken out
+ * of the queue, as a window's settling does when it is not cut short by a reload or a kill.
+ */
+export async function removeAcceptedEntries(database: QueueReader & LocalTablesDatabase, ownerId: string): Promise<void> {
+  const first = await database.getOptional<{ id: number; tx_id: number | null }>('SELECT id, tx_id FROM ps_crud ORDER BY id LIMIT 1');
+  if (!first || first.tx_id === null) return;
+  const end = await readAcceptedEnd(database, first.tx_id, ownerId);
+  if (end !== null && end > first.id) await removeFromQueue(database, first.tx_id, first.id, end);
 }

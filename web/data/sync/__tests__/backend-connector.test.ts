@@ -3,7 +3,7 @@ import { CrudTransaction, UpdateType } from '@powersync/common';
 import { describe, expect, it, vi } from 'vitest';
 import type { UploadOperation } from '../../session/backend-api';
 import { BackendConnector } from '../backend-connector';
-import type { RefusedEntry } from '../refused-upload';
+import { TOO_LARGE_FOR_NETWORK, type RefusedEntry } from '../refused-upload';
 import { listRefused } from '../refused-changes';
 import { withUploadLock } from '../upload-lock';
 import { createUploadFailureReporter } from '../upload-failure';
@@ -21,6 +21,8 @@ function setup(
     writeAnswer?: (ops: UploadOperation[], call: number) => Response;
     ownsSession?: boolean;
     writeLimits?: WriteLimits;
+    /** Whether the sync stream is connected. */
+    connected?: () => boolean;
   } = {},
 ) {
   const token = options.token === undefined ? 'tok-1' : options.token;
@@ -51,6 +53,7 @@ function setup(
     syncServiceUrl: 'http://backend.test/powersync',
     writeUrl: WRITE_URL,
     ownsSession: () => options.ownsSession ?? true,
+    streamConnected: options.connected ?? (() => false),
     ...(options.writeLimits ? { writeLimits: options.writeLimits } : {}),
   });
   return { connector, writes, bodies, toasts, refusals, clearSession, advance: (ms: number) => (clock += ms) };
@@ -363,7 +366,6 @@ describe('uploadData', () => {
     ['an empty 403', 403, ''],
     ['JSON of another shape', 400, '{"message":"bad request"}'],
     ['a JSON error without ok: false', 422, '{"error":"invalid"}'],
-    ['an HTML 413 of a proxy for one operation', 413, '<html><head><title>413 Request Entity Too Large</title></head></html>'],
   ])('%s is retried with the upload-failure toast; nothing leaves the queue', async (_name, status, body) => {
     const { connector, toasts, refusals } = setup({ writeAnswer: () => new Response(body, { status }) });
     const db = await queue([insert]);
@@ -417,15 +419,19 @@ describe('uploadData', () => {
     ['a 302 to a portal\'s sign-in page', 'http://backend.test/portal/sign-in?next=%2Fapi%2Fpowersync%2Fwrite', 200],
     ['a redirect to a portal on another host', 'https://wifi.example/login', 200],
     ['a redirect to a page that answers 404', 'http://backend.test/portal/gone', 404],
+    ['a 302 to the same path on another origin answering 200', 'http://other-host/api/powersync/write', 200],
+    ['a 307 to the same path on another origin over https', 'https://other-host/api/powersync/write', 200],
+    ['a redirect back to the write URL whose answer is the backend\'s refusal shape', WRITE_URL, 403],
   ])('%s is no acceptance: retried like a lost connection, without a toast, the transaction first', async (_name, url, status) => {
     let portal = true;
     const { connector, writes, toasts, refusals } = setup({
-      writeAnswer: () => (portal ? redirectedTo(url, new Response('<html>Войдите в сеть</html>', { status })) : new Response(null, { status: 200 })),
+      writeAnswer: () =>
+        portal ? redirectedTo(url, status === 403 ? jsonResponse(403, { ok: false, error: 'only an owner' }) : new Response('<html>Войдите в сеть</html>', { status })) : new Response(null, { status: 200 }),
     });
     const db = await queue([insert], [update]);
     for (let attempt = 0; attempt < 3; attempt++) await expect(connector.uploadData(db)).rejects.toThrow(/after a redirect/);
     expect(db.pending).toEqual([[insert], [update]]);
-    expect([toasts, refusals]).toEqual([[], []]);
+    expect([toasts, refusals, await listRefused(db.local, 'u-anna')]).toEqual([[], [], []]);
     portal = false;
     await connector.uploadData(db);
     await connector.uploadData(db);
@@ -523,6 +529,119 @@ describe('uploadData', () => {
   });
 });
 
+describe('uploadData over a link that drops large requests', () => {
+  const contact = (n: number, note = '') => entry(UpdateType.PUT, 'Contact', `c${n}`, { firstName: `Имя ${n}`, position: note });
+  const dropped = () => {
+    throw new TypeError('Failed to fetch');
+  };
+  /** Calls uploadData as the upload loop does, until the queue is empty; each failure is one retry. */
+  async function drain(connector: BackendConnector, db: { pending: unknown[] }, rounds = 100) {
+    let failures = 0;
+    for (let round = 0; round < rounds && db.pending.length > 0; round++) {
+      await connector.uploadData(db as never).catch(() => failures++);
+    }
+    return failures;
+  }
+
+  it('halves a part after three transport failures in a row while connected, keeps the size that passed, and sends every row once in order', async () => {
+    const limit = 700;
+    const t = setup({
+      writeLimits: { maxOps: 16, maxBodyBytes: 64_000 },
+      connected: () => true,
+      writeAnswer: (_ops, call) => (new TextEncoder().encode(t.bodies[call - 1]).length > limit ? dropped() : new Response(null, { status: 200 })),
+    });
+    const ops = Array.from({ length: 16 }, (_, n) => contact(n));
+    const db = await queue(ops, [entry(UpdateType.PATCH, 'Contact', 'c3', { position: 'CEO' })]);
+    const failures = await drain(t.connector, db);
+    const passed = t.writes.filter((_w, i) => new TextEncoder().encode(t.bodies[i]).length <= limit);
+    expect(passed.flatMap((w) => w.ops.map((op) => op.id))).toEqual([...ops.map((op) => op.id), 'c3']);
+    // 16 → 8 → 4 ops a part, three tries each; then the size that passed is kept: no part of 16 or 8 again.
+    expect(t.writes.map((w) => w.ops.length)).toEqual([16, 16, 16, 8, 8, 8, 4, 4, 4, 4, 1]);
+    // The third failure of a size halves it at once, within the same call.
+    expect(failures).toBe(4);
+    expect([t.toasts, t.refusals, await listRefused(db.local, 'u-anna')]).toEqual([[], [], []]);
+    expect(db.pending).toEqual([]);
+  });
+
+  it('grows back by doubling after three accepted parts, to the bounds and not past them', async () => {
+    let mended = false;
+    const t = setup({
+      writeLimits: { maxOps: 8, maxBodyBytes: 64_000 },
+      connected: () => true,
+      writeAnswer: (ops) => {
+        if (!mended && ops.length > 2) dropped();
+        // The link mends as soon as a part passes.
+        mended = true;
+        return new Response(null, { status: 200 });
+      },
+    });
+    const db = await queue(Array.from({ length: 40 }, (_, n) => contact(n)));
+    await drain(t.connector, db);
+    expect(t.writes.map((w) => w.ops.length)).toEqual([8, 8, 8, 4, 4, 4, 2, 2, 2, 4, 4, 4, 8, 8, 6]);
+    expect(t.writes.slice(6).flatMap((w) => w.ops.map((op) => op.id))).toEqual(Array.from({ length: 40 }, (_, n) => `c${n}`));
+    expect(db.pending).toEqual([]);
+  });
+
+  it('while the stream is disconnected a transport failure is an outage: the part is retried whole, never halved', async () => {
+    let connected = false;
+    const t = setup({ writeLimits: { maxOps: 16, maxBodyBytes: 64_000 }, connected: () => connected, writeAnswer: dropped });
+    const db = await queue(Array.from({ length: 16 }, (_, n) => contact(n)));
+    for (let round = 0; round < 8; round++) await expect(t.connector.uploadData(db)).rejects.toThrow('Failed to fetch');
+    expect(t.writes.map((w) => w.ops.length)).toEqual(Array(8).fill(16));
+    // The outage's failures count for nothing once the stream is back: three more are needed.
+    connected = true;
+    for (let round = 0; round < 4; round++) await expect(t.connector.uploadData(db)).rejects.toThrow('Failed to fetch');
+    expect(t.writes.slice(8).map((w) => w.ops.length)).toEqual([16, 16, 16, 8, 8]);
+    expect([t.toasts, t.refusals]).toEqual([[], []]);
+  });
+
+  it('sets aside one operation larger than the link carries after five failures in a row; the edits after it go up', async () => {
+    const big = contact(1, 'ж'.repeat(60_000));
+    const later = [entry(UpdateType.PATCH, 'Contact', 'c2', { position: 'CEO' }), entry(UpdateType.PATCH, 'Contact', 'c3', { position: 'CFO' })];
+    const t = setup({
+      connected: () => true,
+      writeAnswer: (_ops, call) => (new TextEncoder().encode(t.bodies[call - 1]).length > 100_000 ? dropped() : new Response(null, { status: 200 })),
+    });
+    const db = await queue([contact(0)], [big], [later[0]!], [later[1]!]);
+    const failures = await drain(t.connector, db);
+    expect(failures).toBe(4);
+    expect(t.writes.map((w) => w.ops[0]!.id)).toEqual(['c0', 'c1', 'c1', 'c1', 'c1', 'c1', 'c2', 'c3']);
+    const kept = await listRefused(db.local, 'u-anna');
+    expect(kept.map((change) => [change.op.id, change.status, change.error])).toEqual([['c1', 0, TOO_LARGE_FOR_NETWORK]]);
+    expect(t.refusals.map((batch) => batch.map((e) => e.op.id))).toEqual([['c1']]);
+    expect(t.toasts).toEqual([]);
+  });
+
+  it.each([
+    ['no larger than a part the link carried', 'ж'.repeat(20_000), 'ж'.repeat(30_000)],
+    ['under the 64 KiB floor', 'ж'.repeat(30_000), ''],
+  ])('keeps retrying one operation %s: an outage, never set aside', async (_name, note, earlier) => {
+    const t = setup({
+      connected: () => true,
+      writeAnswer: (_ops, call) => (call > 1 ? dropped() : new Response(null, { status: 200 })),
+    });
+    const db = await queue([contact(0, earlier)], [contact(1, note)]);
+    await t.connector.uploadData(db);
+    for (let round = 0; round < 8; round++) await expect(t.connector.uploadData(db)).rejects.toThrow('Failed to fetch');
+    expect(db.pending).toHaveLength(1);
+    expect(await listRefused(db.local, 'u-anna')).toEqual([]);
+  });
+
+  it('a readable 413 of a proxy for one operation is kept at once and announced as a refused change, without the resend toast', async () => {
+    const t = setup({
+      writeAnswer: (ops) =>
+        ops[0]!.id === 'c1' ? new Response('<html><center><h1>413 Request Entity Too Large</h1></center></html>', { status: 413 }) : new Response(null, { status: 200 }),
+    });
+    const db = await queue([contact(1, 'большая строка')], [contact(2)]);
+    await t.connector.uploadData(db);
+    await t.connector.uploadData(db);
+    expect(db.pending).toEqual([]);
+    expect(t.toasts).toEqual([]);
+    expect(t.refusals.map((batch) => batch.map((e) => [e.op.id, e.status, e.error]))).toEqual([[['c1', 413, TOO_LARGE_FOR_NETWORK]]]);
+    expect((await listRefused(db.local, 'u-anna')).map((change) => change.op.id)).toEqual(['c1']);
+  });
+});
+
 /**
  * The sync library's queue in a real SQLite: ps_crud as its core creates it, read as the library
  * reads it (a transaction's entries by consecutive ids), completed by deleting up to its last entry.
@@ -608,6 +727,59 @@ describe('uploadData while the desktop window closes', () => {
       await next.connector.uploadData(db);
       expect(sent(next.writes)).toEqual([['c3', 'c4']]);
       expect(db.pending).toEqual([]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('says "recording" from the moment an answer arrived until its record is committed, and nothing while the request is on its way', async () => {
+    const values = new Map<string, string>();
+    vi.stubGlobal('document', {
+      documentElement: {
+        hasAttribute: (name: string) => values.has(name),
+        setAttribute: (name: string, value: string) => values.set(name, value),
+        removeAttribute: (name: string) => values.delete(name),
+      },
+    });
+    try {
+      const seen: string[] = [];
+      const mark = () => values.get('data-write-in-flight') ?? 'none';
+      const { connector } = setup({
+        writeLimits: limits,
+        writeAnswer: () => {
+          seen.push(`request ${mark()}`);
+          return new Response(null, { status: 200 });
+        },
+      });
+      const db = await queue([contact(1), contact(2), contact(3)], [contact(4)]);
+      const writeTransaction = db.writeTransaction;
+      db.writeTransaction = (async (callback: never) => {
+        seen.push(`record ${mark()}`);
+        return writeTransaction(callback);
+      }) as typeof db.writeTransaction;
+      const original = db.getNextCrudTransaction;
+      db.getNextCrudTransaction = async () => {
+        const transaction = await original();
+        const complete = transaction!.complete.bind(transaction);
+        transaction!.complete = async () => {
+          seen.push(`complete ${mark()}`);
+          await complete();
+        };
+        return transaction;
+      };
+      await connector.uploadData(db);
+      await connector.uploadData(db);
+      expect(seen.filter((step) => !step.startsWith('record none'))).toEqual([
+        'request ',
+        'record recording',
+        'request ',
+        'record recording',
+        'complete none',
+        // One part: its completion is its record.
+        'request ',
+        'complete recording',
+      ]);
+      expect(mark()).toBe('none');
     } finally {
       vi.unstubAllGlobals();
     }
@@ -716,11 +888,28 @@ describe('uploadData of a transaction longer than one request', () => {
     await first.connector.uploadData(db);
     await first.connector.uploadData(db);
     await expect(first.connector.uploadData(db)).rejects.toThrow('the page went before');
-    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 0 }]]);
+    // The window's mark: entries below queue id 9 were accepted.
+    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 9 }]]);
     const second = setup({ writeLimits: limits });
     while ((await queued()).length > 0) await second.connector.uploadData(db);
     expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8), ['later']]);
     expect(await progress()).toEqual([]);
+  });
+
+  it('records an accepted window in one small commit of its own; after a kill before its entries left the queue, nothing is sent again', async () => {
+    const first = setup({ writeLimits: limits });
+    const { db, write, queued } = await sqliteQueue();
+    const big = ids('c', 10);
+    await write(big);
+    await ensureLocalTables(db.local);
+    // The page goes between the record and the queue's cleanup.
+    db.local.failNext('DELETE FROM ps_crud');
+    await expect(first.connector.uploadData(db)).rejects.toThrow();
+    expect(await queued()).toEqual(big);
+    expect(await db.local.getAll('SELECT tx_key, settled FROM norvane_upload_progress')).toEqual([{ tx_key: 'window/1', settled: 5 }]);
+    const second = setup({ writeLimits: limits });
+    while ((await queued()).length > 0) await second.connector.uploadData(db);
+    expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8)]);
   });
 
   it('parts settled by an earlier upload of the whole transaction leave the queue without being sent again', async () => {

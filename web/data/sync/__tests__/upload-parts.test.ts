@@ -2,7 +2,14 @@ import { describe, expect, it } from 'vitest';
 import type { UploadOperation } from '../../session/backend-api';
 import { refusalReason, refusalToastDescription, refusalToastTitle, titleOfRow } from '../refused-upload';
 import { createRefusalReporter, type RefusalToast } from '../upload-failure';
-import { answeredElsewhere, classifyWriteAnswer, classifyWriteStatus, readAnswerStart, splitWriteParts, utf8ByteLength, writeBody } from '../upload-parts';
+import { backendRefusalError, cutWritePart, readAnswerStart, utf8ByteLength, writeBody, type WriteLimits, type WritePart } from '../upload-parts';
+
+/** The requests the operations go in, cut one after the other. */
+function splitWriteParts(ops: readonly UploadOperation[], limits: WriteLimits): WritePart[] {
+  const parts: WritePart[] = [];
+  for (let at = 0; at < ops.length; at += parts[parts.length - 1]!.ops.length) parts.push(cutWritePart(ops, limits, at));
+  return parts;
+}
 
 const op = (id: string, data: Record<string, unknown> | null = { name: id }): UploadOperation => ({ op: 'PUT', table: 'Company', id, data });
 
@@ -20,7 +27,10 @@ describe('write bodies', () => {
     const ops = [op('1'), op('2'), op('3', { name: 'я'.repeat(500) }), op('4'), op('5')];
     const parts = splitWriteParts(ops, { maxOps: 2, maxBodyBytes: 300 });
     expect(parts.map((part) => part.ops.map((o) => o.id))).toEqual([['1', '2'], ['3'], ['4', '5']]);
-    for (const part of parts) expect(part.body).toBe(JSON.stringify({ ops: part.ops }));
+    for (const part of parts) {
+      expect(part.body).toBe(JSON.stringify({ ops: part.ops }));
+      expect(part.bytes).toBe(new TextEncoder().encode(part.body).length);
+    }
     expect(utf8ByteLength(parts[1]!.body)).toBeGreaterThan(300);
   });
 
@@ -32,71 +42,21 @@ describe('write bodies', () => {
   });
 });
 
-describe('classifyWriteStatus', () => {
+describe('backendRefusalError', () => {
   it.each([
-    [200, 'accepted'],
-    [204, 'accepted'],
-    [400, 'refused'],
-    [403, 'refused'],
-    [404, 'refused'],
-    [409, 'refused'],
-    [413, 'refused'],
-    [422, 'refused'],
-    [401, 'retry'],
-    [408, 'retry'],
-    [429, 'retry'],
-    [500, 'retry'],
-    [502, 'retry'],
-    [503, 'retry'],
-    [405, 'retry'],
-  ])('%i is %s', (status, verdict) => {
-    expect(classifyWriteStatus(status)).toBe(verdict);
-  });
-});
-
-describe('classifyWriteAnswer', () => {
-  it.each([
-    [403, '{"ok":false,"error":"only an owner"}', { verdict: 'refused', error: 'only an owner' }],
-    [400, '{"ok":false,"error":"","limit":5}', { verdict: 'refused', error: '' }],
-    [403, '<html>Forbidden</html>', { verdict: 'retry' }],
-    [404, '', { verdict: 'retry' }],
-    [409, '{"ok":false}', { verdict: 'retry' }],
-    [422, '{"ok":true,"error":"x"}', { verdict: 'retry' }],
-    [400, '["ok", false]', { verdict: 'retry' }],
-    [500, '{"ok":false,"error":"boom"}', { verdict: 'retry' }],
-    [401, '{"ok":false,"error":"Unauthorized"}', { verdict: 'retry' }],
-    [200, '', { verdict: 'accepted' }],
-  ])('%i with %j is %o', (status, body, answer) => {
-    expect(classifyWriteAnswer(status, body)).toEqual(answer);
+    ['{"ok":false,"error":"only an owner"}', 'only an owner'],
+    ['{"ok":false,"error":"","limit":5}', ''],
+    ['<html>Forbidden</html>', null],
+    ['', null],
+    ['{"ok":false}', null],
+    ['{"ok":true,"error":"x"}', null],
+    ['["ok", false]', null],
+  ])('%j gives %j', (body, error) => {
+    expect(backendRefusalError(body)).toBe(error);
   });
 
   it('cuts a long backend text', () => {
-    const answer = classifyWriteAnswer(400, JSON.stringify({ ok: false, error: 'x'.repeat(2_000) }));
-    expect(answer.verdict === 'refused' && answer.error.length).toBe(500);
-  });
-});
-
-describe('classifyWriteAnswer by where the answer came from and how many operations it was for', () => {
-  const writeUrl = 'http://backend.test/api/powersync/write';
-  const html413 = '<html><head><title>413 Request Entity Too Large</title></head><body>nginx</body></html>';
-  const json413 = '{"ok":false,"error":"Body too large","limit":8388608}';
-  it.each([
-    ['a 302 to a portal page answering 200', { redirected: true, url: 'http://backend.test/portal/sign-in?next=/api/powersync/write' }, 200, '', 3, 'unreached'],
-    ['a redirect to another host', { redirected: true, url: 'https://wifi.example/' }, 200, '', 1, 'unreached'],
-    ['a redirect to a page that fails', { redirected: true, url: 'http://backend.test/portal' }, 500, '', 1, 'unreached'],
-    ['a 307 to the write path', { redirected: true, url: 'https://backend.test/api/powersync/write' }, 200, '', 1, 'accepted'],
-    ['a 308 to the write path, then a 413 for several operations', { redirected: true, url: writeUrl }, 413, html413, 4, 'split'],
-    ['no redirect, a gateway\'s 200 page', { redirected: false, url: writeUrl }, 200, '', 2, 'accepted'],
-    ['an HTML 413 for several operations', { redirected: false, url: writeUrl }, 413, html413, 2, 'split'],
-    ['an empty 413 for several operations', { redirected: false, url: writeUrl }, 413, '', 10_000, 'split'],
-    ['the backend\'s 413 for several operations', { redirected: false, url: writeUrl }, 413, json413, 2, 'split'],
-    ['the backend\'s 413 for one operation', { redirected: false, url: writeUrl }, 413, json413, 1, 'refused'],
-    ['an HTML 413 for one operation', { redirected: false, url: writeUrl }, 413, html413, 1, 'retry'],
-    ['the backend\'s 400 for several operations', { redirected: false, url: writeUrl }, 400, '{"ok":false,"error":"bad row"}', 3, 'split'],
-    ['an HTML 400 for several operations', { redirected: false, url: writeUrl }, 400, '<html>Bad Request</html>', 3, 'retry'],
-  ])('%s is %s', (_name, response, status, body, ops, verdict) => {
-    const answer = classifyWriteAnswer(status, body, { ops, unreached: answeredElsewhere(response, writeUrl) });
-    expect(answer.verdict).toBe(verdict);
+    expect(backendRefusalError(JSON.stringify({ ok: false, error: 'x'.repeat(2_000) }))).toHaveLength(500);
   });
 });
 
@@ -137,7 +97,24 @@ describe('readAnswerStart', () => {
     const chunks = Array.from({ length: Math.ceil(bytes.length / 999) }, (_, i) => bytes.subarray(i * 999, (i + 1) * 999));
     const text = await readAnswerStart({ body: streamOf(chunks) });
     expect(text).toBe(refusal);
-    expect(classifyWriteAnswer(400, text).verdict).toBe('refused');
+    expect(backendRefusalError(text)).toMatch(/^ops\[0\]: значение/);
+  });
+
+  it('judges a body that stalls after its start by what arrived within the wait, and lets it go', async () => {
+    let cancelled = false;
+    let pulls = 0;
+    const stalled = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        // The start arrives; then nothing more, ever.
+        if (pulls++ === 0) controller.enqueue(new TextEncoder().encode('{"ok":false,'));
+        return new Promise<void>(() => undefined);
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    expect(await readAnswerStart({ body: stalled }, 64 * 1024, 50)).toBe('{"ok":false,');
+    expect(cancelled).toBe(true);
   });
 
   it.each([
