@@ -51,7 +51,7 @@ describe('closing the desktop window with an upload in flight', () => {
       await control('delay', { ms: 0, release: true });
       if (host.child.exitCode === null) await host.stop();
     }
-    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: the write in flight has ended\n/);
+    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: (the write in flight has ended|the answer in hand is recorded)\n/);
     assert.equal(host.child.exitCode, 0);
 
     const beforeRestart = await control<WriteRecord[]>('writes');
@@ -109,7 +109,7 @@ describe('closing the desktop window with an upload in flight', () => {
       await control('delay', { ms: 0, release: true });
       if (host.child.exitCode === null) await host.stop();
     }
-    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: the write in flight has ended\n/);
+    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: (the write in flight has ended|the answer in hand is recorded)\n/);
     assert.equal(host.child.exitCode, 0);
 
     const [part] = accepted(await control<WriteRecord[]>('writes'));

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <glib/gstdio.h>
 #include <memory>
+#include <utility>
 
 namespace norvane::shell {
 
@@ -495,13 +496,19 @@ private:
 
     void follow_close(PageWrite state)
     {
-        if (m_close_asked_at == 0 || close_keeps_waiting(state, since_close_asked()))
+        PageWrite const before = std::exchange(m_write_state, state);
+        if (m_close_asked_at == 0)
+            return;
+        bool const recorded = answer_recorded(before, state);
+        if (!recorded && close_keeps_waiting(state, since_close_asked()))
             return;
         if (m_close_timeout != 0) {
             g_source_remove(m_close_timeout);
             m_close_timeout = 0;
         }
-        close_now(state == PageWrite::None ? "the write in flight has ended" : "the wait for the write in flight is over");
+        close_now(state == PageWrite::None ? "the write in flight has ended"
+                : recorded                 ? "the answer in hand is recorded"
+                                           : "the wait for the write in flight is over");
     }
 
     void close_now(char const* reason)
@@ -566,6 +573,7 @@ private:
     guint m_close_timeout = 0;
     // When the ordinary close was asked for (monotonic µs), 0 while none waits.
     gint64 m_close_asked_at = 0;
+    PageWrite m_write_state = PageWrite::None;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

@@ -15,6 +15,11 @@ bool close_keeps_waiting(PageWrite state, std::chrono::milliseconds since_close)
     return false;
 }
 
+bool answer_recorded(PageWrite before, PageWrite now)
+{
+    return before == PageWrite::Recording && now == PageWrite::Sending;
+}
+
 std::optional<std::chrono::milliseconds> next_close_check(std::chrono::milliseconds since_close)
 {
     if (since_close < CLOSE_WAIT_FOR_ANSWER)

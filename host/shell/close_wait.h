@@ -22,6 +22,10 @@ inline constexpr std::chrono::milliseconds CLOSE_WAIT_FOR_RECORD { 30000 };
 // Whether a close asked `since_close` ago still waits while the page's write is `state`.
 bool close_keeps_waiting(PageWrite state, std::chrono::milliseconds since_close);
 
+// Whether the page's mark went from "recording" back to a plain one: the answer in hand is recorded,
+// and a closing window's page starts no further write, so nothing is left to wait for.
+bool answer_recorded(PageWrite before, PageWrite now);
+
 // When, counted from the close, to judge the wait again on the clock alone; none once both bounds are past.
 std::optional<std::chrono::milliseconds> next_close_check(std::chrono::milliseconds since_close);
 

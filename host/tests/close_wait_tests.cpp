@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using norvane::shell::answer_recorded;
 using norvane::shell::close_keeps_waiting;
 using norvane::shell::next_close_check;
 using norvane::shell::PageWrite;
@@ -37,4 +38,13 @@ TEST(CloseWait, JudgesAgainAtEachBoundThenNoMore)
     EXPECT_EQ(next_close_check(5s), 30s);
     EXPECT_EQ(next_close_check(29999ms), 30s);
     EXPECT_EQ(next_close_check(30s), std::nullopt);
+}
+
+TEST(CloseWait, AnAnswerIsRecordedWhenTheMarkLeavesRecordingButNotYetTheRoot)
+{
+    EXPECT_TRUE(answer_recorded(PageWrite::Recording, PageWrite::Sending));
+    EXPECT_FALSE(answer_recorded(PageWrite::Sending, PageWrite::Recording));
+    EXPECT_FALSE(answer_recorded(PageWrite::Sending, PageWrite::Sending));
+    EXPECT_FALSE(answer_recorded(PageWrite::None, PageWrite::Sending));
+    EXPECT_FALSE(answer_recorded(PageWrite::Recording, PageWrite::None));
 }
