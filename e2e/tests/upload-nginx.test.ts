@@ -100,8 +100,10 @@ describe('uploads behind nginx in Chromium', () => {
     await refusedLine.click();
     const dialog = dialogTitled(page, 'Отклонённые изменения');
     await dialog.waitFor();
-    const listed = await dialog.locator('[data-slot="refused-record"]').allTextContents();
-    assert.deepEqual(listed, ['Контакт «Большой Контакт»']);
+    const listed = await dialog.locator('[data-slot="refused-item"]').evaluateAll((items) =>
+      items.map((item) => [item.querySelector('[data-slot="refused-record"]')?.textContent, item.querySelector('[data-slot="refused-reason"]')?.textContent]),
+    );
+    assert.deepEqual(listed, [['Контакт «Большой Контакт»', 'Изменение слишком велико для сети между приложением и сервером']]);
 
     await nginx.configure({ bodyLimit: '8m' });
     await stack.control('writes/clear', {});
