@@ -34,6 +34,8 @@ export type HostWindowStack = {
   withHost: <T>(home: string, body: (host: HostRun) => Promise<T>, env?: NodeJS.ProcessEnv) => Promise<T>;
   /** Signs the demo owner in through the page's form, unless the shell already shows, and waits for the shell. */
   signInOnPage: () => Promise<void>;
+  /** Signs the demo owner in through the agent and waits until the database is connected and downloaded. */
+  signInSynced: () => Promise<void>;
   state: () => Promise<PageState>;
   control: <T = unknown>(path: string, body?: unknown) => Promise<T>;
   rows: <Row = Record<string, unknown>>(table: string) => Promise<Row[]>;
@@ -156,6 +158,13 @@ export function useHostWindowStack(name: string, seed = 'demo', options: { behin
       });
       if (!shown.navigation) await agent.send('submitSignIn', DEMO_OWNER);
       await until('the shell', async () => (await agent.send<{ navigation: boolean }>('dom').catch(() => null))?.navigation);
+    },
+    signInSynced: async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      await until('the first download', async () => {
+        const status = await agent.send<{ connected: boolean; hasSynced: boolean }>('syncStatus', {}, 120_000);
+        return status.hasSynced && status.connected;
+      }, 300_000);
     },
     state: () => agent.send<PageState>('state'),
     control,

@@ -3,25 +3,20 @@
 // after it all arrive. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { DEMO_OWNER } from '../lib/demo';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { SHIPPED } from '../lib/nginx';
 import type { WriteRecord } from '../lib/stack';
 import { accepted, opsOf } from '../lib/uploads';
 import { until } from '../lib/wait';
 
-type SyncState = { connected: boolean; hasSynced: boolean; queued: number };
+type SyncState = { queued: number };
 
-const { agent, newHome, withHost, control, nginx } = useHostWindowStack('upload-nginx', 'demo', { behindNginx: SHIPPED });
+const { agent, signInSynced, newHome, withHost, control, nginx } = useHostWindowStack('upload-nginx', 'demo', { behindNginx: SHIPPED });
 
 describe('uploads behind nginx in the desktop host', () => {
   it('a 20,000-row import under client_max_body_size 1m, then two edits: every row once and in order, the edits after them, no toast', async () => {
     await withHost(await newHome(), async () => {
-      await agent.send('signIn', DEMO_OWNER);
-      await until('the first download', async () => {
-        const s = await agent.send<SyncState>('syncStatus', {}, 120_000);
-        return s.hasSynced && s.connected;
-      }, 300_000);
+      await signInSynced();
       await control('writes/clear', {});
       const rows = 20_000;
       const key = 'nginx-import';

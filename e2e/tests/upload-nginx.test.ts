@@ -9,7 +9,7 @@ import { DEMO_OWNER } from '../lib/demo';
 import { SHIPPED, type Nginx } from '../lib/nginx';
 import { dialogTitled, goToTab } from '../lib/records';
 import { openApp, signIn, startStack, type AppPage, type Stack } from '../lib/stack';
-import { accepted, opsOf, writeLocally } from '../lib/uploads';
+import { accepted, importContactsFile, opsOf, writeLocally } from '../lib/uploads';
 import { until } from '../lib/wait';
 
 let stack: Stack;
@@ -54,14 +54,7 @@ describe('uploads behind nginx in Chromium', () => {
     const app = await openSynced();
     const { page } = app;
     const rows = 20_000;
-    const file = Array.from({ length: rows }, (_, i) => `Имя ${i},Импортова,n${i}@import.test`).join('\n');
-    await goToTab(page, 'contacts');
-    await page.getByRole('button', { name: 'Импорт' }).click();
-    const dialog = dialogTitled(page, 'Импорт контактов из CSV');
-    await dialog.locator('input[type="file"]').setInputFiles({ name: 'proxy.csv', mimeType: 'text/csv', buffer: Buffer.from(`Имя,Фамилия,Email\n${file}\n`) });
-    await dialog.getByText(`Файл: proxy.csv · строк: ${rows}`).waitFor({ timeout: 120_000 });
-    await dialog.getByRole('button', { name: 'Импортировать' }).click();
-    await page.getByText(`Импортировано: ${rows}`).waitFor({ timeout: 300_000 });
+    await importContactsFile(page, 'proxy.csv', Array.from({ length: rows }, (_, i) => `Имя ${i},Импортова,n${i}@import.test`));
     for (const [n, id] of LATER.entries()) await writeLocally(page, [companyInsert(id, `После импорта ${n}`)]);
 
     const imported = Array.from({ length: rows }, (_, i) => `n${i}@import.test`);
