@@ -10,6 +10,7 @@ import { checkCrashWrites, crashWritesCommitted, databaseState, probeDatabase, s
 import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRender, benchDealsQueryAlone } from './e2e-deals-bench';
 import { benchPickerOpen } from './e2e-picker-bench';
 import { benchUsableImport } from './e2e-usable-bench';
+import { benchUploadRecord } from './e2e-record-bench';
 import { workerWasmBytes } from './e2e-memory-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
@@ -412,6 +413,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchImportContacts(command.count ?? 0, command.key ?? '');
     case 'benchUsableImport':
       return benchUsableImport(sessionDatabase(), command.count ?? 0, command.key ?? '', command.value === 'hold-cache', undefined, command.noteRepeats);
+    case 'benchUploadRecord':
+      return benchUploadRecord(sessionDatabase(), command.count ?? 0);
     case 'workerWasmBytes':
       return workerWasmBytes(sessionDatabase());
     case 'benchAllRows':
@@ -495,6 +498,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchUsableImport: (count: number, tag: string, holdCache = false, noteRepeats?: number) =>
         benchUsableImport(sessionDatabase(), count, tag, holdCache, undefined, noteRepeats),
       workerWasmBytes: () => workerWasmBytes(sessionDatabase()),
+      benchUploadRecord: (rows: number) => benchUploadRecord(sessionDatabase(), rows),
       benchAllRows: () => allRows(sessionDatabase()),
       databaseSize: () => databaseSize(sessionDatabase()),
       startDrainProbe: () => startDrainProbe(sessionDatabase()),

@@ -9,7 +9,7 @@ import { withUploadLock } from './upload-lock';
 import { freshLink, sendRun, type QueueDatabase, type UploadDriverDeps } from './upload-driver';
 import type { WriteLimits } from './upload-parts';
 import { forgetStaleProgress, forgetUploadProgress, readUploadProgress, recordedProgressOf, recordUploadProgress, transactionKey, windowedKey } from './upload-progress';
-import { readQueueWindow, removeAcceptedEntries, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
+import { readQueueWindow, removeAccepted, removeAcceptedEntries, removeFromQueue, uploadOperation, type QueueWindow } from './upload-window';
 
 export type SyncCredentials = { endpoint: string; token: string };
 
@@ -146,8 +146,8 @@ export class BackendConnector implements PowerSyncBackendConnector {
   }
 
   /**
-   * The first window of a transaction longer than one request. Each accepted part is recorded as the
-   * end of the accepted range, and the window's entries leave the queue once all its parts are
+   * The first window of a transaction longer than one request. Each accepted part is recorded by the
+   * count of accepted entries, and the window's entries leave the queue once all its parts are
    * settled, so the next call reads the next window; the last one goes as a whole transaction.
    */
   private async uploadWindow(database: QueueDatabase, token: string, owner: RefusedOwner, window: QueueWindow): Promise<void> {
@@ -155,7 +155,7 @@ export class BackendConnector implements PowerSyncBackendConnector {
     if (earlier) {
       // Sent whole before: the parts it settled leave the queue instead of going again.
       await database.writeTransaction(async (tx) => {
-        await removeFromQueue(tx, window.transactionId, window.firstId, window.firstId + earlier.settled);
+        await removeFromQueue(tx, window.transactionId, earlier.settled);
         await forgetUploadProgress(tx, earlier.key);
       });
       return;
@@ -169,8 +169,8 @@ export class BackendConnector implements PowerSyncBackendConnector {
       transactionId: window.transactionId,
       ops: window.ops,
       single: false,
-      record: (tx, settled) => recordUploadProgress(tx, mark, owner.userId, window.firstId + settled),
-      finish: () => removeFromQueue(database, window.transactionId, window.firstId, window.firstId + window.ops.length),
+      record: (tx, settled) => recordUploadProgress(tx, mark, owner.userId, settled),
+      finish: () => removeAccepted(database, window.transactionId, owner.userId, window.ops.length),
     });
   }
 

@@ -9,10 +9,11 @@ export function transactionKey(transactionId: number | undefined, first: { table
 }
 
 /**
- * The mark of a transaction sent a window at a time. Its `settled` is the queue id up to which the
- * transaction's entries were accepted: one small row written as each answer arrives, while the
- * entries themselves leave the queue after it. Its last window goes as a whole transaction of its
- * own, which the mark shows to be one part of a longer upload.
+ * The mark of a transaction sent a window at a time. Its `settled` counts the transaction's first
+ * entries that were accepted but are still queued: one small row written as each answer arrives,
+ * while the entries themselves leave the queue after it. A count, not a queue id: a change of the
+ * queue's owner gives the entries new ids. Its last window goes as a whole transaction of its own,
+ * which the mark shows to be one part of a longer upload.
  */
 export function windowedKey(transactionId: number | undefined): string {
   return `window/${transactionId ?? '-'}`;
@@ -39,10 +40,10 @@ export async function readUploadProgress(database: LocalTablesDatabase, key: str
   };
 }
 
-/** The queue id up to which the transaction's entries were accepted a window at a time, or null. */
-export async function readAcceptedEnd(database: LocalTablesDatabase, transactionId: number, ownerId: string): Promise<number | null> {
+/** How many of the transaction's first entries were accepted a window at a time and are still queued. */
+export async function readAcceptedCount(database: LocalTablesDatabase, transactionId: number, ownerId: string): Promise<number> {
   const rows = await progressRows(database, ownerId);
-  return rows.find((row) => row.key === windowedKey(transactionId))?.settled ?? null;
+  return rows.find((row) => row.key === windowedKey(transactionId))?.settled ?? 0;
 }
 
 /** Rows of the owner for other transactions than the first one are stale: the owner's queue starts with it. */

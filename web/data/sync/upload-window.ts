@@ -6,7 +6,7 @@ import type { CrudEntry } from '@powersync/common';
 import { CrudEntryImpl } from '@powersync/shared-internals';
 import type { UploadOperation } from '../session/backend-api';
 import type { LocalTablesDatabase, LocalTransaction } from '../database/local-tables';
-import { readAcceptedEnd } from './upload-progress';
+import { readAcceptedCount, recordUploadProgress, windowedKey } from './upload-progress';
 
 export type QueueReader = {
   getOptional: <Row>(sql: string, parameters?: unknown[]) => Promise<Row | null>;
@@ -39,18 +39,26 @@ export async function readQueueWindow(database: QueueReader, size: number): Prom
   return { firstId: first.id, transactionId: first.tx_id, ops: rows.map((row) => uploadOperation(CrudEntryImpl.fromRow({ id: String(row.id), data: row.data }))) };
 }
 
-/** Takes the transaction's entries from `firstId` up to `endId` out of the queue. */
-export async function removeFromQueue(executor: LocalTransaction, transactionId: number, firstId: number, endId: number): Promise<void> {
-  await executor.execute('DELETE FROM ps_crud WHERE id >= ? AND id < ? AND tx_id = ?', [firstId, endId, transactionId]);
+/** Takes the transaction's first `count` entries out of the queue. */
+export async function removeFromQueue(executor: LocalTransaction, transactionId: number, count: number): Promise<void> {
+  await executor.execute('DELETE FROM ps_crud WHERE id IN (SELECT id FROM ps_crud WHERE tx_id = ? ORDER BY id LIMIT ?)', [transactionId, count]);
+}
+
+/** The transaction's first `count` entries, accepted, leave the queue, and its mark counts none still queued. */
+export async function removeAccepted(database: LocalTablesDatabase, transactionId: number, ownerId: string, count: number): Promise<void> {
+  await database.writeTransaction(async (tx) => {
+    await removeFromQueue(tx, transactionId, count);
+    await recordUploadProgress(tx, windowedKey(transactionId), ownerId, 0);
+  });
 }
 
 /**
- * The entries of the queue's first transaction that its owner's mark records as accepted, taken out
+ * The entries of the queue's first transaction that its owner's mark counts as accepted, taken out
  * of the queue, as a window's settling does when it is not cut short by a reload or a kill.
  */
 export async function removeAcceptedEntries(database: QueueReader & LocalTablesDatabase, ownerId: string): Promise<void> {
-  const first = await database.getOptional<{ id: number; tx_id: number | null }>('SELECT id, tx_id FROM ps_crud ORDER BY id LIMIT 1');
+  const first = await database.getOptional<{ tx_id: number | null }>('SELECT tx_id FROM ps_crud ORDER BY id LIMIT 1');
   if (!first || first.tx_id === null) return;
-  const end = await readAcceptedEnd(database, first.tx_id, ownerId);
-  if (end !== null && end > first.id) await removeFromQueue(database, first.tx_id, first.id, end);
+  const count = await readAcceptedCount(database, first.tx_id, ownerId);
+  if (count > 0) await removeAccepted(database, first.tx_id, ownerId, count);
 }

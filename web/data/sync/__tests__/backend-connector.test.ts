@@ -690,11 +690,11 @@ const ids = (prefix: string, count: number) => Array.from({ length: count }, (_,
 describe('uploadData while the desktop window closes', () => {
   // The host marks the root when its window closes with a write in flight, and waits for the page's own mark to go.
   function fakeRoot() {
-    const attributes = new Set<string>();
+    const attributes = new Map<string, string>();
     vi.stubGlobal('document', {
       documentElement: {
         hasAttribute: (name: string) => attributes.has(name),
-        setAttribute: (name: string) => attributes.add(name),
+        setAttribute: (name: string, value: string) => attributes.set(name, value),
         removeAttribute: (name: string) => attributes.delete(name),
       },
     });
@@ -712,7 +712,7 @@ describe('uploadData while the desktop window closes', () => {
         writeLimits: limits,
         writeAnswer: () => {
           markedAtRequest.push(attributes.has('data-write-in-flight'));
-          attributes.add('data-window-closing');
+          attributes.set('data-window-closing', '');
           return new Response(null, { status: 200 });
         },
       });
@@ -733,14 +733,7 @@ describe('uploadData while the desktop window closes', () => {
   });
 
   it('says "recording" from the moment an answer arrived until its record is committed, and nothing while the request is on its way', async () => {
-    const values = new Map<string, string>();
-    vi.stubGlobal('document', {
-      documentElement: {
-        hasAttribute: (name: string) => values.has(name),
-        setAttribute: (name: string, value: string) => values.set(name, value),
-        removeAttribute: (name: string) => values.delete(name),
-      },
-    });
+    const values = fakeRoot();
     try {
       const seen: string[] = [];
       const mark = () => values.get('data-write-in-flight') ?? 'none';
@@ -888,15 +881,25 @@ describe('uploadData of a transaction longer than one request', () => {
     await first.connector.uploadData(db);
     await first.connector.uploadData(db);
     await expect(first.connector.uploadData(db)).rejects.toThrow('the page went before');
-    // The window's mark: entries below queue id 9 were accepted.
-    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 9 }]]);
+    // The window's mark: its accepted entries have left the queue, none is counted still queued.
+    expect(atCompletion).toEqual([[{ tx_key: '1/2/Contact/c9', settled: 2 }, { tx_key: 'window/1', settled: 0 }]]);
     const second = setup({ writeLimits: limits });
     while ((await queued()).length > 0) await second.connector.uploadData(db);
     expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8), ['later']]);
     expect(await progress()).toEqual([]);
   });
 
-  it('records an accepted window in one small commit of its own; after a kill before its entries left the queue, nothing is sent again', async () => {
+  it.each([
+    ['', async () => undefined],
+    [
+      ', also once a change of the queue\'s owner gave the entries new ids',
+      async (local: Awaited<ReturnType<typeof sqliteQueue>>['db']['local']) => {
+        await local.execute('CREATE TEMP TABLE held AS SELECT data, tx_id FROM ps_crud ORDER BY id');
+        await local.execute('DELETE FROM ps_crud');
+        await local.execute('INSERT INTO ps_crud (data, tx_id) SELECT data, tx_id FROM held ORDER BY rowid');
+      },
+    ],
+  ])('records an accepted window in one small commit of its own; after a kill before its entries left the queue, nothing is sent again%s', async (_name, between) => {
     const first = setup({ writeLimits: limits });
     const { db, write, queued } = await sqliteQueue();
     const big = ids('c', 10);
@@ -906,7 +909,8 @@ describe('uploadData of a transaction longer than one request', () => {
     db.local.failNext('DELETE FROM ps_crud');
     await expect(first.connector.uploadData(db)).rejects.toThrow();
     expect(await queued()).toEqual(big);
-    expect(await db.local.getAll('SELECT tx_key, settled FROM norvane_upload_progress')).toEqual([{ tx_key: 'window/1', settled: 5 }]);
+    expect(await db.local.getAll('SELECT tx_key, settled FROM norvane_upload_progress')).toEqual([{ tx_key: 'window/1', settled: 4 }]);
+    await between(db.local);
     const second = setup({ writeLimits: limits });
     while ((await queued()).length > 0) await second.connector.uploadData(db);
     expect([...first.writes, ...second.writes].map((w) => w.ops.map((op) => op.id))).toEqual([big.slice(0, 4), big.slice(4, 8), big.slice(8)]);
