@@ -62,7 +62,10 @@ export async function startStack(options: { seed?: string; behindNginx?: Partial
   const dataDir = await mkdtemp(join(tmpdir(), 'norvane-e2e-'));
   const dist = join(repoRoot, 'e2e', '.dist', String(backendPort));
   const nginx = options.behindNginx ? await startNginx(backendPort, options.behindNginx) : undefined;
-  const [devstack] = await Promise.all([startDevstack(backendPort, dataDir, options.seed), buildWeb(nginx?.url ?? backendUrl, dist)]);
+  const [devstack] = await Promise.all([startDevstack(backendPort, dataDir, options.seed), buildWeb(nginx?.url ?? backendUrl, dist)]).catch(async (error: unknown) => {
+    await nginx?.stop();
+    throw error;
+  });
   const web = await serveStatic(dist, await freePort());
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 
