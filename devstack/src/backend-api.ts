@@ -4,7 +4,7 @@ import { bearer, signSyncToken } from './auth.js';
 import { BODY_LIMITS, HttpError, JSON_DEPTH, readJson, sendJson, sendText } from './http-io.js';
 import { PasswordCheckGate, SIGN_IN_CHECKS, SignInThrottle, UNTHROTTLED } from './sign-in-throttle.js';
 import type { Store } from './store.js';
-import type { FailAnswer, Switches } from './switches.js';
+import { holdWhileDelayed, type FailAnswer, type Switches } from './switches.js';
 import { PORTAL_PATH } from './portal.js';
 import { applyUpload, parseOps, WriteRefused } from './write.js';
 
@@ -154,6 +154,8 @@ export class BackendApi {
       if (this.options.testMode) {
         this.writes.push({ seq: ++this.writeSeq, userId: session?.userId ?? null, organizationId: session?.organizationId ?? null, status: 413, body: null });
       }
+      // nginx answers from its own error page, which carries none of the backend's CORS headers.
+      for (const name of res.getHeaderNames()) if (name.startsWith('access-control-') || name === 'vary') res.removeHeader(name);
       return sendProxyAnswer(res, 413, 'html');
     }
     let body: unknown = null;
@@ -209,6 +211,7 @@ export class BackendApi {
       }
     }
     if (proxied) return sendProxyAnswer(res, status, proxied);
+    if (status === 200 && this.switches.delayAnswers && this.switches.delayMs > 0) await holdWhileDelayed(this.switches);
     sendJson(res, status, answer, headers);
   }
 }

@@ -2,10 +2,10 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { Socket } from 'node:net';
 import { Accounts } from './accounts.js';
 import { BackendApi } from './backend-api.js';
-import { DEADLINES, HttpError, sendJson, sleep } from './http-io.js';
+import { DEADLINES, HttpError, sendJson } from './http-io.js';
 import { applySeed, type SeedName } from './seed.js';
 import { type Store } from './store.js';
-import { defaultSwitches, MAX_DELAY_MS } from './switches.js';
+import { defaultSwitches, holdWhileDelayed, MAX_DELAY_MS } from './switches.js';
 import { SyncService } from './sync-service.js';
 import { TestControls } from './test-controls.js';
 
@@ -130,23 +130,13 @@ export class DevStack {
       await this.controls.handle(req, res, path, url);
       return;
     }
-    if (this.switches.delayMs > 0 && (path.startsWith('/api/') || path.startsWith('/powersync/'))) await this.delayed(this.switches.delayMs);
+    if (this.switches.delayMs > 0 && !this.switches.delayAnswers && (path.startsWith('/api/') || path.startsWith('/powersync/'))) {
+      await holdWhileDelayed(this.switches);
+    }
     if (path === '/api/health') return sendJson(res, 200, { ok: true });
     if (path.startsWith('/api/')) return this.backend.handle(req, res, path);
     if (path.startsWith('/powersync/')) return this.sync.handleHttp(req, res, path, url);
     throw new HttpError(404, { error: 'Not found' });
-  }
-
-  /** Waits `ms`, or less when a release comes meanwhile, so that a test can hold a request and let it go. */
-  private async delayed(ms: number): Promise<void> {
-    const end = Date.now() + ms;
-    const releases = this.switches.delayReleases;
-    this.switches.delayHeld += 1;
-    try {
-      while (this.switches.delayReleases === releases && Date.now() < end) await sleep(Math.min(50, end - Date.now()));
-    } finally {
-      this.switches.delayHeld -= 1;
-    }
   }
 
   listen(port: number): Promise<number> {

@@ -1,3 +1,5 @@
+import { sleep } from './http-io.js';
+
 /** What the test controls switch on and off; shared by every part of the server. */
 export type Switches = {
   /**
@@ -12,6 +14,8 @@ export type Switches = {
   syncCut: boolean;
   backendDown: boolean;
   delayMs: number;
+  /** With a delay: only the write endpoint's answers wait, after the write is applied (an answer held on its way). */
+  delayAnswers: boolean;
   /** Grows with every delay lifted with `release`: requests already waiting then go at once. */
   delayReleases: number;
   /** How many requests the delay holds now: a test waits for its request to be held before it lifts the delay. */
@@ -23,10 +27,22 @@ export type Switches = {
 /** The longest hold of the delay control. */
 export const MAX_DELAY_MS = 120_000;
 
+/** Waits the delay set, or less when a release comes meanwhile, so that a test can hold a request and let it go. */
+export async function holdWhileDelayed(switches: Switches): Promise<void> {
+  const end = Date.now() + switches.delayMs;
+  const releases = switches.delayReleases;
+  switches.delayHeld += 1;
+  try {
+    while (switches.delayReleases === releases && Date.now() < end) await sleep(Math.min(50, end - Date.now()));
+  } finally {
+    switches.delayHeld -= 1;
+  }
+}
+
 export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayReleases: 0, delayHeld: 0, signInThrottle: true };
+  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayAnswers: false, delayReleases: 0, delayHeld: 0, signInThrottle: true };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */

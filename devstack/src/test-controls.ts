@@ -99,6 +99,7 @@ export class TestControls {
       case 'POST /__test/delay': {
         const ms = Number(body.ms);
         switches.delayMs = Number.isFinite(ms) && ms > 0 ? Math.min(ms, MAX_DELAY_MS) : 0;
+        switches.delayAnswers = body.answers === true;
         if (body.release === true) switches.delayReleases += 1;
         return sendJson(res, 200, { ok: true });
       }

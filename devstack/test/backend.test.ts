@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
 import { connect, type Socket } from 'node:net';
 import { after, before, beforeEach, describe, test } from 'node:test';
-import { login, startDevStack, type RunningDevStack } from './support/devstack.js';
+import { login, startDevStack, waitFor, type RunningDevStack } from './support/devstack.js';
 
 const OWNER = 'owner@demo.norvane.test';
 let stack: RunningDevStack;
@@ -243,5 +244,18 @@ describe('test controls', () => {
     await stack.call('GET', '/api/health');
     assert.ok(Date.now() - start >= 280);
     await stack.call('POST', '/__test/delay', { ms: 0 });
+  });
+
+  test('a delay of the answers holds an accepted write after it is applied, until released; other requests go at once', async () => {
+    const id = randomUUID();
+    const owner = await login(stack, OWNER);
+    await stack.call('POST', '/__test/delay', { ms: 60_000, answers: true });
+    assert.equal((await stack.call('GET', '/api/health')).status, 200);
+    const answer = stack.call('POST', '/api/powersync/write', { ops: [{ op: 'PUT', table: 'Company', id, data: { name: 'Придержан' } }] }, owner.token);
+    await waitFor('the answer held', async () => ((await stack.call('GET', '/__test/delay')).body as { held: number }).held === 1);
+    const stored = (await stack.call('GET', '/__test/rows?table=Company')).body as { id: string }[];
+    assert.ok(stored.some((row) => row.id === id), 'applied before its answer goes');
+    await stack.call('POST', '/__test/delay', { ms: 0, release: true });
+    assert.equal((await answer).status, 200);
   });
 });

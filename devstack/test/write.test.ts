@@ -281,10 +281,10 @@ describe('write endpoint applies', () => {
 });
 
 describe('write test controls that play what stands in front of the backend', () => {
-  const send = (text: string, redirect: RequestRedirect = 'manual') =>
+  const send = (text: string, redirect: RequestRedirect = 'manual', origin?: string) =>
     fetch(`${stack.base}/api/powersync/write`, {
       method: 'POST',
-      headers: { 'content-type': 'application/json', authorization: `Bearer ${owner.token}` },
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${owner.token}`, ...(origin ? { origin } : {}) },
       body: text,
       redirect,
     });
@@ -310,16 +310,19 @@ describe('write test controls that play what stands in front of the backend', ()
     assert.equal(wrong.status, 400);
   });
 
-  test('proxy-limit answers an HTML 413 to a write of a larger body, unread and unapplied; a write within it applies', async () => {
+  test('proxy-limit answers an HTML 413 without CORS headers to a write of a larger body, unread and unapplied; a write within it applies', async () => {
     await stack.call('POST', '/__test/writes/clear', {});
     const fits = JSON.stringify({ ops: [company('x')] });
     const over = JSON.stringify({ ops: [company('xx')] });
     await stack.call('POST', '/__test/proxy-limit', { bytes: Buffer.byteLength(fits) });
-    const refused = await send(over);
+    const page = 'http://127.0.0.1:5173';
+    const refused = await send(over, 'manual', page);
     assert.deepEqual([refused.status, refused.headers.get('content-type')], [413, 'text/html']);
+    // nginx's own page: a page calling cross-origin cannot read it.
+    assert.equal(refused.headers.get('access-control-allow-origin'), null);
     assert.match(await refused.text(), /<h1>413<\/h1>/);
-    const passed = await send(fits);
-    assert.equal(passed.status, 200);
+    const passed = await send(fits, 'manual', page);
+    assert.deepEqual([passed.status, passed.headers.get('access-control-allow-origin')], [200, page]);
     await passed.arrayBuffer();
     assert.equal(await row('Company', JSON.parse(over).ops[0].id), undefined);
     assert.equal((await row('Company', JSON.parse(fits).ops[0].id))?.name, 'x');

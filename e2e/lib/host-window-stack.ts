@@ -7,6 +7,7 @@ import { after, before } from 'node:test';
 import { startAgent, type Agent } from './agent';
 import { DEMO_OWNER } from './demo';
 import { buildHost, startHost, type HostRun } from './host';
+import { startNginx, type Nginx, type ProxyMode } from './nginx';
 import { freePort, type Service } from './processes';
 import { buildWeb, repoRoot, startDevstack } from './stack';
 import { until } from './wait';
@@ -19,7 +20,10 @@ export type Login = { token: string; user: { id: string; organizationId: string 
 export type HostWindowStack = {
   /** The file's agent; usable once the file's `before` has run. */
   agent: Agent;
+  /** The devstack itself; its test controls are reached here. */
   backendUrl: () => string;
+  /** With `behindNginx`: the nginx in front of the devstack, which the page's backend URL names. */
+  nginx: () => Nginx;
   /** The host executable, with the file's web build embedded. */
   binary: () => string;
   /** A fresh home folder, removed after the file's tests. */
@@ -30,6 +34,8 @@ export type HostWindowStack = {
   withHost: <T>(home: string, body: (host: HostRun) => Promise<T>, env?: NodeJS.ProcessEnv) => Promise<T>;
   /** Signs the demo owner in through the page's form, unless the shell already shows, and waits for the shell. */
   signInOnPage: () => Promise<void>;
+  /** Signs the demo owner in through the agent and waits until the database is connected and downloaded. */
+  signInSynced: () => Promise<void>;
   state: () => Promise<PageState>;
   control: <T = unknown>(path: string, body?: unknown) => Promise<T>;
   rows: <Row = Record<string, unknown>>(table: string) => Promise<Row[]>;
@@ -39,11 +45,13 @@ export type HostWindowStack = {
 
 /**
  * Registers the file's `before` and `after`; `name` keeps its web build apart from other files'.
- * The devstack starts with `seed` (the demo data unless given).
+ * The devstack starts with `seed` (the demo data unless given); with `behindNginx` the page reaches it
+ * through Debian's nginx, started in that mode.
  */
-export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack {
+export function useHostWindowStack(name: string, seed = 'demo', options: { behindNginx?: Partial<ProxyMode> } = {}): HostWindowStack {
   let started: Agent | undefined;
   let devstack: Service | undefined;
+  let nginx: Nginx | undefined;
   let backendUrl = '';
   let binary = '';
   let restoreHostBuild: (() => Promise<void>) | undefined;
@@ -56,9 +64,10 @@ export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack
     backendUrl = `http://127.0.0.1:${backendPort}`;
     started = await startAgent(await freePort());
     dataDir = await mkdtemp(join(tmpdir(), `norvane-${name}-`));
+    if (options.behindNginx) nginx = await startNginx(backendPort, options.behindNginx);
     [devstack] = await Promise.all([
       startDevstack(backendPort, dataDir, seed),
-      buildWeb(backendUrl, dist, { VITE_E2E_AGENT_URL: started.url }),
+      buildWeb(nginx?.url ?? backendUrl, dist, { VITE_E2E_AGENT_URL: started.url }),
     ]);
     ({ binary, restore: restoreHostBuild } = await buildHost(dist));
   });
@@ -66,6 +75,7 @@ export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack
   after(async () => {
     await restoreHostBuild?.();
     await started?.close();
+    await nginx?.stop();
     await devstack?.stop();
     for (const dir of [dataDir, dist, ...homes]) if (dir) await rm(dir, { recursive: true, force: true });
   });
@@ -114,6 +124,10 @@ export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack
   return {
     agent,
     backendUrl: () => backendUrl,
+    nginx: () => {
+      if (!nginx) throw new Error('this file\'s stack has no nginx');
+      return nginx;
+    },
     binary: () => binary,
     newHome: async () => {
       const home = await mkdtemp(join(tmpdir(), 'norvane-home-'));
@@ -144,6 +158,13 @@ export function useHostWindowStack(name: string, seed = 'demo'): HostWindowStack
       });
       if (!shown.navigation) await agent.send('submitSignIn', DEMO_OWNER);
       await until('the shell', async () => (await agent.send<{ navigation: boolean }>('dom').catch(() => null))?.navigation);
+    },
+    signInSynced: async () => {
+      await agent.send('signIn', DEMO_OWNER);
+      await until('the first download', async () => {
+        const status = await agent.send<{ connected: boolean; hasSynced: boolean }>('syncStatus', {}, 120_000);
+        return status.hasSynced && status.connected;
+      }, 300_000);
     },
     state: () => agent.send<PageState>('state'),
     control,

@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { startNginx, type Nginx, type ProxyMode } from './nginx';
 import { freePort, run, startService, type Service } from './processes';
 import { serveStatic } from './static-server';
 
@@ -20,7 +21,10 @@ export const CHROMIUM_ARGS = [
 export type WriteRecord = { seq: number; userId: string; organizationId: string; status: number; body: unknown };
 
 export type Stack = {
+  /** The devstack itself; its test controls are reached here. */
   backendUrl: string;
+  /** With `behindNginx`: the nginx in front of the devstack, which the page's backend URL names. */
+  nginx?: Nginx;
   appUrl: string;
   browser: Browser;
   control: (path: string, body?: unknown) => Promise<unknown>;
@@ -51,12 +55,17 @@ export async function startDevstack(port: number, dataDir: string, seed = 'demo'
   );
 }
 
-export async function startStack(options: { seed?: string } = {}): Promise<Stack> {
+/** `behindNginx`: the page reaches the devstack through Debian's nginx, started in that mode. */
+export async function startStack(options: { seed?: string; behindNginx?: Partial<ProxyMode> } = {}): Promise<Stack> {
   const backendPort = await freePort();
   const backendUrl = `http://127.0.0.1:${backendPort}`;
   const dataDir = await mkdtemp(join(tmpdir(), 'norvane-e2e-'));
   const dist = join(repoRoot, 'e2e', '.dist', String(backendPort));
-  const [devstack] = await Promise.all([startDevstack(backendPort, dataDir, options.seed), buildWeb(backendUrl, dist)]);
+  const nginx = options.behindNginx ? await startNginx(backendPort, options.behindNginx) : undefined;
+  const [devstack] = await Promise.all([startDevstack(backendPort, dataDir, options.seed), buildWeb(nginx?.url ?? backendUrl, dist)]).catch(async (error: unknown) => {
+    await nginx?.stop();
+    throw error;
+  });
   const web = await serveStatic(dist, await freePort());
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 
@@ -73,6 +82,7 @@ export async function startStack(options: { seed?: string } = {}): Promise<Stack
 
   return {
     backendUrl,
+    nginx,
     appUrl: web.url,
     browser,
     control,
@@ -81,6 +91,7 @@ export async function startStack(options: { seed?: string } = {}): Promise<Stack
     stop: async () => {
       await browser.close().catch(() => undefined);
       await web.close();
+      await nginx?.stop();
       await devstack.stop();
       await rm(dataDir, { recursive: true, force: true });
       await rm(dist, { recursive: true, force: true });

@@ -1,6 +1,7 @@
 // Helpers of the end-to-end tests of uploads: local writes, imports and what the backend received.
 import type { Page } from 'playwright-core';
 import { localRows } from './app';
+import { dialogTitled, goToTab } from './records';
 import type { WriteRecord } from './stack';
 
 export const accepted = (writes: WriteRecord[]) => writes.filter((w) => w.status >= 200 && w.status < 300);
@@ -59,4 +60,15 @@ export async function signOut(page: Page): Promise<void> {
 export async function count(page: Page, table: string): Promise<number> {
   const [row] = await localRows<{ n: number }>(page, `SELECT count(*) AS n FROM "${table}"`);
   return row.n;
+}
+
+/** Imports contacts from a CSV file (first name, last name, e-mail a line) through the contacts tab's dialog. */
+export async function importContactsFile(page: Page, name: string, lines: readonly string[]): Promise<void> {
+  await goToTab(page, 'contacts');
+  await page.getByRole('button', { name: 'Импорт' }).click();
+  const dialog = dialogTitled(page, 'Импорт контактов из CSV');
+  await dialog.locator('input[type="file"]').setInputFiles({ name, mimeType: 'text/csv', buffer: Buffer.from(`Имя,Фамилия,Email\n${lines.join('\n')}\n`) });
+  await dialog.getByText(`Файл: ${name} · строк: ${lines.length}`).waitFor({ timeout: 120_000 });
+  await dialog.getByRole('button', { name: 'Импортировать' }).click();
+  await page.getByText(`Импортировано: ${lines.length}`).waitFor({ timeout: 300_000 });
 }

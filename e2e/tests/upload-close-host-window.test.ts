@@ -1,6 +1,7 @@
 // Closing the desktop window while a part of a large upload is in flight (WebKitGTK, the host's real
-// close): the close waits for the part's answer, so the next start sends nothing the backend already
-// applied, and a colleague's edit of those rows meanwhile stays. Run under an X server: xvfb-run -a.
+// close): the close waits for the part's answer, and for its record when that ends after the first
+// 5 s, so the next start sends nothing the backend already applied, and a colleague's edit of those
+// rows meanwhile stays. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { DEMO_OWNER } from '../lib/demo';
@@ -14,6 +15,8 @@ const { agent, newHome, hostLoaded, withHost, state, control, rows } = useHostWi
 type Status = { connected: boolean; hasSynced: boolean; uploading: boolean; writeInFlight: boolean };
 
 const IMPORTED = 20_000;
+// One part at the write endpoint's bound on operations: recording it takes the page a second or two.
+const ONE_PART = 10_000;
 
 /** How many times the backend accepted each row id. */
 function acceptedTimes(writes: WriteRecord[]): Map<string, number> {
@@ -48,7 +51,7 @@ describe('closing the desktop window with an upload in flight', () => {
       await control('delay', { ms: 0, release: true });
       if (host.child.exitCode === null) await host.stop();
     }
-    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: the write in flight has ended\n/);
+    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: (the write in flight has ended|the answer in hand is recorded)\n/);
     assert.equal(host.child.exitCode, 0);
 
     const beforeRestart = await control<WriteRecord[]>('writes');
@@ -71,6 +74,62 @@ describe('closing the desktop window with an upload in flight', () => {
     assert.equal(times.size, IMPORTED);
     const after = (await rows<Record<string, unknown>>('Contact')).find((contact) => contact.id === edited);
     assert.equal(after?.firstName, 'Правка коллеги');
+    assert.deepEqual(agent.pageErrors, []);
+  });
+
+  it('an answer released 4.5 s after the close, recorded after the first 5 s: the close waits for the record; nothing is sent twice at the next start and a colleague\'s edit stays', async () => {
+    await control('reset', { seed: 'demo' });
+    const home = await newHome();
+    const key = 'close-record';
+    const host = await hostLoaded(home);
+    try {
+      await agent.send('signIn', DEMO_OWNER);
+      await until('the session user', async () => (await state()).user?.organizationId);
+      await until('the first download', async () => {
+        const status = await agent.send<Status>('status');
+        return status.connected && status.hasSynced;
+      }, 120_000);
+      await control('writes/clear', {});
+      // The backend applies the part, then holds its answer on the way back.
+      await control('delay', { ms: 120_000, answers: true });
+      assert.equal(await agent.send<number>('importContacts', { count: ONE_PART, key }, 120_000), ONE_PART);
+      await until('the part applied and its answer held', async () => (await control<{ held: number }>('delay')).held === 1, 120_000);
+      const closeAsked = Date.now();
+      const stopping = host.stop();
+      await until('the close waiting for it', async () => host.output().includes('window close: waiting for the write in flight'), 60_000);
+      // When the answer comes, another write of the page holds the database for a while, so that the
+      // record ends after the first 5 s on any machine.
+      await new Promise((resolve) => setTimeout(resolve, closeAsked + 4_300 - Date.now()));
+      await agent.send('holdWrites', { count: 1_500 });
+      await new Promise((resolve) => setTimeout(resolve, closeAsked + 4_500 - Date.now()));
+      await control('delay', { ms: 0, release: true });
+      await stopping;
+      assert.ok(Date.now() - closeAsked < 30_000);
+    } finally {
+      await control('delay', { ms: 0, release: true });
+      if (host.child.exitCode === null) await host.stop();
+    }
+    assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: (the write in flight has ended|the answer in hand is recorded)\n/);
+    assert.equal(host.child.exitCode, 0);
+
+    const [part] = accepted(await control<WriteRecord[]>('writes'));
+    assert.equal(part && opsOf(part).length, ONE_PART);
+    const edited = opsOf(part!)[1_234]!.id;
+    const row = (await rows<Record<string, unknown>>('Contact')).find((contact) => contact.id === edited);
+    assert.ok(row, 'the backend has the row of the part');
+    await control('rows', { table: 'Contact', rows: [{ ...row, firstName: 'Правка коллеги' }] });
+    await control('writes/clear', {});
+
+    await withHost(home, async () => {
+      await until('the stored session', async () => (await state()).user?.organizationId);
+      await until('connected', async () => (await agent.send<Status>('status')).connected, 120_000);
+      await agent.send('renameFirstTask', { value: 'После перезапуска' });
+      // The edit goes up behind anything left of the import: once it is accepted, nothing else is queued.
+      await until('the later edit accepted', async () => accepted(await control<WriteRecord[]>('writes')).some((w) => opsOf(w).some((op) => op.table === 'Task')), 120_000);
+    });
+    const resent = accepted(await control<WriteRecord[]>('writes')).flatMap(opsOf).filter((op) => op.table === 'Contact');
+    assert.deepEqual(resent.slice(0, 3), [], 'nothing of the recorded part sent again');
+    assert.equal((await rows<Record<string, unknown>>('Contact')).find((contact) => contact.id === edited)?.firstName, 'Правка коллеги');
     assert.deepEqual(agent.pageErrors, []);
   });
 });

@@ -5,9 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { localRows, queuedCount, waitForHooks, waitForSynced } from '../lib/app';
 import { DEMO_OWNER } from '../lib/demo';
-import { dialogTitled, goToTab } from '../lib/records';
 import { openApp, openPersistentApp, signIn, startStack, type Stack, type WriteRecord } from '../lib/stack';
-import { accepted, insertContacts, opsOf, writeLocally } from '../lib/uploads';
+import { accepted, importContactsFile, insertContacts, opsOf, writeLocally } from '../lib/uploads';
 import { until } from '../lib/wait';
 
 let stack: Stack;
@@ -150,14 +149,7 @@ describe('imports sent in parts in Chromium', () => {
 
       await writeLocally(page, edits('before'), true);
       const rows = 20_000;
-      const file = Array.from({ length: rows }, (_, i) => `Имя ${i},Импортова,i${i}@import.test`).join('\n');
-      await goToTab(page, 'contacts');
-      await page.getByRole('button', { name: 'Импорт' }).click();
-      const dialog = dialogTitled(page, 'Импорт контактов из CSV');
-      await dialog.locator('input[type="file"]').setInputFiles({ name: 'queue.csv', mimeType: 'text/csv', buffer: Buffer.from(`Имя,Фамилия,Email\n${file}\n`) });
-      await dialog.getByText(`Файл: queue.csv · строк: ${rows}`).waitFor({ timeout: 120_000 });
-      await dialog.getByRole('button', { name: 'Импортировать' }).click();
-      await page.getByText(`Импортировано: ${rows}`).waitFor({ timeout: 300_000 });
+      await importContactsFile(page, 'queue.csv', Array.from({ length: rows }, (_, i) => `Имя ${i},Импортова,i${i}@import.test`));
       await writeLocally(page, edits('after'));
       await page.evaluate(async () => {
         const hooks = (window as any).norvaneE2E;

@@ -2,7 +2,6 @@
 // its redirect to a sign-in page of its own is no acceptance. Run under an X server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { DEMO_OWNER } from '../lib/demo';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import type { WriteRecord } from '../lib/stack';
 import { accepted, opsOf } from '../lib/uploads';
@@ -10,16 +9,12 @@ import { until } from '../lib/wait';
 
 type SyncState = { connected: boolean; hasSynced: boolean; queued: number };
 
-const { agent, newHome, withHost, control, rows } = useHostWindowStack('upload-portal');
+const { agent, signInSynced, newHome, withHost, control, rows } = useHostWindowStack('upload-portal');
 
 describe('uploads behind a captive portal in the desktop host', () => {
   it('writes redirected to a portal\'s page for 20 s leave nothing and show no toast; once the backend answers, every edit arrives once, in order', async () => {
     await withHost(await newHome(), async () => {
-      await agent.send('signIn', DEMO_OWNER);
-      await until('the first download', async () => {
-        const s = await agent.send<SyncState>('syncStatus', {}, 120_000);
-        return s.hasSynced && s.connected;
-      }, 300_000);
+      await signInSynced();
       await control('writes/clear', {});
       const titles = ['Портал 1', 'Портал 2', 'Портал 3'];
       let taskId = '';

@@ -21,11 +21,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <glib/gstdio.h>
 #include <memory>
+#include <utility>
 
 namespace norvane::shell {
 
@@ -66,10 +70,6 @@ constexpr char const SUGGESTED_NAME[] = "norvane-suggested-name";
 // host's memory: only the newest few replies are kept, and WebKit settles each one let go.
 constexpr std::size_t MAX_UNANSWERED = 32;
 constexpr auto DROPPED_LINE_INTERVAL = std::chrono::seconds(10);
-
-// How long an ordinary close of the window waits for a write in flight to be answered and its
-// progress recorded; closed before, a part the backend applied is sent again at the next start.
-constexpr guint CLOSE_WAIT_FOR_WRITE_MS = 5000;
 
 struct ReplyUnref {
     void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
@@ -237,10 +237,7 @@ private:
         m_page_theme = std::make_unique<PageTheme>(view, m_content.get(), [this](bool dark) { m_download_notice->set_dark(dark); });
         if (!m_page_theme->registered())
             return Error { std::string(SETUP_FAILED), "cannot register the theme's message handler" };
-        m_page_writes = std::make_unique<PageWrites>(m_content.get(), [this](bool in_flight) {
-            if (!in_flight)
-                finish_close("the write in flight has ended");
-        });
+        m_page_writes = std::make_unique<PageWrites>(m_content.get(), [this](PageWrite state) { follow_close(state); });
         if (!m_page_writes->registered())
             return Error { std::string(SETUP_FAILED), "cannot register the writes' message handler" };
         m_window = window;
@@ -455,36 +452,63 @@ private:
         std::fflush(stdout);
     }
 
-    // A close while the page has a write in flight waits for its end, for CLOSE_WAIT_FOR_WRITE_MS at most.
+    // A close while the page has a write in flight waits for its end: 5 s for an answer, and up to 30 s
+    // while the page records one it has. Closed before, a part the backend applied is sent again at the
+    // next start.
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self_ptr)
     {
         auto* self = static_cast<Application*>(self_ptr);
-        if (self->m_close_timeout != 0)
+        if (self->m_close_asked_at != 0)
             return TRUE;
-        if (!self->m_page_writes->in_flight())
+        if (self->m_page_writes->state() == PageWrite::None)
             return FALSE;
         std::printf("window close: waiting for the write in flight\n");
         std::fflush(stdout);
         self->m_page_writes->hold_new_writes(self->m_view);
-        self->m_close_timeout = g_timeout_add(CLOSE_WAIT_FOR_WRITE_MS, on_close_wait_over, self);
+        self->m_close_asked_at = g_get_monotonic_time();
+        self->schedule_close_check();
         return TRUE;
     }
 
-    static gboolean on_close_wait_over(gpointer self_ptr)
+    std::chrono::milliseconds since_close_asked() const
+    {
+        return std::chrono::milliseconds((g_get_monotonic_time() - m_close_asked_at) / 1000);
+    }
+
+    void schedule_close_check()
+    {
+        auto const next = next_close_check(since_close_asked());
+        auto const in = next ? *next - since_close_asked() : std::chrono::milliseconds(0);
+        m_close_timeout = g_timeout_add(guint(std::max<std::int64_t>(in.count(), 0)), on_close_check, this);
+    }
+
+    static gboolean on_close_check(gpointer self_ptr)
     {
         auto* self = static_cast<Application*>(self_ptr);
         self->m_close_timeout = 0;
-        self->close_now("the wait for the write in flight is over");
+        PageWrite const state = self->m_page_writes->state();
+        if (close_keeps_waiting(state, self->since_close_asked()))
+            self->schedule_close_check();
+        else
+            self->close_now(state == PageWrite::Recording ? "the wait for the answer's record is over" : "the wait for the write in flight is over");
         return G_SOURCE_REMOVE;
     }
 
-    void finish_close(char const* reason)
+    void follow_close(PageWrite state)
     {
-        if (m_close_timeout == 0)
+        PageWrite const before = std::exchange(m_write_state, state);
+        if (m_close_asked_at == 0)
             return;
-        g_source_remove(m_close_timeout);
-        m_close_timeout = 0;
-        close_now(reason);
+        bool const recorded = answer_recorded(before, state);
+        if (!recorded && close_keeps_waiting(state, since_close_asked()))
+            return;
+        if (m_close_timeout != 0) {
+            g_source_remove(m_close_timeout);
+            m_close_timeout = 0;
+        }
+        close_now(state == PageWrite::None ? "the write in flight has ended"
+                : recorded                 ? "the answer in hand is recorded"
+                                           : "the wait for the write in flight is over");
     }
 
     void close_now(char const* reason)
@@ -547,6 +571,9 @@ private:
     std::unique_ptr<PageWrites> m_page_writes;
     GtkWidget* m_window = nullptr;
     guint m_close_timeout = 0;
+    // When the ordinary close was asked for (monotonic µs), 0 while none waits.
+    gint64 m_close_asked_at = 0;
+    PageWrite m_write_state = PageWrite::None;
     std::deque<HeldReply> m_unanswered;
     bridge::DiagnosticThrottle m_dropped_lines { DROPPED_LINE_INTERVAL };
 };

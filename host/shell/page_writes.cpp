@@ -6,33 +6,46 @@ namespace norvane::shell {
 
 namespace {
 
+// Both watches share one world; each fact has its own handler, since a root flag carries a yes or a no.
 constexpr char const WRITES_WORLD[] = "norvane-writes";
 constexpr char const WRITES_HANDLER[] = "norvaneWrites";
+constexpr char const RECORDING_HANDLER[] = "norvaneWritesRecording";
 constexpr char const WRITES_ATTRIBUTE[] = "data-write-in-flight";
 constexpr char const WRITES_TEST[] = "root.hasAttribute('data-write-in-flight')";
+constexpr char const RECORDING_TEST[] = "root.getAttribute('data-write-in-flight') === 'recording'";
 
 constexpr char const HOLD_SCRIPT[] = "document.documentElement.setAttribute('data-window-closing', '');";
 
 }
 
 PageWrites::PageWrites(WebKitUserContentManager* content, Listener on_change)
-    : m_flag(content, WRITES_WORLD, WRITES_HANDLER, WRITES_TEST, WRITES_ATTRIBUTE, [this](bool in_flight) { follow(in_flight); })
+    : m_in_flight(content, WRITES_WORLD, WRITES_HANDLER, WRITES_TEST, WRITES_ATTRIBUTE,
+          [this](bool value) { follow(m_is_in_flight, value); })
+    , m_recording(content, WRITES_WORLD, RECORDING_HANDLER, RECORDING_TEST, WRITES_ATTRIBUTE,
+          [this](bool value) { follow(m_is_recording, value); })
     , m_on_change(std::move(on_change))
 {
 }
 
-void PageWrites::hold_new_writes(WebKitWebView* view) const
+PageWrite PageWrites::state() const
 {
-    webkit_web_view_evaluate_javascript(view, HOLD_SCRIPT, -1, m_flag.world(), nullptr, nullptr, nullptr, nullptr);
+    if (!m_is_in_flight)
+        return PageWrite::None;
+    return m_is_recording ? PageWrite::Recording : PageWrite::Sending;
 }
 
-void PageWrites::follow(bool in_flight)
+void PageWrites::hold_new_writes(WebKitWebView* view) const
 {
-    if (m_in_flight == in_flight)
+    webkit_web_view_evaluate_javascript(view, HOLD_SCRIPT, -1, m_in_flight.world(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void PageWrites::follow(bool& fact, bool value)
+{
+    if (fact == value)
         return;
-    m_in_flight = in_flight;
+    fact = value;
     if (m_on_change)
-        m_on_change(in_flight);
+        m_on_change(state());
 }
 
 }

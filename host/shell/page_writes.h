@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "close_wait.h"
 #include "root_flag.h"
 
 struct _WebKitUserContentManager;
@@ -11,28 +12,31 @@ namespace norvane::shell {
 
 // Follows whether the page has a write to the backend in flight: the page marks its root element
 // with the "data-write-in-flight" attribute from the request until what the answer settled is
-// recorded. A new document starts without one.
+// recorded, with the value "recording" while it records an answer it has. A new document starts
+// without one.
 class PageWrites {
 public:
-    using Listener = std::function<void(bool in_flight)>;
+    using Listener = std::function<void(PageWrite state)>;
 
     PageWrites(_WebKitUserContentManager* content, Listener on_change);
     PageWrites(PageWrites const&) = delete;
     PageWrites& operator=(PageWrites const&) = delete;
 
-    bool registered() const { return m_flag.registered(); }
-    bool in_flight() const { return m_in_flight; }
+    bool registered() const { return m_in_flight.registered() && m_recording.registered(); }
+    PageWrite state() const;
 
     // Marks the page's root with "data-window-closing", from the same world: the page starts no
     // further write, so a closing window waits for the answer in flight and nothing after it.
     void hold_new_writes(_WebKitWebView* view) const;
 
 private:
-    void follow(bool in_flight);
+    void follow(bool& fact, bool value);
 
-    RootFlag m_flag;
+    RootFlag m_in_flight;
+    RootFlag m_recording;
     Listener m_on_change;
-    bool m_in_flight = false;
+    bool m_is_in_flight = false;
+    bool m_is_recording = false;
 };
 
 }

@@ -433,6 +433,15 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
     case 'reload':
       setTimeout(() => location.reload(), 0);
       return null;
+    case 'holdWrites':
+      // Another write of the page (a download's batch, an edit) holds the database for `count` ms; answers once it holds it.
+      await new Promise<void>((held) => {
+        void sessionDatabase().writeLock(async () => {
+          held();
+          await new Promise((resolve) => setTimeout(resolve, command.count ?? 0));
+        });
+      });
+      return null;
     default:
       throw new Error(`unknown agent command ${command.name}`);
   }
