@@ -1,7 +1,7 @@
-// Runs the unit tests; then, once more and one at a time, the test files whose worker never started.
+// Runs the unit tests; then again, one at a time, the test files whose worker never started.
 // On a very busy machine a worker's start can outlast the pool's own limit: the pool then reports an
 // error for its files although none of their tests ran, and a run whose every test passed would fail.
-// Any other error, or a test failed in either run, still fails the suite.
+// Any other error, or a test failed in any round, still fails the suite.
 import { startVitest } from 'vitest/node';
 
 const POOL_START = /^\[vitest-pool\]: (Failed to start \w+ worker|Timeout starting \w+ runner)/;
@@ -22,12 +22,13 @@ async function runFiles(filters, options) {
   return { passed: others.length === 0 && failed === 0 && explained, notStarted };
 }
 
-const first = await runFiles(process.argv.slice(2), {});
-let passed = first.passed;
-if (passed && first.notStarted.length > 0) {
-  console.log(`\nunit tests: ${first.notStarted.length} test file(s) whose worker did not start, run again one at a time:`);
-  for (const file of first.notStarted) console.log(`  ${file}`);
-  const again = await runFiles(first.notStarted, { maxWorkers: 1 });
-  passed = again.passed && again.notStarted.length === 0;
+let round = await runFiles(process.argv.slice(2), {});
+// Again while each round starts at least one more file; a round that starts none ends it.
+while (round.passed && round.notStarted.length > 0) {
+  const left = round.notStarted;
+  console.log(`\nunit tests: ${left.length} test file(s) whose worker did not start, run again one at a time:`);
+  for (const file of left) console.log(`  ${file}`);
+  round = await runFiles(left, { maxWorkers: 1 });
+  if (round.notStarted.length >= left.length) round.passed = false;
 }
-process.exitCode = passed ? 0 : 1;
+process.exitCode = round.passed && round.notStarted.length === 0 ? 0 : 1;
