@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, it } from 'node:test';
 import { pause } from '../lib/app';
-import { startWindowManager } from '../lib/host';
+import { pressAndCarry } from '../lib/host';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { repoRoot } from '../lib/stack';
 import { until } from '../lib/wait';
@@ -22,7 +22,7 @@ type Layout = { window: { width: number; height: number }; boxes: Box[] };
 type Write = { body: { ops?: Op[]; batch?: Op[] } | null };
 type Op = { op?: string; type?: string; table?: string; id?: string; data?: Record<string, unknown> };
 
-const { agent, newHome, hostLoaded, signInOnPage, rows, control, login } = useHostWindowStack('boards-host');
+const { agent, newHome, hostUnderWindowManager, signInOnPage, rows, control, login } = useHostWindowStack('boards-host');
 const shots = join(repoRoot, 'e2e', '.shots');
 
 /** Busy loops, two per core, each ending by itself after `seconds` should the test not stop it first. */
@@ -89,7 +89,7 @@ const BOARDS: Board[] = [
   {
     tab: 'projects',
     board: '[data-slot="project-board"]',
-    card: (id) => `[data-slot="project-card"][data-project-id="${id}"]`,
+    card: (id) => `[data-slot="project-card"][data-project-id="${id}"] [data-slot="project-card-name"]`,
     layout: 'norvane.projects.layout',
     field: 'status',
     seed: async (organizationId) => {
@@ -97,9 +97,9 @@ const BOARDS: Board[] = [
       await control('rows', {
         table: 'Project',
         organizationId,
-        rows: [{ id, name: 'Проект через край', status: 'PLANNING', progress: 0, createdAt: at, updatedAt: '2099-01-01T00:00:00.000Z' }],
+        rows: [{ id, name: 'Проект через край', status: 'ACTIVE', progress: 0, createdAt: at, updatedAt: '2099-01-01T00:00:00.000Z' }],
       });
-      return { id, table: 'Project', column: 'PLANNING' };
+      return { id, table: 'Project', column: 'ACTIVE' };
     },
   },
 ];
@@ -123,11 +123,7 @@ describe('boards in the desktop host under openbox on a busy machine', () => {
     it(`the ${board.tab} board drops a card carried past its edge into the column that came into view`, async () => {
       const { organizationId } = (await login()).user;
       const seeded = await board.seed(organizationId);
-      const windowManager = await startWindowManager();
-      const host = await hostLoaded(await newHome()).catch(async (error) => {
-        await windowManager.stop();
-        throw error;
-      });
+      const run = await hostUnderWindowManager(await newHome());
       let burner: { stop: () => void } | null = null;
       try {
         await signInOnPage();
@@ -161,13 +157,7 @@ describe('boards in the desktop host under openbox on a busy machine', () => {
         const start = { x: Math.round(source.left + 20), y: Math.round((source.top + source.bottom) / 2) };
         const edge = { x: Math.round(shownRight - 16), y: start.y };
         const move = (x: number, y: number) => xdotool('mousemove', '--window', window, String(x), String(y));
-        await move(start.x, start.y);
-        await pause(200);
-        await xdotool('mousedown', '1');
-        for (let step = 1; step <= 20; step += 1) {
-          await move(Math.round(start.x + ((edge.x - start.x) * step) / 20), start.y);
-          await pause(50);
-        }
+        await pressAndCarry(window, start, edge);
         await until('the last column under the resting pointer', async () => {
           const [column] = await boxesOf(targetSelector);
           return column && column.left <= edge.x && edge.x <= column.right;
@@ -182,20 +172,22 @@ describe('boards in the desktop host under openbox on a busy machine', () => {
         await pause(300);
         await xdotool('mouseup', '1');
 
-        await until('the card in the column that came into view', async () => (await boxesOf(`${targetSelector} ${board.card(seeded.id)}`)).length > 0, 120_000);
+        const keepEvents = async () => writeFile(join(shots, `boards-edge-drop-${board.tab}-events.json`), JSON.stringify(await agent.send<unknown[]>('dragEvents'), null, 1));
+        await until('the card in the column that came into view', async () => (await boxesOf(`${targetSelector} ${board.card(seeded.id)}`)).length > 0, 120_000).catch(async (error: Error) => {
+          await keepEvents();
+          throw error;
+        });
         await until('the move at the backend', async () => (await rows<Record<string, any>>(seeded.table)).find((row) => row.id === seeded.id)?.[board.field] === target, 120_000);
         burner.stop();
         burner = null;
         await pause(1500);
-        const events = await agent.send<unknown[]>('dragEvents');
-        await writeFile(join(shots, `boards-edge-drop-${board.tab}-events.json`), JSON.stringify(events, null, 1));
+        await keepEvents();
         const moves = await movesOf(seeded.table, seeded.id, board.field);
         assert.deepEqual(moves.map((op) => op.data?.[board.field]), [target], 'the backend received the move once');
         assert.deepEqual(agent.pageErrors, []);
       } finally {
         burner?.stop();
-        await host.stop();
-        await windowManager.stop();
+        await run.stop();
       }
     });
   }
