@@ -60,7 +60,7 @@ export function UiDialogContent({ className, children, ...props }: UiDialogConte
       <DialogPrimitive.Content
         data-slot="dialog-content"
         className={mergeClasses(
-          'fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100%-2rem)] grid-cols-[minmax(0,1fr)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border border-border/60 bg-background/95 p-6 shadow-lg backdrop-blur-xl outline-none',
+          'fixed top-1/2 left-1/2 z-50 grid max-h-[calc(100%-2rem)] grid-cols-[minmax(0,1fr)] w-[calc(100%-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 gap-4 overflow-y-auto rounded-lg border border-border/60 dialog-surface p-6 shadow-lg outline-none',
           // The footer brings its own bottom padding, and a field focused by the keyboard scrolls clear of it.
           'has-[[data-slot=dialog-footer]]:pb-0 has-[[data-slot=dialog-footer]]:scroll-pb-20',
           className,
@@ -99,7 +99,7 @@ export function UiDialogFooter({ className, ...props }: ComponentProps<'div'>) {
     <div
       data-slot="dialog-footer"
       className={mergeClasses(
-        'sticky bottom-0 z-10 -mt-4 flex flex-col-reverse gap-2 dialog-footer-surface pt-4 pb-6 sm:flex-row sm:justify-end',
+        'sticky bottom-0 z-10 -mx-6 -mt-4 flex flex-col-reverse gap-2 dialog-surface px-6 pt-4 pb-6 sm:flex-row sm:justify-end',
         className,
       )}
       {...props}
