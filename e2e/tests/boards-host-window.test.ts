@@ -166,7 +166,7 @@ describe('boards in the desktop host under openbox on a busy machine', () => {
         // engine then often lets go without handing the page a drop.
         const [column] = await boxesOf(targetSelector);
         for (let step = 1; step <= 4; step += 1) {
-          await move(Math.round(Math.max(column.left + 8, edge.x - step * 12)), edge.y + step * 6);
+          await move(Math.round(Math.max(column.left + 8, edge.x - step * 12)), edge.y);
           await pause(80);
         }
         await pause(300);

@@ -32,7 +32,7 @@ describe('invoice editor in the desktop host', () => {
     const { organizationId } = (await login()).user;
     for (const { invoiceId, number } of SIZES) {
       await control('rows', { table: 'Invoice', organizationId, rows: [{ id: invoiceId, number, status: 'SENT', issueDate: at, recurring: 0, createdAt: at, updatedAt: at }] });
-      await control('rows', { table: 'InvoiceItem', organizationId, rows: [{ id: `${invoiceId.slice(0, -1)}a`, name: 'Услуга', quantity: 1, price: 1000, invoiceId }] });
+      await control('rows', { table: 'InvoiceItem', organizationId, rows: [{ id: `${invoiceId.slice(0, -4)}a${invoiceId.slice(-3)}`, name: 'Услуга', quantity: 1, price: 1000, invoiceId }] });
     }
     // Under a window manager, as users have it: the window then takes the keyboard when clicked.
     const run = await hostUnderWindowManager(await newHome());
