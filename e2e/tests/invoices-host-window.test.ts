@@ -32,7 +32,9 @@ describe('invoice editor in the desktop host', () => {
     const { organizationId } = (await login()).user;
     for (const { invoiceId, number } of SIZES) {
       await control('rows', { table: 'Invoice', organizationId, rows: [{ id: invoiceId, number, status: 'SENT', issueDate: at, recurring: 0, createdAt: at, updatedAt: at }] });
-      await control('rows', { table: 'InvoiceItem', organizationId, rows: [{ id: `${invoiceId.slice(0, -4)}a${invoiceId.slice(-3)}`, name: 'Услуга', quantity: 1, price: 1000, invoiceId }] });
+      // Lines enough that the payments sit at the foot of the window, under the toasts' corner.
+      const lines = Array.from({ length: 8 }, (_, n) => ({ id: `${invoiceId.slice(0, -4)}a${n}${invoiceId.slice(-2)}`, name: `Услуга ${n + 1}`, quantity: 1, price: 125, invoiceId }));
+      await control('rows', { table: 'InvoiceItem', organizationId, rows: lines });
     }
     // Under a window manager, as users have it: the window then takes the keyboard when clicked.
     const run = await hostUnderWindowManager(await newHome());
@@ -41,6 +43,9 @@ describe('invoice editor in the desktop host', () => {
       const window = await until('the host window', async () => (await xdotool('search', '--name', '^Norvane CRM$')).stdout.split(/\s+/).find(Boolean));
       const move = ({ x, y }: { x: number; y: number }) => xdotool('mousemove', '--window', window, String(x), String(y));
       const press = async (selector: string) => {
+        // Scrolled into view at the nearest edge, as a user scrolls down to it.
+        await until(`${selector} in view`, async () => agent.send('rect', { selector }));
+        await pause(300);
         const [box] = await until(selector, async () => {
           const found = await boxesOf(selector);
           return found.length > 0 && found;
