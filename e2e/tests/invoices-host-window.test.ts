@@ -89,7 +89,7 @@ describe('invoice editor in the desktop host', () => {
           return found.length === 2 && found;
         }, 60_000);
         assert.deepEqual(stored.map((payment) => payment.amount).sort((a, b) => a - b), [300, 700], `${width} × ${height}: both payments`);
-        console.log(`${width} × ${height}: the toasts ${toasts.some((toast) => overlaps(toast, button)) ? 'covered' : 'lay beside'} "Оплата"`);
+        assert.ok(toasts.some((toast) => overlaps(toast, button)), `${width} × ${height}: the toasts lay over "Оплата" when it was pressed`);
         await pause(300);
         await until('the list again', async () => agent.send<boolean>('click', { selector: '[data-slot="invoice-back"]' }));
       }
