@@ -24,9 +24,10 @@ export type ContactRowProps = ListRowState & {
 // text in its title, so long names, addresses, phones and companies never widen the table past its card.
 const CONTACT_HEADS: readonly ListTableHead[] = [
   { label: 'Имя', className: 'w-40' },
-  { label: 'Должность', className: 'hidden md:table-cell' },
-  { label: 'Email', className: 'hidden sm:table-cell' },
-  { label: 'Телефон', className: 'hidden lg:table-cell' },
+  // The heads of the shared columns are cut like their cells, never run into each other.
+  { label: 'Должность', className: 'hidden truncate md:table-cell' },
+  { label: 'Email', className: 'hidden truncate sm:table-cell' },
+  { label: 'Телефон', className: 'hidden truncate lg:table-cell' },
   { label: 'Компания', className: 'hidden w-45 sm:table-cell' },
 ];
 const TEXT_CELL = 'max-w-0';
