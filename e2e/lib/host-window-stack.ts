@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before } from 'node:test';
 import { startAgent, type Agent } from './agent';
 import { DEMO_OWNER } from './demo';
-import { buildHost, startHost, type HostRun } from './host';
+import { buildHost, startHost, startWindowManager, type HostRun } from './host';
 import { startNginx, type Nginx, type ProxyMode } from './nginx';
 import { freePort, type Service } from './processes';
 import { buildWeb, repoRoot, startDevstack } from './stack';
@@ -30,6 +30,8 @@ export type HostWindowStack = {
   newHome: () => Promise<string>;
   /** Starts the host and waits for its page; the caller ends it. */
   hostLoaded: (home: string, env?: NodeJS.ProcessEnv) => Promise<HostRun>;
+  /** Starts openbox and then the host, and waits for the page; `stop` ends both. */
+  hostUnderWindowManager: (home: string) => Promise<{ host: HostRun; stop: () => Promise<void> }>;
   /** Starts the host, waits for the page, runs `body` with it, then ends the host. */
   withHost: <T>(home: string, body: (host: HostRun) => Promise<T>, env?: NodeJS.ProcessEnv) => Promise<T>;
   /** Signs the demo owner in through the page's form, unless the shell already shows, and waits for the shell. */
@@ -141,6 +143,22 @@ export function useHostWindowStack(name: string, seed = 'demo', options: { behin
         throw error;
       });
       return host;
+    },
+    hostUnderWindowManager: async (home) => {
+      const windowManager = await startWindowManager();
+      const { host, loaded } = startLoading(home);
+      await loaded.catch(async (error: Error) => {
+        await host.stop();
+        await windowManager.stop();
+        throw error;
+      });
+      return {
+        host,
+        stop: async () => {
+          await host.stop();
+          await windowManager.stop();
+        },
+      };
     },
     withHost: async (home, body, env) => {
       const { host, loaded } = startLoading(home, env);

@@ -158,3 +158,20 @@ export async function startWindowManager(): Promise<{ stop: () => Promise<void> 
     },
   };
 }
+
+export type Point = { x: number; y: number };
+
+/**
+ * Takes what lies at `from` in the window with the real pointer and carries it to `to` in small
+ * moves, the button held: GTK starts a drag once the pointer passes its threshold, then follows it.
+ */
+export async function pressAndCarry(window: string, from: Point, to: Point, steps = 20, stepMs = 50): Promise<void> {
+  const move = (x: number, y: number) => execFileAsync('xdotool', ['mousemove', '--window', window, String(x), String(y)]);
+  await move(from.x, from.y);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await execFileAsync('xdotool', ['mousedown', '1']);
+  for (let step = 1; step <= steps; step += 1) {
+    await move(Math.round(from.x + ((to.x - from.x) * step) / steps), Math.round(from.y + ((to.y - from.y) * step) / steps));
+    await new Promise((resolve) => setTimeout(resolve, stepMs));
+  }
+}

@@ -9,7 +9,7 @@ import { describe, it } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { pause } from '../lib/app';
-import { shootWindow, startWindowManager } from '../lib/host';
+import { pressAndCarry, shootWindow, startWindowManager } from '../lib/host';
 import { useHostWindowStack } from '../lib/host-window-stack';
 import { repoRoot } from '../lib/stack';
 import { until } from '../lib/wait';
@@ -187,14 +187,7 @@ describe('deals board in the desktop host', () => {
         // The card is taken and carried to just inside the board's right edge, where the pointer rests.
         const start = { x: Math.round(source.left + 20), y: Math.round((source.top + source.bottom) / 2) };
         const edge = { x: Math.round(shownRight - 16), y: start.y };
-        const move = (x: number, y: number) => xdotool('mousemove', '--window', window, String(x), String(y));
-        await move(start.x, start.y);
-        await pause(200);
-        await xdotool('mousedown', '1');
-        for (let step = 1; step <= 20; step += 1) {
-          await move(Math.round(start.x + ((edge.x - start.x) * step) / 20), start.y);
-          await pause(50);
-        }
+        await pressAndCarry(window, start, edge);
         // No motion from here on: the engine reports nothing, and the board must still scroll.
         await until('the target stage under the resting pointer', async () => {
           const column = await boxOf(target);

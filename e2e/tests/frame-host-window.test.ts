@@ -201,6 +201,18 @@ const FIT_CASES: FitCase[] = [
   },
   { name: 'the contacts list', tab: 'contacts', controls: 'main button, main input', required: ['Импорт из CSV', 'Экспорт в CSV', 'Создать сделку', 'Удалить'] },
   {
+    name: 'the contacts list with a name and a company of ordinary length',
+    tab: 'contacts',
+    controls: 'main button, main input',
+    required: ['Мария Петрова', 'Создать сделку'],
+    check: async () => {
+      const texts = await agent.send<Style[]>('styles', { selector: '[data-slot="contact-name"] > span, [data-slot="contact-row"] [data-slot="badge"] > span', key: 'text-overflow' });
+      const ordinary = texts.filter((text) => ['Мария Петрова', 'ООО «Ромашка»'].includes(text.label));
+      assert.deepEqual([...new Set(ordinary.map((text) => text.label))].sort(), ['Мария Петрова', 'ООО «Ромашка»'].sort(), 'the demo contact and its company are listed');
+      assert.deepEqual(ordinary.filter((text) => text.cut).map((text) => text.label), [], 'shown whole');
+    },
+  },
+  {
     name: 'the contacts list with long values',
     tab: 'contacts',
     // Waits for the seeded row, and so the window is shot with it.

@@ -5,6 +5,7 @@
 #include "process_locale.h"
 #include "web_engine_environment.h"
 #include "shell/builder.h"
+#include "shell/private_files.h"
 
 #include <pthread.h>
 
@@ -84,7 +85,7 @@ void start_host(opener::UrlLauncher launcher, assets::AssetTable assets, shell::
 
 void run_host()
 {
-    start_host(opener::desktop_launcher(), assets::embedded_asset_table(), {});
+    start_host(opener::desktop_launcher(shell::user_umask), assets::embedded_asset_table(), {});
 }
 
 void host_main()

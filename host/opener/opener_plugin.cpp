@@ -2,7 +2,9 @@
 
 #include "glib/gobject_ptr.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -111,12 +113,34 @@ bool mailto_refused(std::string_view url)
     return false;
 }
 
-UrlLauncher desktop_launcher()
+namespace {
+
+// Runs in the started program between fork and exec: only async-signal-safe calls.
+void give_child_umask(gpointer data) { ::umask(*static_cast<mode_t const*>(data)); }
+
+}
+
+UrlLauncher desktop_launcher(std::function<std::optional<mode_t>()> user_umask)
 {
-    return [](std::string const& url) -> Status {
-        glib::ErrorPtr error;
-        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out()))
+    return [user_umask = std::move(user_umask)](std::string const& url) -> Status {
+        auto failed = [&](glib::ErrorPtr const& error) {
             return Error { "launch_failed", "Failed to open url " + url + ": " + error.message() };
+        };
+        auto file = glib::GObjectPtr<GFile>::adopt(g_file_new_for_uri(url.c_str()));
+        glib::ErrorPtr error;
+        auto handler = glib::GObjectPtr<GAppInfo>::adopt(g_file_query_default_handler(file.get(), nullptr, error.out()));
+        if (!handler)
+            return failed(error);
+        GList uris { const_cast<char*>(url.c_str()), nullptr, nullptr };
+        std::optional<mode_t> mask = user_umask();
+        // A program that D-Bus starts never had the host's umask; one that GIO spawns would inherit it.
+        bool const launched = G_IS_DESKTOP_APP_INFO(handler.get())
+            ? g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(handler.get()), &uris, nullptr,
+                  G_SPAWN_SEARCH_PATH, mask ? give_child_umask : nullptr, mask ? &*mask : nullptr, nullptr, nullptr,
+                  error.out())
+            : g_app_info_launch_uris(handler.get(), &uris, nullptr, error.out());
+        if (!launched)
+            return failed(error);
         return success();
     };
 }

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace norvane::opener {
@@ -12,8 +14,10 @@ namespace norvane::opener {
 // Hands a URL to the desktop's default handler for it.
 using UrlLauncher = std::function<Status(std::string const& url)>;
 
-// The production launcher: GIO's default handler for the URI's scheme, no shell involved.
-UrlLauncher desktop_launcher();
+// The production launcher: GIO's default handler for the URI (its scheme, or a file's type), no shell
+// involved. The program it starts gets `user_umask()` (when known), not the host's narrow one, so that
+// what the user's browser or file manager writes keeps the user's usual modes.
+UrlLauncher desktop_launcher(std::function<std::optional<mode_t>()> user_umask);
 
 // "url" patterns of the opener's scope: "*" matches the rest of the URL.
 bool url_matches(std::string_view pattern, std::string_view url);

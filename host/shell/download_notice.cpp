@@ -13,6 +13,8 @@ namespace {
 
 constexpr unsigned SHOWN_SECONDS = 12;
 constexpr int EDGE_GAP = 16;
+// The page's sidebar (15rem), whose foot holds the workspace switcher: the notice stands right of it.
+constexpr int PAGE_SIDEBAR_WIDTH = 240;
 
 // The page's popup colours (select popups, toasts) in both themes, so the notice looks like one of
 // them. GTK's CSS knows no eight-digit hex colours: the translucent borders are rgba().
@@ -146,7 +148,7 @@ void DownloadNotice::show(Kind kind, std::string const& text)
 {
     std::printf("download notice: %s\n", text.c_str());
     std::fflush(stdout);
-    gtk_label_set_text(GTK_LABEL(m_label), text.c_str());
+    gtk_label_set_text(GTK_LABEL(m_label), unbroken_paths(text).c_str());
     set_class(m_box.get(), "failed", kind == Kind::Failed);
     gtk_widget_set_visible(m_open_button.get(), kind == Kind::Saved);
     gtk_widget_show(m_box.get());
@@ -193,16 +195,19 @@ void DownloadNotice::on_close_clicked(GtkWidget*, void* self_ptr)
     static_cast<DownloadNotice*>(self_ptr)->hide();
 }
 
-// The notice's place is exactly its own size, centred over the bottom edge: the overlay's default
-// took the height of the text wrapped at its narrowest and left an empty block above it.
+// The notice's place is exactly its own size, centred over the bottom edge of the page's main area:
+// the overlay's default took the height of the text wrapped at its narrowest and left an empty block
+// above it.
 int DownloadNotice::on_child_position(GtkOverlay* overlay, GtkWidget* child, void* place_ptr, void* self_ptr)
 {
     auto* self = static_cast<DownloadNotice*>(self_ptr);
     auto* place = static_cast<GdkRectangle*>(place_ptr);
     if (child != self->m_box.get())
         return FALSE;
-    int const room_width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+    int const window_width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
     int const room_height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+    int const room_left = std::min(PAGE_SIDEBAR_WIDTH, window_width / 2);
+    int const room_width = window_width - room_left;
     int min_width = 0, natural_width = 0;
     gtk_widget_get_preferred_width(child, &min_width, &natural_width);
     int const width = std::max(min_width, std::min(natural_width, room_width - 2 * EDGE_GAP));
@@ -210,7 +215,7 @@ int DownloadNotice::on_child_position(GtkOverlay* overlay, GtkWidget* child, voi
     gtk_widget_get_preferred_height_for_width(child, width, &min_height, &natural_height);
     place->width = width;
     place->height = std::max(min_height, natural_height);
-    place->x = (room_width - width) / 2;
+    place->x = std::max(0, std::min(room_left + (room_width - width) / 2, window_width - width));
     place->y = std::max(0, room_height - place->height - EDGE_GAP);
     return TRUE;
 }

@@ -117,4 +117,16 @@ std::string folder_not_opened_text(std::string const& folder)
     return "Не удалось открыть папку «" + folder + "»";
 }
 
+std::string unbroken_paths(std::string_view text)
+{
+    constexpr std::string_view WORD_JOINER = "\u2060";
+    std::string shown;
+    for (char c : text) {
+        shown.push_back(c);
+        if (c == '/')
+            shown.append(WORD_JOINER);
+    }
+    return shown;
+}
+
 }

@@ -26,4 +26,8 @@ std::string saved_notice_text(std::string const& path);
 std::string failed_notice_text(std::string_view name);
 std::string folder_not_opened_text(std::string const& folder);
 
+// A notice text as the window shows it: no line break inside a path (a word joiner after each "/"),
+// so a folder wraps as a whole, not after "home/".
+std::string unbroken_paths(std::string_view text);
+
 }

@@ -1,5 +1,6 @@
 #include "private_files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -40,9 +41,25 @@ Status narrow(fs::path const& path, bool follow)
 
 }
 
+namespace {
+
+// Programs started for the user (a browser for a link) are given this one back.
+std::atomic<int> g_user_umask { -1 };
+
+}
+
 mode_t keep_new_files_private()
 {
-    return ::umask(NEW_FILES_PRIVATE);
+    mode_t const previous = ::umask(NEW_FILES_PRIVATE);
+    int unknown = -1;
+    g_user_umask.compare_exchange_strong(unknown, static_cast<int>(previous));
+    return previous;
+}
+
+std::optional<mode_t> user_umask()
+{
+    int const known = g_user_umask.load();
+    return known < 0 ? std::nullopt : std::optional<mode_t>(static_cast<mode_t>(known));
 }
 
 Status make_folders(fs::path const& folder, mode_t mode)

@@ -3,6 +3,7 @@
 #include "common/result.h"
 
 #include <filesystem>
+#include <optional>
 #include <sys/types.h>
 
 namespace norvane::shell {
@@ -11,6 +12,9 @@ namespace norvane::shell {
 // the host and the web view create is the user's alone (0700, 0600). Answers the umask the user had:
 // files made for the user (downloads) keep the user's usual mode.
 mode_t keep_new_files_private();
+
+// The umask the user had when the host first narrowed its own; none before that.
+std::optional<mode_t> user_umask();
 
 // Creates every missing folder up to `folder`, each with `mode` whatever the process's umask.
 Status make_folders(std::filesystem::path const& folder, mode_t mode);

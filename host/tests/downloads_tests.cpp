@@ -93,3 +93,11 @@ TEST_F(ReserveDownloadFile, AnUnusableFolderIsAnError)
 }
 
 }
+
+TEST(DownloadNotice, APathWrapsOnlyAsAWhole)
+{
+    std::string const joiner = "\u2060";
+    EXPECT_EQ(norvane::shell::unbroken_paths("Файл «a.csv» сохранён в папку «/home/u/Загрузки»"),
+        "Файл «a.csv» сохранён в папку «/" + joiner + "home/" + joiner + "u/" + joiner + "Загрузки»");
+    EXPECT_EQ(norvane::shell::unbroken_paths("Не удалось сохранить файл «a.csv»"), "Не удалось сохранить файл «a.csv»");
+}

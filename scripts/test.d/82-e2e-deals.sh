@@ -8,6 +8,8 @@ cd "$root/e2e"
 npx tsx --test --test-timeout=900000 tests/deals.test.ts
 if [[ -f $root/host/main.cpp && -f $root/e2e/lib/agent.ts ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/deals-host-window.test.ts
+  # The deals, tasks and projects boards under openbox with the CPU loaded by the test's own burners.
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/boards-host-window.test.ts
 else
   echo "no desktop host or test agent in this tree: host-window test of the deals board skipped"
 fi

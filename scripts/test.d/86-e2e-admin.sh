@@ -9,6 +9,7 @@ npx tsx --test --test-timeout=900000 tests/catalog-invoices.test.ts
 npx tsx --test --test-timeout=900000 tests/admin.test.ts
 if [[ -f $root/host/main.cpp && -f $root/e2e/lib/agent.ts ]]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/admin-host-window.test.ts
+  xvfb-run -a -s '-screen 0 1600x1000x24' npx tsx --test --test-concurrency=1 --test-timeout=900000 tests/invoices-host-window.test.ts
 else
-  echo "no desktop host or test agent in this tree: host-window test of the settings skipped"
+  echo "no desktop host or test agent in this tree: host-window tests of the settings and the invoice editor skipped"
 fi

@@ -206,8 +206,37 @@ function textLines(selector: string): TextLines[] {
   return result;
 }
 
+// The drag events the engine hands the page, in order, with the board column each one reached.
+const dragLog: { type: string; x: number; y: number; dropEffect: string | null; column: string | null; related: boolean }[] = [];
+let dragLogStarted = false;
+
+function recordDragEvents(): null {
+  dragLog.length = 0;
+  if (dragLogStarted) return null;
+  dragLogStarted = true;
+  for (const type of ['dragstart', 'dragenter', 'dragover', 'dragleave', 'drop', 'dragend']) {
+    window.addEventListener(
+      type,
+      (event) => {
+        const drag = event as DragEvent;
+        const column = (drag.target instanceof Element ? drag.target.closest('[data-drop-column]') : null)?.getAttribute('data-drop-column') ?? null;
+        const last = dragLog.at(-1);
+        // A pointer held still makes a dragover every few ms: one entry per place and column.
+        if (type === 'dragover' && last?.type === 'dragover' && last.x === drag.clientX && last.y === drag.clientY && last.column === column) return;
+        dragLog.push({ type, x: drag.clientX, y: drag.clientY, dropEffect: drag.dataTransfer?.dropEffect ?? null, column, related: drag.relatedTarget !== null });
+      },
+      true,
+    );
+  }
+  return null;
+}
+
 async function runCommand(command: AgentCommand): Promise<unknown> {
   switch (command.name) {
+    case 'recordDragEvents':
+      return recordDragEvents();
+    case 'dragEvents':
+      return dragLog;
     case 'state':
       await initSessionStorage();
       return { token: getToken(), user: getUser(), desktopHost: isDesktopHost(), storage: { ...localStorage } };

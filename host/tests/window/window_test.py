@@ -398,6 +398,9 @@ NOTICE_PAGE_DRIVER = """
 })();
 """
 
+# The page's sidebar, which the download notice keeps clear of.
+PAGE_SIDEBAR_WIDTH = 240
+
 # The page's popup colour (select popups, toasts) in each theme.
 POPOVER = {"dark": (0x1e, 0x22, 0x27), "light": (0xfa, 0xf7, 0xf0)}
 
@@ -435,10 +438,12 @@ class TestNoticeRepaint(unittest.TestCase):
             box = changed_box(before, during)
             self.assertIsNotNone(box, "the notice did not show")
             x0, y0, x1, y1 = box
-            # One line or two of text and its buttons, centred over the bottom edge, and nothing above.
+            # One line or two of text and its buttons, centred over the bottom edge of the page's main
+            # area, clear of the sidebar (15rem) and its workspace switcher, and nothing above.
             self.assertLess(y1 - y0, 80, box)
             self.assertGreater(y0, height - 120, box)
-            self.assertLess(abs((x0 + x1) / 2 - width / 2), 4, box)
+            self.assertGreaterEqual(x0, PAGE_SIDEBAR_WIDTH, box)
+            self.assertLess(abs((x0 + x1) / 2 - (width + PAGE_SIDEBAR_WIDTH) / 2), 4, box)
             self.assertGreater(share_of_colour(during, box, POPOVER[theme]), 0.5, box)
 
             # Hidden by its button (Alt and the first letter of "Открыть папку").

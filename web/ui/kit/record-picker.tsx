@@ -23,6 +23,11 @@ export type UiRecordPickerProps = {
   className?: string;
   /** Classes of the popup (its width, where the labels are longer than the trigger is wide). */
   popupClassName?: string;
+  /**
+   * Where the focus goes after a choice: back to the trigger (a field's value), or to the page (a
+   * picker that runs an action and shows its placeholder again), so the shell's keys work at once.
+   */
+  focusAfterChoice?: 'trigger' | 'page';
 };
 
 export const NOTHING_FOUND_TEXT = 'Ничего не найдено';
@@ -58,6 +63,7 @@ export function UiRecordPicker({
   'aria-label': ariaLabel,
   className,
   popupClassName,
+  focusAfterChoice = 'trigger',
 }: UiRecordPickerProps) {
   const listId = useId();
   const [open, setOpen] = useState(false);
@@ -109,7 +115,11 @@ export function UiRecordPicker({
     else setOpen(false);
   };
 
+  // Set by a choice, read when the popup hands the focus back.
+  const chose = useRef(false);
+
   const choose = (next: string) => {
+    chose.current = true;
     setOpen(false);
     if (next !== value) onValueChange(next);
   };
@@ -247,6 +257,10 @@ export function UiRecordPicker({
             const field = input.current;
             field?.focus();
             field?.setSelectionRange(field.value.length, field.value.length);
+            chose.current = false;
+          }}
+          onCloseAutoFocus={(event) => {
+            if (chose.current && focusAfterChoice === 'page') event.preventDefault();
           }}
           className={mergeClasses(
             'z-50 flex max-h-[min(24rem,var(--radix-popover-content-available-height,24rem))] w-[max(12rem,var(--radix-popover-trigger-width))] max-w-[calc(100vw-2rem)] flex-col gap-1 rounded-md border bg-popover p-1 text-popover-foreground',

@@ -84,8 +84,9 @@ export function AppShell() {
             <SignOutButton email={textField(user?.email)} />
           </div>
         </header>
-        {/* A screen marked data-fills-main (a board) takes the height left under the heading and scrolls inside. */}
-        <main className="min-h-0 flex-1 overflow-auto p-5 has-[>[data-fills-main]]:flex has-[>[data-fills-main]]:flex-col" data-tab={tab.key}>
+        {/* A screen marked data-fills-main (a board) takes the height left under the heading and scrolls inside.
+            The scroll bar's room is kept while nothing scrolls, so a screen is as wide as a board as it is as a list. */}
+        <main className="min-h-0 flex-1 overflow-x-auto overflow-y-scroll p-5 has-[>[data-fills-main]]:flex has-[>[data-fills-main]]:flex-col" data-tab={tab.key}>
           {tab.key !== 'dashboard' && (
             <div className="mx-auto mb-4 w-full max-w-[56rem] shrink-0">
               <h1 className="text-xl font-bold tracking-tight">{tab.label}</h1>

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { click, render, typeInto, type Rendered } from './render';
+import { click, render, settle, typeInto, type Rendered } from './render';
 import { NONE_VALUE, fromSelectValue } from '../none-value';
 import { NOTHING_FOUND_TEXT, UiRecordPicker } from '../record-picker';
 import { nameOrUntitled, type RecordOption } from '../record-options';
@@ -150,6 +150,21 @@ describe('UiRecordPicker', () => {
     for (const key of rest) press(field(), key);
     expect(onChange.mock.calls.map((call) => call[0] as string)).toEqual(expected === null ? [] : [expected]);
     expect(isOpen()).toBe(false);
+  });
+
+  it.each([
+    ['a field keeps the focus on its trigger', 'trigger', true],
+    ['an action picker hands it to the page, so the shell keys work at once', 'page', false],
+  ] as const)('after a choice %s', async (_, focusAfterChoice, onTrigger) => {
+    view = render(<UiRecordPicker aria-label="Из каталога" placeholder="Из каталога" value="" options={COMPANIES} onValueChange={vi.fn()} focusAfterChoice={focusAfterChoice} />);
+    trigger().focus();
+    press(trigger(), 'ArrowDown');
+    press(field(), 'Enter');
+    // The popup hands the focus back once it has gone.
+    await settle();
+    expect(isOpen()).toBe(false);
+    expect(document.activeElement === trigger()).toBe(onTrigger);
+    expect(document.activeElement?.closest('input, button')).toBe(onTrigger ? trigger() : null);
   });
 
   it('draws only the rows in view of a large table, and the highlighted one wherever it lies', () => {

@@ -32,7 +32,7 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   const { stages, isLoading: stagesLoading } = useBoardStages();
   const { companies, isLoading: companiesLoading } = useCompanyOptions();
   const { contacts, isLoading: contactsLoading } = useContactOptions();
-  const { definitions, isLoading: definitionsLoading } = useCustomFieldDefs();
+  const { definitions } = useCustomFieldDefs();
   const edit = useEditForm({
     recordId: dealId || null,
     open,
@@ -45,8 +45,9 @@ export function DealEditDialog({ dealId = null, open, onOpenChange, initialCompa
   const { set, setForm } = edit;
   // A new deal lands in the first stage until the user picks one, also when the stages arrive after opening.
   const form = editing || edit.form.stageId !== '' ? edit.form : { ...edit.form, stageId: stages[0]?.id ?? '' };
-  // Until the definitions are read, a save would drop every stored custom value.
-  const canSave = !definitionsLoading && form.title.trim() !== '' && (editing || form.stageId !== '');
+  // Options still on their way block nothing: a save writes only what the user changed, and custom
+  // values go onto the stored ones by the definitions read so far.
+  const canSave = form.title.trim() !== '' && (editing || form.stageId !== '');
 
   const handleSave = (): EditSave | null => {
     const result = dealFormFields(form, definitions, edit.filled);

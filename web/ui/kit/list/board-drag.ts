@@ -14,3 +14,27 @@ export function droppedId(dragData: string | null | undefined, remembered: strin
 export function leftContainer(container: Node, related: EventTarget | null): boolean {
   return !(related instanceof Node && container.contains(related));
 }
+
+export type DragPoint = { x: number; y: number };
+
+/** What the page knows when a drag ends that no drop reached. */
+export type LostDropFacts<Column> = {
+  /** The pointer went off the page before the end. */
+  left: boolean;
+  /** The drag end's drop effect: "none" when the engine saw no target take the card. */
+  dropEffect: string;
+  /** The lit column. */
+  lit: Column | null;
+  /** The column under the pointer's last reported place. */
+  underPointer: Column | null;
+};
+
+/**
+ * The column a drag end with no drop still moves the card to: WebKitGTK on a busy machine may let go
+ * over a lit column without handing the page its drop, and ends the drag with the effect "none". A
+ * drag cancelled with Escape ends with the effect of the last dragover and no drop: nothing moves.
+ */
+export function lostDropColumn<Column>({ left, dropEffect, lit, underPointer }: LostDropFacts<Column>): Column | null {
+  if (left || dropEffect !== 'none' || lit === null) return null;
+  return underPointer === lit ? lit : null;
+}

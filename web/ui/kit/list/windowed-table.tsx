@@ -14,10 +14,12 @@ export type WindowedTableProps<Item> = {
   /** One `<tbody>` per item, so a row and its expanded panel are measured together. */
   renderItem: (item: Item) => ReactNode;
   pinned?: readonly (string | null)[];
+  /** Classes of the table (its layout). */
+  className?: string;
 };
 
 /** A table of thousands of records that draws only the rows around the view. */
-export function WindowedTable<Item>({ items, keyOf, keyAttribute, estimate, columns, header, renderItem, pinned }: WindowedTableProps<Item>) {
+export function WindowedTable<Item>({ items, keyOf, keyAttribute, estimate, columns, header, renderItem, pinned, className }: WindowedTableProps<Item>) {
   const { listRef, parts } = useWindowedList(items, { keyOf, keyAttribute, estimate, pinned });
   const drawn = drawWindow(parts, items, renderItem, (gap) => (
     <tbody key={`gap-${gap.start}`} aria-hidden="true">
@@ -27,7 +29,7 @@ export function WindowedTable<Item>({ items, keyOf, keyAttribute, estimate, colu
     </tbody>
   ));
   return (
-    <UiTable ref={listRef}>
+    <UiTable ref={listRef} className={className}>
       {header}
       {drawn}
     </UiTable>

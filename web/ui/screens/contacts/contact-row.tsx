@@ -19,21 +19,28 @@ export type ContactRowProps = ListRowState & {
   onDelete: (id: string) => void;
 };
 
-// The text columns share the row by these parts (those shown); a text cell cuts its text to one line,
-// the whole text in its title, so long names, addresses, phones and companies never widen the table
-// past its card.
+// The name keeps room for a full name of ordinary length and the company for a badge whose name is cut at 8rem;
+// the other text columns shown share what is left. A text cell cuts its text to one line, the whole
+// text in its title, so long names, addresses, phones and companies never widen the table past its card.
 const CONTACT_HEADS: readonly ListTableHead[] = [
-  { label: 'Имя', className: 'w-[26%]' },
-  { label: 'Должность', className: 'hidden w-[20%] md:table-cell' },
-  { label: 'Email', className: 'hidden w-[24%] sm:table-cell' },
-  { label: 'Телефон', className: 'hidden w-[14%] lg:table-cell' },
-  { label: 'Компания', className: 'hidden w-[16%] sm:table-cell' },
+  { label: 'Имя', className: 'w-40' },
+  // The heads of the shared columns are cut like their cells, never run into each other.
+  { label: 'Должность', className: 'hidden truncate md:table-cell' },
+  { label: 'Email', className: 'hidden truncate sm:table-cell' },
+  { label: 'Телефон', className: 'hidden truncate lg:table-cell' },
+  { label: 'Компания', className: 'hidden w-45 sm:table-cell' },
 ];
 const TEXT_CELL = 'max-w-0';
 export const CONTACT_COLUMNS = listTableColumns(CONTACT_HEADS);
 // A row is one line high until it is measured.
 const ROW_ESTIMATE_PX = 49;
-export const CONTACT_TABLE: ListTableLayout<ContactListRow> = { keyOf: (contact) => contact.id, keyAttribute: 'data-contact-id', estimate: ROW_ESTIMATE_PX, heads: CONTACT_HEADS };
+export const CONTACT_TABLE: ListTableLayout<ContactListRow> = {
+  keyOf: (contact) => contact.id,
+  keyAttribute: 'data-contact-id',
+  estimate: ROW_ESTIMATE_PX,
+  heads: CONTACT_HEADS,
+  fixedColumns: true,
+};
 
 const CONTACT_ROW: RecordRowLayout = {
   keyAttribute: CONTACT_TABLE.keyAttribute,
@@ -49,9 +56,9 @@ function CompanyBadge({ contact, onNavigate }: { contact: ContactListRow; onNavi
   const navigable = !!onNavigate && !!contact.companyId;
   const badge = (
     // A cut name shows whole in the title, unless the badge is the button titled "Открыть компанию".
-    <UiBadge variant="outline" className="max-w-[min(8rem,100%)] gap-1" title={navigable ? undefined : contact.companyName}>
+    <UiBadge variant="outline" className="max-w-full gap-1" title={navigable ? undefined : contact.companyName}>
       <Building2 className="size-3 shrink-0" aria-hidden="true" />
-      <span className="truncate">{contact.companyName}</span>
+      <span className="max-w-[8rem] truncate">{contact.companyName}</span>
     </UiBadge>
   );
   if (!navigable) return badge;

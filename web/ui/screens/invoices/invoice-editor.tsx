@@ -51,7 +51,7 @@ export function InvoiceEditor({ invoiceId, onBack }: InvoiceEditorProps) {
   return (
     <section data-screen="invoices" data-invoice-id={invoice.id} aria-label="Счета" className="mx-auto grid w-full max-w-3xl gap-3">
       <div className="flex items-center gap-2">
-        <UiButton variant="ghost" onClick={onBack}>
+        <UiButton variant="ghost" data-slot="invoice-back" onClick={onBack}>
           <ArrowLeft />К списку
         </UiButton>
         <UiBadge variant="outline" data-slot="invoice-status-badge">

@@ -94,6 +94,7 @@ export function InvoiceItemsBlock({ items, catalog, total, onAdd, onPatch, onDel
             value=""
             options={catalogOptions}
             onValueChange={handleCatalog}
+            focusAfterChoice="page"
           />
         )}
       </div>

@@ -82,7 +82,7 @@ export function InvoicePaymentsBlock({ payments, total, paid, left, onAdd, onDel
           onChange={(event) => setAmount(event.target.value)}
         />
         <UiInput className="min-w-40 flex-1" placeholder="Комментарий" aria-label="Комментарий" value={note} onChange={(event) => setNote(event.target.value)} />
-        <UiButton size="sm" disabled={total === 0 || busy} onClick={() => void handleAdd()}>
+        <UiButton size="sm" data-slot="invoice-pay" disabled={total === 0 || busy} onClick={() => void handleAdd()}>
           <Plus />
           Оплата
         </UiButton>

@@ -157,21 +157,21 @@ describe('DealEditDialog, editing', () => {
     expect(buttonByText('Сохранить')?.disabled).toBe(false);
   });
 
-  it('waits for the field definitions before a save, so stored custom values are never dropped', async () => {
-    live.loading.add('FROM "CustomFieldDef"');
+  it('saves while the pickers and the field definitions are still loading, keeping the stored values they hold', async () => {
+    await db.execute(`UPDATE "Deal" SET companyId = 'c1', contactId = 'p1' WHERE id = 'd1'`);
+    live.rows.set('FROM "Deal" WHERE id', [{ ...STORED, companyId: 'c1', contactId: 'p1' }]);
+    for (const query of ['FROM "CustomFieldDef"', 'FROM "Company"', 'FROM "Contact"']) live.loading.add(query);
     show('d1');
     type(field('deal-title'), 'Поставка станков');
-    expect(buttonByText('Сохранить')?.disabled).toBe(true);
+    expect(buttonByText('Сохранить')?.disabled).toBe(false);
     act(() => {
       field('deal-title').dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
     });
     await settle();
-    expect(await db.getOptional(`SELECT title, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ title: 'Поставка', customFields: '{"src":"Сайт"}' });
-    live.loading.delete('FROM "CustomFieldDef"');
-    show('d1');
-    expect(field('deal-title').value).toBe('Поставка станков');
-    await press('Сохранить');
-    expect(await db.getOptional(`SELECT title, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({ title: 'Поставка станков', customFields: '{"src":"Сайт"}' });
+    expect(await db.getOptional(`SELECT title, companyId, contactId, customFields FROM "Deal" WHERE id = 'd1'`)).toEqual({
+      title: 'Поставка станков', companyId: 'c1', contactId: 'p1', customFields: '{"src":"Сайт"}',
+    });
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('Сделка обновлена');
   });
 
   it('writes only the mended title of a synced deal without one, keeping the rest as another device left it', async () => {
