@@ -15,8 +15,6 @@ vi.mock('../../../../data/org-database', () => ({
 }));
 vi.mock('../../../../data/session/session-store', () => ({ getUser: () => ({ id: 'u1', email: 'anna@example.com' }) }));
 vi.mock('../../toast', () => toasts);
-// Rendering the dialogs in jsdom over a real SQLite is slow on a loaded machine; this is no speed check.
-vi.setConfig({ testTimeout: 20_000 });
 
 const { DealDetailPanel } = await import('../deal-detail-panel');
 

@@ -19,8 +19,6 @@ vi.mock('../../../../data/org-database', () => ({
 }));
 vi.mock('../../../../data/session/session-store', () => ({ getUser: () => session.user }));
 vi.mock('../../toast', () => toasts);
-// Rendering the dialogs in jsdom over a real SQLite is slow on a loaded machine; this is no speed check.
-vi.setConfig({ testTimeout: 20_000 });
 
 const { DealEditDialog, DEAL_VANISHED_MESSAGE } = await import('../deal-edit-dialog');
 

@@ -19,7 +19,6 @@ vi.mock('../../../../data/org-database', () => ({
 }));
 vi.mock('../../../../data/session/session-store', () => ({ getUser: () => ({ id: 'u1' }) }));
 vi.mock('../../toast', () => toasts);
-vi.setConfig({ testTimeout: 20_000 });
 
 const { LeadEditDialog, LEAD_VANISHED_MESSAGE } = await import('../lead-edit-dialog');
 
