@@ -99,7 +99,7 @@ export function UiDialogFooter({ className, ...props }: ComponentProps<'div'>) {
     <div
       data-slot="dialog-footer"
       className={mergeClasses(
-        'sticky bottom-0 z-10 -mt-4 flex flex-col-reverse gap-2 dialog-surface pt-4 pb-6 sm:flex-row sm:justify-end',
+        'sticky bottom-0 z-10 -mt-4 flex flex-col-reverse gap-2 dialog-footer-surface pt-4 pb-6 sm:flex-row sm:justify-end',
         className,
       )}
       {...props}
