@@ -1,6 +1,7 @@
 // The large seed's first download inside the desktop host's window (WebKitGTK), cut by crashes of
 // the host and every process of its web view at several moments, then completed: every row
-// readable at hasSynced. Run under an X server: xvfb-run -a.
+// readable at hasSynced; and a window closed right after sign-in keeps the session. Run under an X
+// server: xvfb-run -a.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ORG_TABLES, pause } from '../lib/app';
@@ -49,25 +50,27 @@ describe('the first download through crashes of the desktop host', () => {
     assert.deepEqual(agent.pageErrors, []);
   });
 
-  it('on the large seed, a window killed as soon as its first download has begun right after sign-in starts again signed in', async () => {
+  it('on the large seed, a window closed right after sign-in waits for the session\'s vault save and starts again signed in', async () => {
     await control('reset', { seed: 'large' });
     try {
       const home = await newHome();
       const host = await hostLoaded(home);
       try {
         await until('the sign-in screen', async () => (await agent.send<{ signInShown: boolean }>('dom').catch(() => null))?.signInShown);
-        const streams = (await control<{ streamsOpened: number }>('stats')).streamsOpened;
         await agent.send('submitSignIn', DEMO_OWNER);
-        await until('the first download begun', async () => (await control<{ streamsOpened: number }>('stats')).streamsOpened > streams, 120_000);
+        // The session is in memory and its vault save has begun; the first download starts beside it.
+        await until('the session user', async () => (await state()).user?.organizationId);
       } finally {
-        await host.crash();
+        await host.stop();
       }
+      assert.match(host.output(), /window close: waiting for the write in flight\nwindow close: the write in flight has ended\n/);
+      assert.equal(host.child.exitCode, 0);
       await withHost(home, async () => {
         const shown = await until('the sign-in screen or the shell', async () => {
           const dom = await agent.send<{ signInShown: boolean; navigation: boolean }>('dom').catch(() => null);
           return dom && (dom.signInShown || dom.navigation) && dom;
         });
-        assert.deepEqual(shown, { ...shown, signInShown: false, navigation: true }, 'the session was in the vault when the download began');
+        assert.deepEqual(shown, { ...shown, signInShown: false, navigation: true }, 'the session was in the vault when the window closed');
       });
     } finally {
       await control('reset', { seed: 'demo' });

@@ -453,8 +453,8 @@ private:
     }
 
     // A close while the page has a write in flight waits for its end: 5 s for an answer, and up to 30 s
-    // while the page records one it has. Closed before, a part the backend applied is sent again at the
-    // next start.
+    // while the page records one it has or saves the session in the vault. Closed before, a part the
+    // backend applied is sent again at the next start, or the next start asks for the sign-in.
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self_ptr)
     {
         auto* self = static_cast<Application*>(self_ptr);
@@ -490,7 +490,9 @@ private:
         if (close_keeps_waiting(state, self->since_close_asked()))
             self->schedule_close_check();
         else
-            self->close_now(state == PageWrite::Recording ? "the wait for the answer's record is over" : "the wait for the write in flight is over");
+            self->close_now(state == PageWrite::Recording ? "the wait for the answer's record is over"
+                    : state == PageWrite::Saving           ? "the wait for the vault's save is over"
+                                                           : "the wait for the write in flight is over");
         return G_SOURCE_REMOVE;
     }
 

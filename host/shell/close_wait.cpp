@@ -10,6 +10,7 @@ bool close_keeps_waiting(PageWrite state, std::chrono::milliseconds since_close)
     case PageWrite::Sending:
         return since_close < CLOSE_WAIT_FOR_ANSWER;
     case PageWrite::Recording:
+    case PageWrite::Saving:
         return since_close < CLOSE_WAIT_FOR_RECORD;
     }
     return false;

@@ -5,18 +5,22 @@
 
 namespace norvane::shell {
 
-// What the page reports of its write to the backend through the root's "data-write-in-flight" mark.
+// What the page reports of its writes through the root's "data-write-in-flight" mark.
 enum class PageWrite {
     None,
     // A request is on its way, or its answer is settling.
     Sending,
     // The answer arrived and the page is recording it ("recording"): closing now would lose it.
     Recording,
+    // The session is being written to the vault file ("saving"): closing now would ask for the
+    // sign-in at the next start.
+    Saving,
 };
 
 // An ordinary close waits this long for the write in flight...
 inline constexpr std::chrono::milliseconds CLOSE_WAIT_FOR_ANSWER { 5000 };
-// ...and, while the page records an answer it holds, up to this long after the close.
+// ...and, while the page records an answer it holds or saves the vault (a save derives the file's
+// key: one to three seconds, longer beside a first download), up to this long after the close.
 inline constexpr std::chrono::milliseconds CLOSE_WAIT_FOR_RECORD { 30000 };
 
 // Whether a close asked `since_close` ago still waits while the page's write is `state`.

@@ -10,9 +10,11 @@ namespace {
 constexpr char const WRITES_WORLD[] = "norvane-writes";
 constexpr char const WRITES_HANDLER[] = "norvaneWrites";
 constexpr char const RECORDING_HANDLER[] = "norvaneWritesRecording";
+constexpr char const SAVING_HANDLER[] = "norvaneWritesSaving";
 constexpr char const WRITES_ATTRIBUTE[] = "data-write-in-flight";
 constexpr char const WRITES_TEST[] = "root.hasAttribute('data-write-in-flight')";
 constexpr char const RECORDING_TEST[] = "root.getAttribute('data-write-in-flight') === 'recording'";
+constexpr char const SAVING_TEST[] = "root.getAttribute('data-write-in-flight') === 'saving'";
 
 constexpr char const HOLD_SCRIPT[] = "document.documentElement.setAttribute('data-window-closing', '');";
 
@@ -23,6 +25,8 @@ PageWrites::PageWrites(WebKitUserContentManager* content, Listener on_change)
           [this](bool value) { follow(m_is_in_flight, value); })
     , m_recording(content, WRITES_WORLD, RECORDING_HANDLER, RECORDING_TEST, WRITES_ATTRIBUTE,
           [this](bool value) { follow(m_is_recording, value); })
+    , m_saving(content, WRITES_WORLD, SAVING_HANDLER, SAVING_TEST, WRITES_ATTRIBUTE,
+          [this](bool value) { follow(m_is_saving, value); })
     , m_on_change(std::move(on_change))
 {
 }
@@ -31,7 +35,9 @@ PageWrite PageWrites::state() const
 {
     if (!m_is_in_flight)
         return PageWrite::None;
-    return m_is_recording ? PageWrite::Recording : PageWrite::Sending;
+    if (m_is_recording)
+        return PageWrite::Recording;
+    return m_is_saving ? PageWrite::Saving : PageWrite::Sending;
 }
 
 void PageWrites::hold_new_writes(WebKitWebView* view) const

@@ -10,10 +10,11 @@ struct _WebKitWebView;
 
 namespace norvane::shell {
 
-// Follows whether the page has a write to the backend in flight: the page marks its root element
-// with the "data-write-in-flight" attribute from the request until what the answer settled is
-// recorded, with the value "recording" while it records an answer it has. A new document starts
-// without one.
+// Follows whether the page has a write in flight: the page marks its root element with the
+// "data-write-in-flight" attribute from a request to the backend until what the answer settled is
+// recorded, with the value "recording" while it records an answer it has, and while it saves the
+// session in the vault, with the value "saving" when no answer is being recorded. A new document
+// starts without one.
 class PageWrites {
 public:
     using Listener = std::function<void(PageWrite state)>;
@@ -22,7 +23,7 @@ public:
     PageWrites(PageWrites const&) = delete;
     PageWrites& operator=(PageWrites const&) = delete;
 
-    bool registered() const { return m_in_flight.registered() && m_recording.registered(); }
+    bool registered() const { return m_in_flight.registered() && m_recording.registered() && m_saving.registered(); }
     PageWrite state() const;
 
     // Marks the page's root with "data-window-closing", from the same world: the page starts no
@@ -34,9 +35,11 @@ private:
 
     RootFlag m_in_flight;
     RootFlag m_recording;
+    RootFlag m_saving;
     Listener m_on_change;
     bool m_is_in_flight = false;
     bool m_is_recording = false;
+    bool m_is_saving = false;
 };
 
 }

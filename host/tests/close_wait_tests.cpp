@@ -8,7 +8,7 @@ using norvane::shell::next_close_check;
 using norvane::shell::PageWrite;
 using namespace std::chrono_literals;
 
-TEST(CloseWait, WaitsFiveSecondsForAnAnswerAndUpToThirtyWhileItIsRecorded)
+TEST(CloseWait, WaitsFiveSecondsForAnAnswerAndUpToThirtyWhileItIsRecordedOrTheVaultSaved)
 {
     struct Case {
         PageWrite state;
@@ -26,6 +26,10 @@ TEST(CloseWait, WaitsFiveSecondsForAnAnswerAndUpToThirtyWhileItIsRecorded)
         { PageWrite::Recording, 5s, true },
         { PageWrite::Recording, 29999ms, true },
         { PageWrite::Recording, 30s, false },
+        { PageWrite::Saving, 0ms, true },
+        { PageWrite::Saving, 5s, true },
+        { PageWrite::Saving, 29999ms, true },
+        { PageWrite::Saving, 30s, false },
     };
     for (auto const& c : cases)
         EXPECT_EQ(close_keeps_waiting(c.state, c.since), c.waits) << int(c.state) << " at " << c.since.count() << " ms";
@@ -47,4 +51,7 @@ TEST(CloseWait, AnAnswerIsRecordedWhenTheMarkLeavesRecordingButNotYetTheRoot)
     EXPECT_FALSE(answer_recorded(PageWrite::Sending, PageWrite::Sending));
     EXPECT_FALSE(answer_recorded(PageWrite::None, PageWrite::Sending));
     EXPECT_FALSE(answer_recorded(PageWrite::Recording, PageWrite::None));
+    // The vault's save still runs: the close waits for it.
+    EXPECT_FALSE(answer_recorded(PageWrite::Recording, PageWrite::Saving));
+    EXPECT_FALSE(answer_recorded(PageWrite::Saving, PageWrite::Sending));
 }

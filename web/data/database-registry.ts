@@ -5,7 +5,7 @@ import { knownDatabaseFile, likelyDatabaseFile, resolveDatabaseFile } from './da
 import { addLocalIndexes, DROP_LOCAL_INDEX_SQL } from './database/local-indexes';
 import { endFirstDownload, endLongUpload, raiseCacheForFirstDownload, raiseCacheForLongUpload } from './database/page-cache';
 import { claimDatabase, queueBelongsTo } from './sync/queue-claims';
-import { flushSessionPersistence, getUser } from './session/session-store';
+import { getUser } from './session/session-store';
 import { AppSchema } from './database/schema';
 
 /** One organisation's local SQLite database, synchronised with the backend. */
@@ -98,11 +98,8 @@ export async function connectDatabase(database: LocalDatabase): Promise<void> {
   // connection and runs on the upload lock, so uploads wait for it; the download does not.
   connector.requestCredentialsEarly();
   void claimDatabase(database, getUser()).catch(() => undefined);
-  // A session just signed in reaches the vault file first: a large first download keeps the worker,
-  // IndexedDB and the host busy, and a window closed or killed meanwhile would ask for sign-in again.
-  await flushSessionPersistence();
-  // Signed out meanwhile: the next session's own call connects, once.
-  if (connected.get(database) !== connector) return;
+  // The session's vault write goes on beside the download: an ordinary close of the window waits
+  // for it (the root's mark), and only a kill before its end asks for the sign-in again.
   raiseCacheForFirstDownload(database);
   // Resolves once the first attempt has ended; after a failure the client keeps retrying.
   await database.connect(connector, { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });

@@ -12,6 +12,7 @@ import { benchPickerOpen } from './e2e-picker-bench';
 import { benchUsableImport } from './e2e-usable-bench';
 import { benchUploadRecord } from './e2e-record-bench';
 import { workerWasmBytes } from './e2e-memory-bench';
+import { signInTimeline } from './e2e-sign-in-timeline';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
 import { AppSchema } from '../data/database/schema';
@@ -456,6 +457,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return databaseState(sessionDatabase());
     case 'benchRoundTrips':
       return benchRoundTrips(sessionDatabase(), command.count ?? 0);
+    case 'signInTimeline':
+      return signInTimeline(command.email ?? '', command.password ?? '');
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -542,6 +545,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchDealDrop,
       benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
       benchPickerOpen: () => benchPickerOpen(sessionDatabase()),
+      signInTimeline,
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;

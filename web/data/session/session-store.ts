@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { findHostBridge } from './host-bridge';
+import { whileSavingVault } from './root-mark';
 import { SafeLocalStorage, type SafeStorage } from './safe-local-storage';
 import { TOKEN_KEY, USER_KEY, VAULT_PASSWORD } from './settings';
 import type { VaultStorage } from './vault-client';
@@ -66,10 +67,14 @@ export function createSessionStore(deps: SessionStoreDeps) {
   const persist = (failureText: string, steps: (vault: VaultStorage) => Promise<void>) => {
     const target = vault;
     if (!target) return;
-    persistence = persistence.then(() =>
-      steps(target).catch((error: unknown) => {
-        console.error(`[storage] ${failureText}`, error);
-      }),
+    const previous = persistence;
+    // Marked from the call on, so that a closing desktop window waits for the chains queued too.
+    persistence = whileSavingVault(() =>
+      previous.then(() =>
+        steps(target).catch((error: unknown) => {
+          console.error(`[storage] ${failureText}`, error);
+        }),
+      ),
     );
   };
 

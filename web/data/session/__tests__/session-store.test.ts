@@ -1,4 +1,6 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { VAULT_SAVING, WRITE_IN_FLIGHT_ATTRIBUTE } from '../root-mark';
 import { createSessionStore } from '../session-store';
 import type { VaultStorage } from '../vault-client';
 import { memorySafeStorage } from '../../__tests__/fakes';
@@ -120,6 +122,28 @@ describe('setSession and clearSession', () => {
     expect(seen).toEqual(['tok', null]);
     await store.flushPersistence();
     expect(vault.calls.slice(2)).toEqual([`set ${TOKEN}`, `set ${USER}`, 'save', `remove ${TOKEN}`, `remove ${USER}`, 'save']);
+    expect(vault.file()).toEqual({});
+  });
+
+  it('marks the root from the call until every queued chain has ended, so a closing window waits for it', async () => {
+    const vault = fakeVault();
+    const { store } = setup({ vault });
+    await store.initSessionStorage();
+    const marked = () => document.documentElement.getAttribute(WRITE_IN_FLIGHT_ATTRIBUTE);
+    const held: (() => void)[] = [];
+    const save = vault.vault.save;
+    vault.vault.save = () => new Promise<void>((resolve) => held.push(resolve)).then(save);
+    store.setSession('tok', anna);
+    expect(marked()).toBe(VAULT_SAVING);
+    store.clearSession();
+    await vi.waitFor(() => expect(held).toHaveLength(1));
+    held[0]();
+    // The sign-out's chain, queued behind the sign-in's, keeps the mark.
+    await vi.waitFor(() => expect(held).toHaveLength(2));
+    expect(marked()).toBe(VAULT_SAVING);
+    held[1]();
+    await store.flushPersistence();
+    expect(marked()).toBeNull();
     expect(vault.file()).toEqual({});
   });
 
