@@ -10,7 +10,7 @@ import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openPersistentApp, startStack } from '../../e2e/lib/stack';
 
-type Steps = Record<string, number>;
+type Steps = Record<string, number | string>;
 
 const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '3' }, engine: { type: 'string' } } });
 const rounds = Number(options.rounds);
@@ -47,12 +47,14 @@ try {
 } finally {
   await stack.stop();
 }
-const names = [...new Set(Object.values(runs).flat().flatMap((steps) => Object.keys(steps)))];
-const byTime = (name: string) => median(Object.values(runs).flat().map((steps) => steps[name] ?? Infinity));
+// Texts (the lock list) are in the rounds' lines only.
+const names = [...new Set(Object.values(runs).flat().flatMap((steps) => Object.keys(steps).filter((name) => typeof steps[name] === 'number')))];
+const time = (steps: Steps, name: string) => (typeof steps[name] === 'number' ? steps[name] : -1);
+const byTime = (name: string) => median(Object.values(runs).flat().map((steps) => time(steps, name)));
 names.sort((a, b) => byTime(a) - byTime(b));
 console.log(`\nmedians in ms from the sign-in call (${rounds} rounds)\n${'step'.padEnd(36)}${'Chromium'.padStart(10)}${'window'.padStart(10)}`);
 for (const name of names) {
-  const cell = (list: Steps[]) => (list.length > 0 ? String(median(list.map((steps) => steps[name] ?? -1))) : '-').padStart(10);
+  const cell = (list: Steps[]) => (list.length > 0 ? String(median(list.map((steps) => time(steps, name)))) : '-').padStart(10);
   console.log(`${name.padEnd(36)}${cell(runs.Chromium!)}${cell(runs.window!)}`);
 }
 console.log(`load at the end: ${load()}`);

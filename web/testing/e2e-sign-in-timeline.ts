@@ -2,7 +2,7 @@
 // engine: each step in ms from the sign-in call, read from the page itself.
 import { BackendApi } from '../data/session/backend-api';
 import { flushSessionPersistence, getUser } from '../data/session/session-store';
-import { getDatabase } from '../data/database-registry';
+import { getDatabase, type LocalDatabase } from '../data/database-registry';
 
 type Socket = { createdAt: number; openedAt: number | null; firstMessageAt: number | null; lastMessageAt: number | null; messages: number };
 
@@ -28,6 +28,35 @@ function watchSockets(): void {
   };
 }
 
+type Lock = (fn: (context: unknown) => Promise<unknown>, options?: unknown) => Promise<unknown>;
+type LockSpan = { kind: 'r' | 'w'; asked: number; got: number; released: number };
+
+/** Every read and write lock of the database's connection, with when it was asked for, taken and given back. */
+function watchLocks(database: LocalDatabase, at: (time: number) => number): LockSpan[] {
+  const adapter = (database as unknown as { database: { readLock: Lock; writeLock: Lock } }).database;
+  const spans: LockSpan[] = [];
+  const timed = (kind: 'r' | 'w', lock: Lock): Lock =>
+    (fn, options) => {
+      const span: LockSpan = { kind, asked: at(performance.now()), got: -1, released: -1 };
+      spans.push(span);
+      return lock.call(
+        adapter,
+        async (context) => {
+          span.got = at(performance.now());
+          try {
+            return await fn(context);
+          } finally {
+            span.released = at(performance.now());
+          }
+        },
+        options,
+      );
+    };
+  adapter.readLock = timed('r', adapter.readLock);
+  adapter.writeLock = timed('w', adapter.writeLock);
+  return spans;
+}
+
 export async function signInTimeline(email: string, password: string): Promise<Record<string, number | string>> {
   watchSockets();
   const t0 = performance.now();
@@ -37,6 +66,7 @@ export async function signInTimeline(email: string, password: string): Promise<R
   steps['login answered, session set'] = at(performance.now());
   const saved = flushSessionPersistence().then(() => (steps['vault chain ended'] = at(performance.now())));
   const database = getDatabase(getUser()?.organizationId ?? null);
+  const locks = watchLocks(database, at);
   const ready = database.waitForReady().then(() => (steps['database ready'] = at(performance.now())));
   const connected = new Promise<void>((resolve) => {
     const check = () => {
@@ -56,6 +86,11 @@ export async function signInTimeline(email: string, password: string): Promise<R
   steps['socket open'] = at(socket?.openedAt);
   steps['first message'] = at(socket?.firstMessageAt);
   steps['last message'] = at(socket?.lastMessageAt);
+  const socketAt = at(socket?.createdAt);
+  steps['locks before the socket (kind asked-got-released)'] = locks
+    .filter((lock) => lock.asked < socketAt)
+    .map((lock) => `${lock.kind} ${lock.asked}-${lock.got}-${lock.released}`)
+    .join(', ');
   for (const entry of performance.getEntriesByType('resource') as PerformanceResourceTiming[]) {
     const path = new URL(entry.name).pathname;
     if (entry.startTime < t0 || !path.startsWith('/api/')) continue;
