@@ -22,6 +22,8 @@ export type Switches = {
   delayHeld: number;
   /** Off only for the sign-in benchmark, which measures the password check itself. */
   signInThrottle: boolean;
+  /** Above 0: streams opened from now on send data lines of at most this many bytes (for benchmarks of the line size). */
+  lineBytes: number;
 };
 
 /** The longest hold of the delay control. */
@@ -42,7 +44,7 @@ export async function holdWhileDelayed(switches: Switches): Promise<void> {
 export type FailAnswer = 'json' | 'html' | 'empty' | 'redirect';
 
 export function defaultSwitches(): Switches {
-  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayAnswers: false, delayReleases: 0, delayHeld: 0, signInThrottle: true };
+  return { failWrites: { status: 0, count: 0, after: 0, answer: 'json' }, proxyBodyLimit: 0, token401: false, syncCut: false, backendDown: false, delayMs: 0, delayAnswers: false, delayReleases: 0, delayHeld: 0, signInThrottle: true, lineBytes: 0 };
 }
 
 /** Puts every switch back in place without replacing the object that the parts hold. */

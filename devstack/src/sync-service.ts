@@ -68,8 +68,8 @@ export class SyncService {
     const stream = new SyncStream(this.store, claims, request, sink, {
       keepaliveMs: this.options.keepaliveMs,
       opsPerLine: this.options.opsPerLine,
-      bytesPerLine: this.options.bytesPerLine,
-      firstLineBytes: this.options.firstLineBytes,
+      bytesPerLine: Math.min(this.options.bytesPerLine, this.switches.lineBytes || Infinity),
+      firstLineBytes: Math.min(this.options.firstLineBytes, this.switches.lineBytes || Infinity),
     });
     const entry = { stream, abort };
     this.streams.add(entry);

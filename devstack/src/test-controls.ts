@@ -94,6 +94,11 @@ export class TestControls {
       case 'POST /__test/backend':
         switches.backendDown = body.down === true;
         return sendJson(res, 200, { ok: true });
+      case 'POST /__test/line-bytes': {
+        const bytes = Number(body.bytes);
+        switches.lineBytes = Number.isInteger(bytes) && bytes > 0 ? bytes : 0;
+        return sendJson(res, 200, { ok: true });
+      }
       case 'GET /__test/delay':
         return sendJson(res, 200, { ms: switches.delayMs, held: switches.delayHeld });
       case 'POST /__test/delay': {

@@ -416,6 +416,20 @@ describe('lines bounded in bytes', () => {
     }
   });
 
+  test('the line-bytes control bounds the lines of streams opened after it, and every row still comes', async () => {
+    const { token, ids } = await writeLargeFixture();
+    await stack.call('POST', '/__test/line-bytes', { bytes: 256 * 1024 });
+    try {
+      const data = (await downloadLines(token)).filter((line) => line.data);
+      const sizes = data.map((line) => calculateObjectSize(line));
+      assert.deepEqual(sizes.filter((size) => size > 256 * 1024), []);
+      const streamed = new Set(data.flatMap((line) => line.data.data.map((op: { object_id: string }) => op.object_id)));
+      assert.deepEqual(ids.filter((id) => !streamed.has(id)), []);
+    } finally {
+      await stack.call('POST', '/__test/line-bytes', { bytes: 0 });
+    }
+  });
+
   test('a row at the line bound (4 MiB in a JSON line) goes out alone and whole; a byte more is refused', async () => {
     const member = await login(stack, 'member@demo.norvane.test');
     const put = (id: string, data: Record<string, string>) =>
