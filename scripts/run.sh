@@ -31,7 +31,9 @@ bash scripts/install.sh --app --system
 ) &
 devstack=$!
 trap 'kill -TERM -- -$devstack 2>/dev/null || kill -TERM $devstack 2>/dev/null || true; wait $devstack 2>/dev/null || true' EXIT
-bash scripts/build.sh app
+# The backend's SQLite is one long compile on one core, the longest step of a first run: the builds,
+# which spread over every core, give way to it.
+nice -n 10 bash scripts/build.sh app
 until curl -fsS "$NORVANE_BACKEND_URL/api/health" >/dev/null 2>&1; do
   if ! kill -0 "$devstack" 2>/dev/null; then
     echo "The development backend did not start." >&2
