@@ -34,6 +34,7 @@ import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { descendants } from '../../e2e/lib/host';
 import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 import { TAB_KEYS } from '../../web/ui/shell/tabs';
+import { spread, type Spread } from '../rounds.mts';
 
 const MOMENTS = ['sign-in', 'demo', 'demo-tabs', 'import', 'large', 'large-tabs'] as const;
 type Moment = (typeof MOMENTS)[number];
@@ -364,12 +365,6 @@ const NO_COLLECTION_IN_WINDOW =
   'not measured in the window: WebKitGTK forces a collection only through the embedding application ' +
   '(webkit_web_context_garbage_collect_javascript_objects), and the host offers the bench no way to ask for it';
 
-type Spread = { median: number; worst: number };
-const spread = (values: number[]): Spread | null => {
-  if (values.length === 0) return null;
-  const sorted = [...values].sort((a, b) => a - b);
-  return { median: sorted[Math.floor((sorted.length - 1) / 2)]!, worst: sorted.at(-1)! };
-};
 const spreadText = (s: Spread | null) => (s ? `${mib(s.median)}; worst ${mib(s.worst)}` : '—');
 const verdict = (ratio: number) => `${ratio.toFixed(2)} (${ratio <= 1.3 ? 'met' : 'missed'})`;
 

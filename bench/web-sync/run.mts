@@ -41,6 +41,7 @@ import type { Agent } from '../../e2e/lib/agent';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 import { NativeFloor, type TableRows } from '../native-floor/floor.mts';
+import { median, spread, type Spread } from '../rounds.mts';
 
 const EDITS = 1_000;
 const ROUNDS = 50;
@@ -161,11 +162,6 @@ function describePhases(p: SignInPhases): string {
 
 type Round = { chromium: Figures; host: Figures | null; floor: Floor; loadAtStart: string; loadAtEnd: string };
 
-/** A median and the worst of the rounds; every figure here is worse when larger (rates are shown from their times). */
-type Spread = { median: number; worst: number };
-
-const spread = (values: number[]): Spread | null => (values.length === 0 ? null : { median: median(values), worst: Math.max(...values) });
-
 type Limit = { limit: number; text: string };
 
 type Row = {
@@ -279,8 +275,6 @@ if (options.engine === 'host' && !options['sync-only']) throw new Error('--engin
 const withChromium = options.engine !== 'host';
 const withHost = options.engine !== 'chromium';
 const load = () => readFileSync('/proc/loadavg', 'utf8').trim();
-
-const median = (list: number[]) => [...list].sort((a, b) => a - b)[Math.floor((list.length - 1) / 2)]!;
 
 const summary = (name: string, list: number[]) =>
   list.length > 0 && console.log(`${name}: sign-in → hasSynced median ${median(list)} ms, worst ${Math.max(...list)} ms, of ${list.join(', ')}`);
