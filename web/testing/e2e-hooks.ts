@@ -12,6 +12,8 @@ import { benchPickerOpen } from './e2e-picker-bench';
 import { benchUsableImport } from './e2e-usable-bench';
 import { benchUploadRecord } from './e2e-record-bench';
 import { workerWasmBytes } from './e2e-memory-bench';
+import { recordSignInPhases, signInPhases } from './e2e-sign-in-phases';
+import { benchVaultSave } from './e2e-vault-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
 import { AppSchema } from '../data/database/schema';
@@ -45,6 +47,11 @@ type AgentCommand = {
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+// The database of a signed-in organisation, or null before the sign-in.
+const signedInDatabase = () => {
+  const organizationId = getUser()?.organizationId;
+  return organizationId ? getDatabase(organizationId) : null;
+};
 
 /** `count` contacts imported into the session's database as the contacts tab imports a file; ids `key`-000000 on. */
 async function importContacts(count: number, key: string): Promise<number> {
@@ -456,6 +463,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return databaseState(sessionDatabase());
     case 'benchRoundTrips':
       return benchRoundTrips(sessionDatabase(), command.count ?? 0);
+    case 'signInPhases':
+      return signInPhases(signedInDatabase, command.count ?? 900_000);
+    case 'benchVaultSave':
+      return benchVaultSave(command.count ?? 0);
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -504,6 +515,7 @@ function startAgent(agentUrl: string, earlyErrors: string[]): void {
 
 /** earlyErrors: the page's failures from before the hooks were loaded. */
 export function installE2eHooks(earlyErrors: string[] = []): void {
+  recordSignInPhases();
   Object.assign(window, {
     norvaneE2E: {
       BackendApi,
@@ -542,6 +554,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchDealDrop,
       benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
       benchPickerOpen: () => benchPickerOpen(sessionDatabase()),
+      signInPhases: (limitMs: number) => signInPhases(signedInDatabase, limitMs),
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;
