@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web application and the host that embeds it.
+# Builds the web application and the host that embeds it, installing the web app's packages if missing.
 #   scripts/build.sh [release|asan|app] [TARGET...]   (default: release, everything, into build/<kind>)
 # app: the desktop app alone, without the tests and benchmarks, into build/release.
 set -euo pipefail
@@ -20,11 +20,11 @@ case $kind in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$dir" "${flags[@]}" -DNORVANE_WEB_DIST="$root/web/dist" >/dev/null
-# The host's own code does not need the web build: it compiles beside it, and only the embedded
-# assets and the links wait for both.
-cmake --build "$root/build/$dir" -j"$(nproc)" --target norvane_host >"$root/build/$dir/host-beside-web.log" 2>&1 &
+# The host's own code needs neither the web app's packages nor its build: it compiles beside both,
+# and only the embedded assets and the links wait for them.
+cmake --build "$root/build/$dir" -j"$(nproc)" --target norvane_host embed_assets >"$root/build/$dir/host-beside-web.log" 2>&1 &
 host=$!
-if ! (cd "$root/web" && npm run --silent build); then
+if ! bash "$root/scripts/install.sh" --npm web || ! (cd "$root/web" && npm run --silent build); then
   kill "$host" 2>/dev/null || true
   wait "$host" 2>/dev/null || true
   exit 1

@@ -15,27 +15,30 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
 fi
 
 # Only what builds and opens the window: the tests' packages and builds come with scripts/test.sh.
-# The backend's packages (mostly compiling its SQLite) install beside the web app's and the builds.
 bash scripts/install.sh --app --system
-backend_log=$(mktemp)
-bash scripts/install.sh --npm devstack >"$backend_log" 2>&1 &
-backend_install=$!
-trap 'kill "$backend_install" 2>/dev/null || true' EXIT
-bash scripts/install.sh --npm web
-bash scripts/build.sh app
-if ! wait "$backend_install"; then
-  cat "$backend_log" >&2
-  echo "The development backend's packages did not install." >&2
-  exit 1
-fi
-rm -f "$backend_log"
-
-# Its own process group: npm starts node as a child, and stopping npm alone leaves node on the port.
-setsid npm --prefix devstack run --silent devstack -- --port "$port" --seed demo &
+# The backend installs its packages (mostly compiling its SQLite) beside the builds and starts as soon
+# as they are in. Its own process group: npm starts node as a child, and stopping npm alone leaves
+# node on the port.
+(
+  backend_log=$(mktemp)
+  if ! bash scripts/install.sh --npm devstack >"$backend_log" 2>&1; then
+    cat "$backend_log" >&2
+    echo "The development backend's packages did not install." >&2
+    exit 1
+  fi
+  rm -f "$backend_log"
+  exec setsid npm --prefix devstack run --silent devstack -- --port "$port" --seed demo
+) &
 devstack=$!
-trap 'kill -TERM -- -$devstack 2>/dev/null || true; wait $devstack 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  curl -fsS "$NORVANE_BACKEND_URL/api/health" >/dev/null 2>&1 && break
+trap 'kill -TERM -- -$devstack 2>/dev/null || kill -TERM $devstack 2>/dev/null || true; wait $devstack 2>/dev/null || true' EXIT
+# The backend's SQLite is one long compile on one core, the longest step of a first run: the builds,
+# which spread over every core, give way to it.
+nice -n 10 bash scripts/build.sh app
+until curl -fsS "$NORVANE_BACKEND_URL/api/health" >/dev/null 2>&1; do
+  if ! kill -0 "$devstack" 2>/dev/null; then
+    echo "The development backend did not start." >&2
+    exit 1
+  fi
   sleep 0.1
 done
 

@@ -12,9 +12,16 @@
 // the DevTools protocol; WebKitGTK does not report it), the database worker's WebAssembly memory (the
 // worker itself answers) and the rest. Each reading is taken after the page has been left alone for
 // --settle seconds, with the machine's load beside it.
-//   run.sh [--engine both|chromium|host] [--moments sign-in,demo,...] [--quick] [--settle S] [--detail]
+// Every moment is measured in --rounds rounds (3 unless told), each round Chromium then the window,
+// each on fresh profiles, so that a change of the machine's load reaches both; the last table gives
+// per moment and engine the median and the worst round.
+//   run.sh [--engine both|chromium|host] [--moments sign-in,demo,...] [--quick] [--settle S] [--detail] [--rounds N] [--collect]
 // --quick measures sign-in and demo only; --detail also prints where the web process's memory lies
-// (anonymous, file-backed and shared memory, and the mappings that hold the most).
+// (anonymous, file-backed and shared memory, and the mappings that hold the most); --collect reads
+// every moment a second time after a JavaScript garbage collection forced through the engine's own
+// call (Chromium: the DevTools protocol's, on the page; the window has no such call for the bench).
+// A round of every moment takes about a quarter of an hour (the import most of it), the full run of
+// three rounds about 45 minutes; --quick about 3 minutes a round.
 import { readFile } from 'node:fs/promises';
 import { readdir } from 'node:fs/promises';
 import { cpus } from 'node:os';
@@ -27,6 +34,7 @@ import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { descendants } from '../../e2e/lib/host';
 import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 import { TAB_KEYS } from '../../web/ui/shell/tabs';
+import { spread, type Spread } from '../rounds.mts';
 
 const MOMENTS = ['sign-in', 'demo', 'demo-tabs', 'import', 'large', 'large-tabs'] as const;
 type Moment = (typeof MOMENTS)[number];
@@ -43,13 +51,24 @@ const IMPORT_ROWS = 100_000;
 const IMPORT_NOTE_REPEATS = 1;
 
 type ProcessPss = { role: string; pid: number; pss: number };
-type Reading = { processes: ProcessPss[]; total: number; web: number; jsHeap: number | null; wasm: number | null; load: string };
+type Reading = {
+  processes: ProcessPss[];
+  total: number;
+  web: number;
+  jsHeap: number | null;
+  wasm: number | null;
+  load: string;
+  /** The same read again after a forced garbage collection (--collect), where the engine offers one. */
+  collected: Reading | null;
+};
 
 // How an engine is driven: the moments come in the order of MOMENTS, each phase on a fresh profile.
 type Driver = {
   processes: () => Promise<ProcessPss[]>;
   webProcess: string;
   jsHeap: () => Promise<number | null>;
+  /** Forces a JavaScript garbage collection through the engine, or answers why it cannot. */
+  collectGarbage: () => Promise<string | null>;
   wasm: () => Promise<number | null>;
   signInAndSync: () => Promise<void>;
   visitTab: (tab: string) => Promise<void>;
@@ -63,6 +82,8 @@ const { values: options } = parseArgs({
     quick: { type: 'boolean', default: false },
     settle: { type: 'string', default: '10' },
     detail: { type: 'boolean', default: false },
+    rounds: { type: 'string', default: '3' },
+    collect: { type: 'boolean', default: false },
   },
   strict: true,
 });
@@ -73,6 +94,10 @@ const wanted = new Set<Moment>(
 for (const moment of wanted) if (!MOMENTS.includes(moment)) throw new Error(`unknown moment ${moment}; known: ${MOMENTS.join(', ')}`);
 const settleMs = Number(options.settle) * 1000;
 if (!Number.isFinite(settleMs) || settleMs < 0) throw new Error('--settle must be a number of seconds');
+const rounds = Number(options.rounds);
+if (!Number.isInteger(rounds) || rounds < 1) throw new Error('--rounds must be a whole number, at least 1');
+// What a collection frees reaches the process's figures once the engine has given the pages back.
+const AFTER_COLLECTION_MS = 3_000;
 
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const mib = (bytes: number | null) => (bytes === null ? '—' : `${Math.round(bytes / 1024 ** 2)}`);
@@ -152,13 +177,22 @@ async function mappings(pid: number): Promise<string> {
   return `${kinds.join(', ')}; ${top.join(', ')}\n    anonymous by mapping size: ${[...bySize].map(([b, v]) => `${b} ${mib(v)}`).join(', ')}; largest (MiB resident of reserved): ${largest.join(', ')}`;
 }
 
-async function reading(driver: Driver): Promise<Reading> {
-  await pause(settleMs);
+async function readNow(driver: Driver): Promise<Reading> {
   const [processes, jsHeap, wasm] = [await driver.processes(), await driver.jsHeap(), await driver.wasm().catch(() => null)];
   const web = processes.filter((p) => p.role === driver.webProcess).reduce((sum, p) => sum + p.pss, 0);
   if (options.detail)
     for (const p of processes.filter((p) => p.role === driver.webProcess)) console.log(`  ${driver.webProcess} ${p.pid}: ${await mappings(p.pid)}`);
-  return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), web, jsHeap, wasm, load: load() };
+  return { processes, total: processes.reduce((sum, p) => sum + p.pss, 0), web, jsHeap, wasm, load: load(), collected: null };
+}
+
+async function reading(driver: Driver): Promise<Reading> {
+  await pause(settleMs);
+  const first = await readNow(driver);
+  if (!options.collect) return first;
+  const refused = await driver.collectGarbage();
+  if (refused !== null) return first;
+  await pause(AFTER_COLLECTION_MS);
+  return { ...first, collected: await readNow(driver) };
 }
 
 function describe(engine: string, moment: Moment, r: Reading): void {
@@ -167,6 +201,7 @@ function describe(engine: string, moment: Moment, r: Reading): void {
   const parts = [...byRole].map(([role, pss]) => `${role} ${mib(pss)}`).join(', ');
   const rest = r.web - (r.jsHeap ?? 0) - (r.wasm ?? 0);
   console.log(`${engine}, ${MOMENT_NAMES[moment]}: ${mib(r.total)} MiB in ${r.processes.length} processes (${parts}); web process: JS heap ${mib(r.jsHeap)}, WebAssembly ${mib(r.wasm)}, rest ${mib(rest)}; load ${r.load}`);
+  if (r.collected) describe(`${engine} after a forced collection`, moment, r.collected);
 }
 
 /** Takes the wanted moments of one engine: the demo phase, then the large seed on a fresh profile. */
@@ -229,6 +264,10 @@ async function chromiumEngine(stack: Stack): Promise<Map<Moment, Reading>> {
         processes: () => chromiumProcesses(app.profile),
         webProcess: 'renderer',
         jsHeap: async () => ((await cdp.send('Runtime.getHeapUsage')) as { totalSize: number }).totalSize,
+        collectGarbage: async () => {
+          await cdp.send('HeapProfiler.collectGarbage');
+          return null;
+        },
         wasm: () => page.evaluate(() => (window as any).norvaneE2E.workerWasmBytes()),
         signInAndSync: async () => {
           await signIn(page, DEMO_OWNER.email, DEMO_OWNER.password);
@@ -266,6 +305,7 @@ async function hostEngine(stack: Stack): Promise<Map<Moment, Reading>> {
         processes: () => hostProcesses(host.child.pid!),
         webProcess: 'web process',
         jsHeap: async () => null,
+        collectGarbage: async () => NO_COLLECTION_IN_WINDOW,
         wasm: () => agent.send<number | null>('workerWasmBytes', {}, 120_000),
         signInAndSync: async () => {
           await agent.send('signIn', DEMO_OWNER);
@@ -294,8 +334,11 @@ async function hostEngine(stack: Stack): Promise<Map<Moment, Reading>> {
   );
 }
 
-function printTable(chromium: Map<Moment, Reading> | null, host: Map<Moment, Reading> | null): void {
-  console.log('\n| moment | desktop window | host | web process (JS heap / WebAssembly / rest) | network process | Chromium | Chromium renderer (JS heap / WebAssembly / rest) | window ÷ Chromium | load (window; Chromium) |');
+type Round = { chromium: Map<Moment, Reading> | null; host: Map<Moment, Reading> | null };
+
+function printRound(round: number, { chromium, host }: Round): void {
+  console.log(`\nround ${round}:`);
+  console.log('| moment | desktop window | host | web process (JS heap / WebAssembly / rest) | network process | Chromium | Chromium renderer (JS heap / WebAssembly / rest) | window ÷ Chromium | load (window; Chromium) |');
   console.log('|---|---|---|---|---|---|---|---|---|');
   const role = (r: Reading, name: string) => r.processes.filter((p) => p.role === name).reduce((sum, p) => sum + p.pss, 0);
   const split = (r: Reading) => `${mib(r.web)} (${mib(r.jsHeap)} / ${mib(r.wasm)} / ${mib(r.web - (r.jsHeap ?? 0) - (r.wasm ?? 0))})`;
@@ -316,23 +359,86 @@ function printTable(chromium: Map<Moment, Reading> | null, host: Map<Moment, Rea
     ];
     console.log(`| ${cells.join(' | ')} |`);
   }
+}
+
+const NO_COLLECTION_IN_WINDOW =
+  'not measured in the window: WebKitGTK forces a collection only through the embedding application ' +
+  '(webkit_web_context_garbage_collect_javascript_objects), and the host offers the bench no way to ask for it';
+
+const spreadText = (s: Spread | null) => (s ? `${mib(s.median)}; worst ${mib(s.worst)}` : '—');
+const verdict = (ratio: number) => `${ratio.toFixed(2)} (${ratio <= 1.3 ? 'met' : 'missed'})`;
+
+/** Per moment and engine the median and the worst of the rounds (the largest), and the window against Chromium from both. */
+function printSummary(list: Round[]): void {
+  const readings = (engine: 'chromium' | 'host', moment: Moment) => list.flatMap((r) => r[engine]?.get(moment) ?? []);
+  const of = (engine: 'chromium' | 'host', moment: Moment, pick: (r: Reading) => number | null | undefined) =>
+    spread(readings(engine, moment).flatMap((r) => pick(r) ?? []));
+  const loads = (engine: 'chromium' | 'host', moment: Moment) => readings(engine, moment).map((r) => r.load.split(' ')[0]).join(', ') || '—';
+  const ratios = (h: Spread | null, c: Spread | null) => (h && c ? `medians ${verdict(h.median / c.median)}; worst ${verdict(h.worst / c.worst)}` : '—');
+  console.log(`\nmedian and worst of ${list.length} round${list.length > 1 ? 's' : ''}, MiB of PSS:`);
+  console.log('| moment | desktop window | its web process | Chromium | its renderer | window ÷ Chromium (goal ≤ 1.3) | load at each reading (window; Chromium) |');
+  console.log('|---|---|---|---|---|---|---|');
+  for (const moment of MOMENTS) {
+    if (!wanted.has(moment)) continue;
+    const [hTotal, cTotal] = [of('host', moment, (r) => r.total), of('chromium', moment, (r) => r.total)];
+    const cells = [
+      MOMENT_NAMES[moment],
+      spreadText(hTotal),
+      spreadText(of('host', moment, (r) => r.web)),
+      spreadText(cTotal),
+      spreadText(of('chromium', moment, (r) => r.web)),
+      ratios(hTotal, cTotal),
+      `${loads('host', moment)}; ${loads('chromium', moment)}`,
+    ];
+    console.log(`| ${cells.join(' | ')} |`);
+  }
+  if (options.collect) {
+    console.log(`\nafter a forced JavaScript garbage collection (read ${AFTER_COLLECTION_MS / 1000} s after it), MiB of PSS; the desktop window: ${NO_COLLECTION_IN_WINDOW}:`);
+    console.log('| moment | Chromium | its renderer | its JS heap | freed by the collection (median) |');
+    console.log('|---|---|---|---|---|');
+    for (const moment of MOMENTS) {
+      if (!wanted.has(moment)) continue;
+      const freed = of('chromium', moment, (r) => (r.collected ? r.total - r.collected.total : null));
+      const cells = [
+        MOMENT_NAMES[moment],
+        spreadText(of('chromium', moment, (r) => r.collected?.total)),
+        spreadText(of('chromium', moment, (r) => r.collected?.web)),
+        spreadText(of('chromium', moment, (r) => r.collected?.jsHeap)),
+        freed ? mib(freed.median) : '—',
+      ];
+      console.log(`| ${cells.join(' | ')} |`);
+    }
+  }
   // The import's moment is a large job of its own, not the window at rest after signing in.
-  const afterSignIn = (['demo', 'demo-tabs'] as const).map((m) => host?.get(m)?.total).filter((v): v is number => v !== undefined);
-  if (afterSignIn.length > 0) {
-    const most = Math.max(...afterSignIn);
-    console.log(`\ndesktop window on the demo data after signing in (synced, and after every tab): at most ${mib(most)} MiB (goal ≤ 450 MiB${most <= 450 * 1024 ** 2 ? ', met' : ', missed'})`);
+  const afterSignIn = (pick: (s: Spread) => number) =>
+    (['demo', 'demo-tabs'] as const).flatMap((m) => {
+      const s = of('host', m, (r) => r.total);
+      return s ? [pick(s)] : [];
+    });
+  const [medians, worst] = [afterSignIn((s) => s.median), afterSignIn((s) => s.worst)];
+  if (medians.length > 0) {
+    const limit = 450 * 1024 ** 2;
+    const [m, w] = [Math.max(...medians), Math.max(...worst)];
+    console.log(`\ndesktop window on the demo data after signing in (synced, and after every tab): at most ${mib(m)} MiB in the median round, ${mib(w)} MiB in the worst (goal ≤ 450 MiB: median ${m <= limit ? 'met' : 'missed'}, worst ${w <= limit ? 'met' : 'missed'})`);
   }
 }
 
 const stack = await startStack({ seed: 'demo' });
 console.log(`load at the start: ${load()} (${cpus().length} cores); moments: ${[...wanted].join(', ')}; settle ${settleMs / 1000} s`);
 try {
-  const chromium = options.engine !== 'host' ? await chromiumEngine(stack) : null;
-  let host: Map<Moment, Reading> | null = null;
   if (options.engine === 'chromium') console.log('--engine chromium: the desktop window is skipped');
   else if (!process.env.DISPLAY) console.log('no display: the desktop window is skipped (run under xvfb-run)');
-  else host = await hostEngine(stack);
-  printTable(chromium, host);
+  const withHost = options.engine !== 'chromium' && process.env.DISPLAY;
+  const list: Round[] = [];
+  for (let round = 1; round <= rounds; round++) {
+    console.log(`\n=== round ${round} of ${rounds} (load ${load()})`);
+    const chromium = options.engine !== 'host' ? await chromiumEngine(stack) : null;
+    const host = withHost ? await hostEngine(stack) : null;
+    list.push({ chromium, host });
+    console.log(`=== round ${round} done (load ${load()})`);
+  }
+  list.forEach((r, i) => printRound(i + 1, r));
+  printSummary(list);
   console.log(`load at the end: ${load()}`);
 } finally {
   await stack.stop();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the memory (PSS) of every process of the desktop window and of headless Chromium, side by
 # side, at the moments of a session (sign-in, synced, every tab, a large import, the large seed).
-# Takes about a quarter of an hour in full; --quick or --moments take part of it.
-#   run.sh [--engine both|chromium|host] [--moments sign-in,demo,demo-tabs,import,large,large-tabs] [--quick] [--settle S]
+# Three rounds by default, about 45 minutes in full; --quick about 3 minutes a round, --moments part.
+#   run.sh [--engine both|chromium|host] [--moments sign-in,demo,demo-tabs,import,large,large-tabs] [--quick] [--settle S] [--rounds N] [--collect] [--detail]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root/e2e"

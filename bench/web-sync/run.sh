@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the web sync figures against the devstack's large seed: headless Chromium, then the desktop
-# host's window under Xvfb, beside the native floor. Takes several minutes.
-#   run.sh [--sync-only [--rounds N]] [--engine chromium|host]
+# host's window under Xvfb, beside the native floor. Three rounds by default, about 35 minutes;
+# --rounds 1 about 12, --sync-only a minute or two a round.
+#   run.sh [--rounds N] [--sync-only] [--engine chromium|host]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # The native floor uses the devstack's better-sqlite3 and @powersync/node.

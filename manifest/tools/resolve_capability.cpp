@@ -191,10 +191,13 @@ int main(int argc, char** argv)
         std::ostringstream out;
         out << "// Generated from manifest/permissions and manifest/capabilities; do not edit.\n"
                "#include \"capability.h\"\n#include \"permissions.h\"\n\n"
-               "namespace norvane::manifest {\n\n"
-               "PermissionCatalogue build_permission_catalogue()\n{\n    PermissionCatalogue catalogue;\n";
+               "namespace norvane::manifest {\n\n";
+        // One function a manifest: a single function holding every entry took GCC's debug-info
+        // passes three times as long, and this file lies on the host's longest build path.
+        std::size_t count = 0;
         for (auto const& [key, m] : manifests) {
-            out << "    {\n        PermissionManifest& m = catalogue[" << quoted(key) << "];\n"
+            out << "static void add_manifest_" << count++ << "(PermissionCatalogue& catalogue)\n{\n"
+                << "    {\n        PermissionManifest& m = catalogue[" << quoted(key) << "];\n"
                 << "        m.default_set = PermissionSet { \"default\", \"\", " << quoted_list(m.default_members) << " };\n";
             for (auto const& [id, p] : m.permissions) {
                 out << "        m.permissions.emplace(" << quoted(id) << ", PermissionEntry { " << quoted(id) << ", "
@@ -209,8 +212,11 @@ int main(int argc, char** argv)
                 }
                 out << " });\n";
             }
-            out << "    }\n";
+            out << "    }\n}\n\n";
         }
+        out << "PermissionCatalogue build_permission_catalogue()\n{\n    PermissionCatalogue catalogue;\n";
+        for (std::size_t i = 0; i < count; ++i)
+            out << "    add_manifest_" << i << "(catalogue);\n";
         out << "    return catalogue;\n}\n\n"
                "ResolvedCapability build_resolved_capability()\n{\n";
         write_keys(out, "allowed_keys", resolver.allowed);

@@ -13,6 +13,8 @@ import { benchUsableImport } from './e2e-usable-bench';
 import { benchUploadRecord } from './e2e-record-bench';
 import { workerWasmBytes } from './e2e-memory-bench';
 import { signInTimeline } from './e2e-sign-in-timeline';
+import { recordSignInPhases, signInPhases } from './e2e-sign-in-phases';
+import { benchVaultSave } from './e2e-vault-bench';
 import { clearDatabase, connectDatabase, disconnectDatabase, getDatabase } from '../data/database-registry';
 import { readDatabaseFileMap, resolveDatabaseFile } from '../data/database/database-files';
 import { AppSchema } from '../data/database/schema';
@@ -46,6 +48,11 @@ type AgentCommand = {
 };
 
 const sessionDatabase = () => getDatabase(getUser()?.organizationId ?? null);
+// The database of a signed-in organisation, or null before the sign-in.
+const signedInDatabase = () => {
+  const organizationId = getUser()?.organizationId;
+  return organizationId ? getDatabase(organizationId) : null;
+};
 
 /** `count` contacts imported into the session's database as the contacts tab imports a file; ids `key`-000000 on. */
 async function importContacts(count: number, key: string): Promise<number> {
@@ -459,6 +466,10 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchRoundTrips(sessionDatabase(), command.count ?? 0);
     case 'signInTimeline':
       return signInTimeline(command.email ?? '', command.password ?? '');
+    case 'signInPhases':
+      return signInPhases(signedInDatabase, command.count ?? 900_000);
+    case 'benchVaultSave':
+      return benchVaultSave(command.count ?? 0);
     case 'flush':
       await flushSessionPersistence();
       return null;
@@ -507,6 +518,7 @@ function startAgent(agentUrl: string, earlyErrors: string[]): void {
 
 /** earlyErrors: the page's failures from before the hooks were loaded. */
 export function installE2eHooks(earlyErrors: string[] = []): void {
+  recordSignInPhases();
   Object.assign(window, {
     norvaneE2E: {
       BackendApi,
@@ -546,6 +558,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchDealMoveAlone: (from: string, to: string) => benchDealMoveAlone(sessionDatabase(), from, to, getUser()),
       benchPickerOpen: () => benchPickerOpen(sessionDatabase()),
       signInTimeline,
+      signInPhases: (limitMs: number) => signInPhases(signedInDatabase, limitMs),
     },
   });
   const agentUrl = import.meta.env.VITE_E2E_AGENT_URL;

@@ -18,10 +18,16 @@ function decodeRecord(answer: unknown): string | null {
   throw new Error('get_store_record: unexpected answer');
 }
 
-export async function openVault(invoke: Invoke, password: string): Promise<VaultStorage> {
+/** Where the host keeps the vault file. */
+export async function vaultSnapshotPath(invoke: Invoke): Promise<string> {
   const directory = await invoke('plugin:path|resolve_directory', { directory: APP_LOCAL_DATA_DIRECTORY });
   const snapshotPath = await invoke('plugin:path|join', { paths: [directory, VAULT_FILE_NAME] });
   if (typeof snapshotPath !== 'string') throw new Error('plugin:path|join: unexpected answer');
+  return snapshotPath;
+}
+
+export async function openVault(invoke: Invoke, password: string): Promise<VaultStorage> {
+  const snapshotPath = await vaultSnapshotPath(invoke);
   await invoke('plugin:secrets|initialize', { snapshotPath, password });
   const client = VAULT_CLIENT_NAME;
   try {
