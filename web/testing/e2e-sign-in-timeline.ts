@@ -1,32 +1,10 @@
 // Benchmark: where the way from a sign-in to the sync socket, and on to hasSynced, goes in this
-// engine: each step in ms from the sign-in call, read from the page itself.
+// engine: each step in ms from the sign-in call, read from the page itself: the sign-in phases with
+// the vault's save, the database's open and every lock turn of its connection beside them.
 import { BackendApi } from '../data/session/backend-api';
 import { flushSessionPersistence, getUser } from '../data/session/session-store';
 import { getDatabase, type LocalDatabase } from '../data/database-registry';
-
-type Socket = { createdAt: number; openedAt: number | null; firstMessageAt: number | null; lastMessageAt: number | null; messages: number };
-
-const sockets: Socket[] = [];
-let watching = false;
-
-function watchSockets(): void {
-  if (watching) return;
-  watching = true;
-  const Native = window.WebSocket;
-  window.WebSocket = class extends Native {
-    constructor(url: string | URL, protocols?: string | string[]) {
-      super(url, protocols);
-      const socket: Socket = { createdAt: performance.now(), openedAt: null, firstMessageAt: null, lastMessageAt: null, messages: 0 };
-      sockets.push(socket);
-      this.addEventListener('open', () => (socket.openedAt = performance.now()));
-      this.addEventListener('message', () => {
-        socket.firstMessageAt ??= performance.now();
-        socket.lastMessageAt = performance.now();
-        socket.messages++;
-      });
-    }
-  };
-}
+import { signInPhases } from './e2e-sign-in-phases';
 
 type Lock = (fn: (context: unknown) => Promise<unknown>, options?: unknown) => Promise<unknown>;
 type LockSpan = { kind: 'r' | 'w'; asked: number; got: number; released: number };
@@ -58,9 +36,8 @@ function watchLocks(database: LocalDatabase, at: (time: number) => number): Lock
 }
 
 export async function signInTimeline(email: string, password: string): Promise<Record<string, number | string>> {
-  watchSockets();
   const t0 = performance.now();
-  const at = (time: number | null | undefined) => (time == null ? -1 : Math.round(time - t0));
+  const at = (time: number) => Math.round(time - t0);
   const steps: Record<string, number | string> = {};
   await BackendApi.login(email, password);
   steps['login answered, session set'] = at(performance.now());
@@ -78,24 +55,21 @@ export async function signInTimeline(email: string, password: string): Promise<R
     if (check()) return;
     const dispose = database.registerListener({ statusChanged: () => check() && dispose() });
   });
-  await database.waitForFirstSync();
-  steps['hasSynced'] = at(performance.now());
+  // The calls, the socket and hasSynced as the sign-in phases note them, in ms from the login call.
+  const phases = await signInPhases(() => database, 900_000);
   await Promise.all([saved, ready, connected]);
-  const socket = sockets.find((s) => s.createdAt >= t0);
-  steps['socket created'] = at(socket?.createdAt);
-  steps['socket open'] = at(socket?.openedAt);
-  steps['first message'] = at(socket?.firstMessageAt);
-  steps['last message'] = at(socket?.lastMessageAt);
-  const socketAt = at(socket?.createdAt);
+  steps['socket open'] = phases.socketOpened ?? -1;
+  steps['first data line'] = phases.firstDataLine ?? -1;
+  steps['last line'] = phases.lastLine ?? -1;
+  steps['hasSynced'] = phases.hasSynced;
+  for (const call of phases.calls) {
+    steps[`${call.path} asked`] = call.start;
+    steps[`${call.path} answered`] = call.end;
+  }
+  const socketAt = phases.socketOpened ?? Infinity;
   steps['locks before the socket (kind asked-got-released)'] = locks
     .filter((lock) => lock.asked < socketAt)
     .map((lock) => `${lock.kind} ${lock.asked}-${lock.got}-${lock.released}`)
     .join(', ');
-  for (const entry of performance.getEntriesByType('resource') as PerformanceResourceTiming[]) {
-    const path = new URL(entry.name).pathname;
-    if (entry.startTime < t0 || !path.startsWith('/api/')) continue;
-    steps[`${path} asked`] = at(entry.startTime);
-    steps[`${path} answered`] = at(entry.responseEnd);
-  }
   return steps;
 }
