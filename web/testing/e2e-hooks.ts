@@ -245,6 +245,16 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return recordDragEvents();
     case 'dragEvents':
       return dragLog;
+    case 'addStyle': {
+      // A style sheet of a benchmark's own, replacing the one before; an empty one only removes it.
+      document.getElementById('norvane-bench-style')?.remove();
+      if (!command.value) return true;
+      const style = document.createElement('style');
+      style.id = 'norvane-bench-style';
+      style.textContent = command.value;
+      document.head.append(style);
+      return true;
+    }
     case 'state':
       await initSessionStorage();
       return { token: getToken(), user: getUser(), desktopHost: isDesktopHost(), storage: { ...localStorage } };

@@ -17,7 +17,9 @@ export function SyncStatusBadge() {
       title={state.title}
       className={mergeClasses('inline-flex items-center gap-1.5 text-xs font-medium whitespace-nowrap', TONES[state.tone])}
     >
-      <Icon className={mergeClasses('size-3.5', state.spinning && 'animate-spin')} aria-hidden />
+      {/* Eight steps a turn: a smooth spin repainted the header under its blur at every frame while a
+          queue drained, and in the desktop window the database worker's storage waits on that thread. */}
+      <Icon className={mergeClasses('size-3.5', state.spinning && 'animate-spin-stepped will-change-transform')} aria-hidden />
       {state.text}
     </span>
   );
