@@ -16,6 +16,7 @@
 // each on fresh profiles, so that a change of the machine's load reaches both; the last table gives
 // per moment and engine the median and the worst round.
 //   run.sh [--engine both|chromium|host] [--moments sign-in,demo,...] [--quick] [--settle S] [--detail] [--rounds N] [--collect]
+// Visiting the tabs also prints how long a tab switch takes (click to drawn screen), median and worst.
 // --quick measures sign-in and demo only; --detail also prints where the web process's memory lies
 // (anonymous, file-backed and shared memory, and the mappings that hold the most); --collect reads
 // every moment a second time after a JavaScript garbage collection forced through the engine's own
@@ -71,7 +72,8 @@ type Driver = {
   collectGarbage: () => Promise<string | null>;
   wasm: () => Promise<number | null>;
   signInAndSync: () => Promise<void>;
-  visitTab: (tab: string) => Promise<void>;
+  /** Milliseconds until the tab's screen is drawn. */
+  visitTab: (tab: string) => Promise<number>;
   importAndWaitBack: () => Promise<{ rowsBack: number; ms: number }>;
 };
 
@@ -217,7 +219,10 @@ async function measureEngine(
     describe(name, moment, r);
   };
   const visitAll = async (driver: Driver) => {
-    for (const tab of TAB_KEYS) await driver.visitTab(tab);
+    const times: number[] = [];
+    for (const tab of TAB_KEYS) times.push(await driver.visitTab(tab));
+    times.sort((a, b) => a - b);
+    console.log(`${name}: tab switch, click to drawn screen: median ${Math.round(times[times.length >> 1]!)} ms, worst ${Math.round(times.at(-1)!)} ms of ${times.length} (load ${load()})`);
   };
   if (['sign-in', 'demo', 'demo-tabs', 'import'].some((m) => wanted.has(m as Moment))) {
     await stack.control('reset', { seed: 'demo' });
@@ -290,11 +295,11 @@ async function chromiumEngine(stack: Stack): Promise<Map<Moment, Reading>> {
   });
 }
 
-async function visitTabInPage(page: Page, tab: string): Promise<void> {
-  await page.locator(`nav[aria-label="Разделы"] button[data-tab="${tab}"]`).click();
-  await page.locator(`main[data-tab="${tab}"]`).waitFor();
-  // The screen's live queries answer and draw.
+async function visitTabInPage(page: Page, tab: string): Promise<number> {
+  await page.evaluate('window.__name = (f) => f');
+  const ms = await page.evaluate((tab) => (window as any).norvaneE2E.benchTabSwitch(tab) as Promise<number>, tab);
   await pause(1_500);
+  return ms;
 }
 
 async function hostEngine(stack: Stack): Promise<Map<Moment, Reading>> {
@@ -316,10 +321,9 @@ async function hostEngine(stack: Stack): Promise<Map<Moment, Reading>> {
           await agent.send('waitForSelector', { selector: 'nav[aria-label="Разделы"]', count: 60_000 }, 90_000);
         },
         visitTab: async (tab) => {
-          if (!(await agent.send<boolean>('click', { selector: `nav[aria-label="Разделы"] button[data-tab="${tab}"]` })))
-            throw new Error(`no sidebar entry for ${tab}`);
-          await agent.send('waitForSelector', { selector: `main[data-tab="${tab}"]`, count: 60_000 }, 90_000);
+          const ms = await agent.send<number>('benchTabSwitch', { key: tab }, 90_000);
           await pause(1_500);
+          return ms;
         },
         importAndWaitBack: async () => {
           const result = await agent.send<{ rowsBack: number; phases: { clicked: number; rowsBack: number } }>(

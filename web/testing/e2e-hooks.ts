@@ -11,7 +11,7 @@ import { benchDealDrop, benchDealMoveAlone, benchDealStages, benchDealsFirstRend
 import { benchPickerOpen } from './e2e-picker-bench';
 import { benchUsableImport } from './e2e-usable-bench';
 import { benchUploadRecord } from './e2e-record-bench';
-import { workerWasmBytes } from './e2e-memory-bench';
+import { benchTabSwitch, workerWasmBytes } from './e2e-memory-bench';
 import { signInTimeline } from './e2e-sign-in-timeline';
 import { recordSignInPhases, signInPhases } from './e2e-sign-in-phases';
 import { benchVaultSave } from './e2e-vault-bench';
@@ -466,6 +466,8 @@ async function runCommand(command: AgentCommand): Promise<unknown> {
       return benchUploadRecord(sessionDatabase(), command.count ?? 0);
     case 'workerWasmBytes':
       return workerWasmBytes(sessionDatabase());
+    case 'benchTabSwitch':
+      return benchTabSwitch(command.key ?? '');
     case 'benchAllRows':
       return allRows(sessionDatabase());
     case 'databaseSize':
@@ -554,6 +556,7 @@ export function installE2eHooks(earlyErrors: string[] = []): void {
       benchUsableImport: (count: number, tag: string, holdCache = false, noteRepeats?: number) =>
         benchUsableImport(sessionDatabase(), count, tag, holdCache, undefined, noteRepeats),
       workerWasmBytes: () => workerWasmBytes(sessionDatabase()),
+      benchTabSwitch,
       benchUploadRecord: (rows: number) => benchUploadRecord(sessionDatabase(), rows),
       benchAllRows: () => allRows(sessionDatabase()),
       databaseSize: () => databaseSize(sessionDatabase()),
