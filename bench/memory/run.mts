@@ -366,8 +366,8 @@ function printRound(round: number, { chromium, host }: Round): void {
 }
 
 const NO_COLLECTION_IN_WINDOW =
-  'not measured in the window: WebKitGTK forces a collection only through the embedding application ' +
-  '(webkit_web_context_garbage_collect_javascript_objects), and the host offers the bench no way to ask for it';
+  'not measured in the window: this WebKitGTK (libwebkit2gtk-4.1 2.50) exports no call that forces a collection ' +
+  '(webkit_web_context_garbage_collect_javascript_objects is gone), and the page cannot reach JSC\'s own';
 
 const spreadText = (s: Spread | null) => (s ? `${mib(s.median)}; worst ${mib(s.worst)}` : '—');
 const verdict = (ratio: number) => `${ratio.toFixed(2)} (${ratio <= 1.3 ? 'met' : 'missed'})`;
