@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { DEMO_OWNER } from '../../e2e/lib/demo';
 import { withBenchHost } from '../../e2e/lib/bench-host';
 import { startStack } from '../../e2e/lib/stack';
+import { waitForAcceptedWrites } from './drain-wait.mts';
 
 type LockUse = { reads: number; readMs: number; writes: number; writeMs: number };
 type DrainUse = { locks: LockUse; requests: number; requestMs: number; stalls: number; stallMs: number };
@@ -34,13 +35,7 @@ try {
       await agent.send('startDrainProbe', {});
       await stack.control('backend', { down: false });
       await stack.control('sync', { cut: false });
-      let firstAt = 0;
-      for (;;) {
-        const accepted = (await stack.writes()).filter((w) => w.status >= 200 && w.status < 300).length;
-        if (accepted > 0 && firstAt === 0) firstAt = Date.now();
-        if (accepted >= edits) break;
-        await pause(100);
-      }
+      const firstAt = await waitForAcceptedWrites(stack, edits, Date.now(), 900_000);
       const ms = (Date.now() - firstAt) / edits;
       const { locks, requests, requestMs, stalls, stallMs } = await agent.send<DrainUse>('stopDrainProbe', {});
       console.log(

@@ -39,6 +39,7 @@ import type { SignInPhases } from '../../web/testing/e2e-sign-in-phases';
 import type { VaultChainTimes } from '../../web/testing/e2e-vault-bench';
 import type { Agent } from '../../e2e/lib/agent';
 import { withBenchHost } from '../../e2e/lib/bench-host';
+import { waitForAcceptedWrites } from './drain-wait.mts';
 import { openPersistentApp, signIn, startStack, type Stack } from '../../e2e/lib/stack';
 import { NativeFloor, type TableRows } from '../native-floor/floor.mts';
 import { median, spread, type Spread } from '../rounds.mts';
@@ -118,14 +119,7 @@ async function measure(name: string, stack: Stack, page: Page): Promise<Figures>
   const back = Date.now();
   await stack.control('backend', { down: false });
   await stack.control('sync', { cut: false });
-  let firstAt = 0;
-  for (;;) {
-    const accepted = (await stack.writes()).filter((w) => w.status >= 200 && w.status < 300).length;
-    if (accepted > 0 && firstAt === 0) firstAt = Date.now();
-    if (accepted >= EDITS) break;
-    if (Date.now() - back > 900_000) throw new Error(`${name}: only ${accepted} edits drained`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
+  const firstAt = await waitForAcceptedWrites(stack, EDITS, back, 900_000);
   const drained = Date.now();
   const drain = await page.stopDrainProbe();
   console.log(`== ${name}`);
